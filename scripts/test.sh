@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds native, win64 and win32, and runs every test:
+# native tests directly (ASan + UBSan), Windows tests under wine64 inside one Xvfb display,
+# and a bounded run of each fuzz target. Ends with one summary line.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+cd "$ORVALIS_ROOT"
+
+passed=0
+failed=0
+summary() { echo; echo "$passed passed, $failed failed"; }
+fail_step() { echo "FAILED: $1" >&2; failed=$((failed + 1)); summary; exit 1; }
+
+bash scripts/install.sh || fail_step "installing the packages"
+jobs=${ORVALIS_JOBS:-$(nproc)}
+
+# count_ctest <log>: adds a ctest run's figures to the totals.
+count_ctest() {
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
+  if [ -z "$line" ]; then failed=$((failed + 1)); return; fi
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+}
+
+logs=$ORVALIS_BUILD/logs
+mkdir -p "$logs"
+
+echo "== native build"
+bash scripts/build.sh native -j"$jobs" || fail_step "native build"
+echo "== native tests"
+ctest --test-dir "$ORVALIS_BUILD/native" -j"$jobs" --output-on-failure 2>&1 | tee "$logs/native.log"
+count_ctest "$logs/native.log"
+
+echo "== win64 build"
+bash scripts/build.sh win64 -j"$jobs" || fail_step "win64 build"
+echo "== win64 tests (wine64, Xvfb)"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$ORVALIS_BUILD/win64" -j"$jobs" --output-on-failure 2>&1 | tee "$logs/win64.log"
+count_ctest "$logs/win64.log"
+wine64=$(orvalis_find_wine64) && "$(dirname "$wine64")/wineserver" -k 2>/dev/null
+
+echo "== win32 build (the shipped 32-bit program)"
+bash scripts/build.sh win32 -j"$jobs" || fail_step "win32 build"
+
+if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
+  echo "== fuzz targets (bounded run)"
+  bash scripts/build.sh fuzz -j"$jobs" || fail_step "fuzz build"
+  bash scripts/fuzz.sh "${ORVALIS_FUZZ_SECONDS:-30}" && passed=$((passed + 1)) || failed=$((failed + 1))
+fi
+
+summary
+[ "$failed" -eq 0 ]
