@@ -1,0 +1,142 @@
+#pragma once
+// The typed fields of which records (table record buffers, queue rows, globals such as
+// GM:RECORD) are made. Every field type stores its bytes without alignment, so a struct made of
+// them has exactly the size of its fields laid end to end, as the stored layouts require:
+//
+//   struct CategoryRecord { rt::String<30> Category; };          // 30 bytes
+//   struct AccountRecord  { rt::Long PAS_ID; rt::String<30> Category; ... };
+//
+// Each struct that is a record also describes itself with a RecordLayout (Layout.h), so that the
+// store, filters, lists and export can reach its fields by name and number.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/core/Text.h"
+
+namespace rt {
+
+enum class FieldType : std::uint8_t {
+  Byte,     // unsigned 8-bit
+  Short,    // signed 16-bit
+  UShort,   // unsigned 16-bit
+  Long,     // signed 32-bit
+  ULong,    // unsigned 32-bit
+  Real,     // 8-byte IEEE double
+  Date,     // day number in 4 bytes, 0 for none
+  Time,     // hundredths of a second since midnight in 4 bytes
+  String,   // exactly n bytes, padded with blanks
+  CString,  // n bytes holding a text and its terminating zero byte
+  Group,    // n bytes that are also reached through the fields that follow it
+};
+
+// A number stored in little-endian bytes without alignment.
+template <typename T, FieldType K>
+class Scalar {
+ public:
+  using ValueType = T;
+  static constexpr FieldType Type = K;
+
+  Scalar() { std::memset(bytes_, 0, sizeof bytes_); }
+  Scalar(T v) { Set(v); }
+  Scalar& operator=(T v) { Set(v); return *this; }
+
+  T Get() const { T v; std::memcpy(&v, bytes_, sizeof v); return v; }
+  void Set(T v) { std::memcpy(bytes_, &v, sizeof v); }
+  operator T() const { return Get(); }
+
+  Scalar& operator+=(T v) { Set(static_cast<T>(Get() + v)); return *this; }
+  Scalar& operator-=(T v) { Set(static_cast<T>(Get() - v)); return *this; }
+  Scalar& operator++() { return *this += T(1); }
+  Scalar& operator--() { return *this -= T(1); }
+
+ private:
+  unsigned char bytes_[sizeof(T)];
+};
+
+using Byte = Scalar<std::uint8_t, FieldType::Byte>;
+using Short = Scalar<std::int16_t, FieldType::Short>;
+using UShort = Scalar<std::uint16_t, FieldType::UShort>;
+using Long = Scalar<std::int32_t, FieldType::Long>;
+using ULong = Scalar<std::uint32_t, FieldType::ULong>;
+using Real = Scalar<double, FieldType::Real>;
+using Date = Scalar<std::int32_t, FieldType::Date>;
+using Time = Scalar<std::int32_t, FieldType::Time>;
+
+// STRING(N): exactly N bytes of UTF-8 text padded with blanks. Assigning a longer text cuts it at
+// N bytes without splitting a character.
+template <std::size_t N>
+class String {
+ public:
+  static constexpr FieldType Type = FieldType::String;
+  static constexpr std::size_t Size = N;
+
+  String() { std::memset(bytes_, ' ', N); }
+  String(std::string_view s) { Assign(s); }
+  String& operator=(std::string_view s) { Assign(s); return *this; }
+  String& operator=(const std::string& s) { Assign(s); return *this; }
+  String& operator=(const char* s) { Assign(s); return *this; }
+  template <std::size_t M>
+  String& operator=(const String<M>& other) { Assign(other.Raw()); return *this; }
+
+  void Assign(std::string_view s) {
+    std::size_t n = CutPoint(s, N);
+    std::memcpy(bytes_, s.data(), n);
+    std::memset(bytes_ + n, ' ', N - n);
+  }
+
+  std::string_view Raw() const { return {bytes_, N}; }     // all N bytes
+  std::string Clip() const { return std::string(rt::Clip(Raw())); }  // without trailing blanks
+  bool IsBlank() const { return rt::IsBlank(Raw()); }
+  char* data() { return bytes_; }
+  const char* data() const { return bytes_; }
+
+  // Comparisons respect case and ignore trailing blanks.
+  friend bool operator==(const String& a, std::string_view b) { return CompareText(a.Raw(), b) == 0; }
+  template <std::size_t M>
+  friend bool operator==(const String& a, const String<M>& b) { return CompareText(a.Raw(), b.Raw()) == 0; }
+
+ private:
+  char bytes_[N];
+};
+
+// CSTRING(N): a text of at most N-1 bytes followed by a zero byte.
+template <std::size_t N>
+class CString {
+  static_assert(N >= 1);
+
+ public:
+  static constexpr FieldType Type = FieldType::CString;
+  static constexpr std::size_t Size = N;
+
+  CString() { std::memset(bytes_, 0, N); }
+  CString(std::string_view s) { Assign(s); }
+  CString& operator=(std::string_view s) { Assign(s); return *this; }
+  CString& operator=(const std::string& s) { Assign(s); return *this; }
+  CString& operator=(const char* s) { Assign(s); return *this; }
+
+  void Assign(std::string_view s) {
+    std::size_t n = CutPoint(s, N - 1);
+    std::memcpy(bytes_, s.data(), n);
+    std::memset(bytes_ + n, 0, N - n);
+  }
+
+  std::string_view View() const { return {bytes_, strnlen(bytes_, N)}; }
+  std::string Clip() const { return std::string(rt::Clip(View())); }
+  bool IsBlank() const { return rt::IsBlank(View()); }
+  char* data() { return bytes_; }
+  const char* data() const { return bytes_; }
+
+  friend bool operator==(const CString& a, std::string_view b) { return CompareText(a.View(), b) == 0; }
+
+ private:
+  char bytes_[N];
+};
+
+template <typename F>
+concept FieldKind = requires { F::Type; } && std::is_standard_layout_v<F>;
+
+}  // namespace rt
