@@ -1,0 +1,61 @@
+#include "platform/core/Errors.h"
+
+namespace rt {
+
+namespace {
+struct ThreadError {
+  int code = 0;
+  int fileCode = 0;
+  std::string fileText;
+};
+thread_local ThreadError current;
+}  // namespace
+
+void SetError(int code) {
+  current.code = code;
+  current.fileCode = 0;
+  current.fileText.clear();
+}
+
+void SetDriverError(int driverCode, std::string_view driverText) {
+  current.code = DriverError;
+  current.fileCode = driverCode;
+  current.fileText = std::string(driverText);
+}
+
+void ClearError() { SetError(NoError); }
+
+int ErrorCode() { return current.code; }
+std::string ErrorText() { return ErrorTextOf(current.code); }
+int FileErrorCode() { return current.fileCode; }
+std::string FileErrorText() { return current.fileText; }
+
+std::string ErrorTextOf(int code) {
+  switch (code) {
+    case NoError: return "";
+    case FileNotFound: return "File Not Found";
+    case PathNotFound: return "Path Not Found";
+    case TooManyOpenFiles: return "Too Many Open Files";
+    case AccessDenied: return "Access Denied";
+    case FileLocked: return "File Is Already Locked";
+    case NoRecord: return "Record Not Available";
+    case InvalidFile: return "Invalid Data File";
+    case FileNotOpen: return "File Not Open";
+    case DuplicateKey: return "Creates Duplicate Key";
+    case RecordHeld: return "Record Is Already Held";
+    case BadName: return "Invalid Filename";
+    case KeysNeedRebuild: return "Keys Must Be Rebuilt";
+    case LayoutDiffers: return "Invalid Record Declaration";
+    case TransactionFailed: return "Transaction Failed";
+    case AlreadyOpen: return "File Already Open";
+    case TransactionActive: return "Transaction Already Active";
+    case BlobTooBig: return "BLOB Too Big";
+    case BadOwner: return "Invalid Owner";
+    case RecordChanged: return "Record Changed By Another Program";
+    case DriverError: return "File System Error";
+    case BadFilter: return "Invalid Filter Expression";
+    default: return "Error " + std::to_string(code);
+  }
+}
+
+}  // namespace rt
