@@ -7,6 +7,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Layout.h"
+#include "platform/core/Threads.h"
 
 namespace rt {
 
@@ -49,7 +50,15 @@ struct ThreadNames {
   ThreadNames() { scopes.push_back(Scope{0, std::make_shared<const int>(0), {}}); }
 };
 
-thread_local ThreadNames names;
+// Kept as the runtime's per-thread data rather than in a thread_local object: mingw's emulated
+// thread-local storage in a DLL releases its memory before the destructors of thread_local
+// objects run at thread exit. The runtime discards a thread's names when the thread ends, which
+// expires every filter that still refers to them. Never destroyed, like the thread registry.
+ThreadNames& Names() {
+  static auto* all = new PerThread<ThreadNames>;
+  return all->Get();
+}
+
 std::atomic<std::uint64_t> nextScopeId{1};
 
 bool Put(std::string_view name, Binding what) {
@@ -58,7 +67,7 @@ bool Put(std::string_view name, Binding what) {
       SetError(BadFilter);
       return false;
     }
-    Scope& scope = names.scopes.back();
+    Scope& scope = Names().scopes.back();
     what.life = scope.life;
     std::string key = Capitals(name);
     for (Entry& e : scope.entries) {
@@ -81,7 +90,7 @@ bool Put(std::string_view name, Binding what) {
 
 BindScope::BindScope() : id_(nextScopeId.fetch_add(1)) {
   try {
-    names.scopes.push_back(Scope{id_, std::make_shared<const int>(0), {}});
+    Names().scopes.push_back(Scope{id_, std::make_shared<const int>(0), {}});
   } catch (...) {
     id_ = 0;  // out of memory: this scope binds into the one around it and closes nothing
   }
@@ -89,13 +98,16 @@ BindScope::BindScope() : id_(nextScopeId.fetch_add(1)) {
 
 BindScope::~BindScope() {
   if (id_ == 0) return;
-  auto& scopes = names.scopes;
-  // Scopes close in the reverse order of opening; one closed out of order takes only itself.
-  for (std::size_t i = scopes.size(); i-- > 1;) {
-    if (scopes[i].id == id_) {
-      scopes.erase(scopes.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
+  try {
+    auto& scopes = Names().scopes;
+    // Scopes close in the reverse order of opening; one closed out of order takes only itself.
+    for (std::size_t i = scopes.size(); i-- > 1;) {
+      if (scopes[i].id == id_) {
+        scopes.erase(scopes.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
     }
+  } catch (...) {  // out of memory making the thread's list: there is no scope to close
   }
 }
 
@@ -131,7 +143,7 @@ bool BindRecord(const RecordLayout& layout, const void* record) {
 bool FindBinding(std::string_view name, Binding& out) {
   try {
     std::string key = Capitals(name);
-    const auto& scopes = names.scopes;
+    const auto& scopes = Names().scopes;
     for (std::size_t i = scopes.size(); i-- > 0;) {
       for (const Entry& e : scopes[i].entries) {
         if (e.name == key) {
