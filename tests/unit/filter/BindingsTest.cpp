@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Threads.h"
 #include "tests/unit/filter/Fixture.h"
 
 namespace filtertest {
@@ -124,6 +125,28 @@ TEST(Bindings, EachThreadHasItsOwnNamesAndANameBoundOutsideAScopeLastsWithItsThr
   EXPECT_EQ(afterScopeThere, "BadFilter");
   EXPECT_EQ(ValueOf("LOC:Other"), "BadFilter");
   EXPECT_EQ(ValueOf("LOC:Main"), Describe(1));
+}
+
+TEST(Bindings, ARuntimeThreadsNamesGoWhenTheRuntimeDiscardsTheThreadsData) {
+  constexpr int number = 63;
+  rt::Filter left;
+  std::thread first([&] {
+    rt::AdoptThreadNumber(number);
+    rt::Bind("LOC:Thread", [] { return Number(1); });  // outside any window: the thread's own
+    left.Compile("LOC:Thread = 1");
+  });
+  first.join();
+  rt::DiscardThreadData(number);  // what the window runtime does when the thread ends
+  EXPECT_FALSE(left.Evaluate());
+  EXPECT_EQ(rt::ErrorCode(), rt::BadFilter);
+  std::string seenByNext;
+  std::thread next([&] {
+    rt::AdoptThreadNumber(number);
+    seenByNext = ValueOf("LOC:Thread");
+  });
+  next.join();
+  rt::DiscardThreadData(number);
+  EXPECT_EQ(seenByNext, "BadFilter");
 }
 
 TEST(Bindings, RebindingANameInTheSameScopeReplacesIt) {
