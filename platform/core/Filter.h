@@ -78,8 +78,9 @@ class Filter {
 // every text the user typed, so that it can never change the structure of the filter.
 std::string FilterQuote(std::string_view text);
 
-// Both filters must hold: "(a) AND (b)", trailing blanks dropped. A blank filter adds nothing:
-// with one blank the other comes back as it is; with both blank, a blank text.
+// Both filters must hold: "(a) AND (b)", each without its trailing blanks. A blank filter adds
+// nothing: with one blank the other comes back alone; with both blank, a blank text. Only a
+// valid filter keeps its meaning inside the parentheses; check a typed one with Compile first.
 std::string FilterAnd(std::string_view a, std::string_view b);
 
 }  // namespace rt
