@@ -134,26 +134,30 @@ std::string Magnitude(const Value& v, int decimals, bool& negative, bool& zero) 
   negative = r < 0 && !zero;
   if (decimals == 0) return digits;
   const auto d = static_cast<std::size_t>(decimals);
-  if (digits.size() <= d) digits.insert(0, d + 1 - digits.size(), '0');
-  digits.insert(digits.size() - d, ".");
-  return digits;
+  const std::string padded = digits.size() <= d ? std::string(d + 1 - digits.size(), '0') + digits : digits;
+  const std::size_t point = padded.size() - d;
+  std::string out;
+  out.reserve(padded.size() + 1);
+  out.append(padded, 0, point).append(1, '.').append(padded, point, d);
+  return out;
 }
 
 std::string FormatNumber(const Value& v, const Picture& p) {
   bool negative = false, zero = false;
   const std::string digits = Magnitude(v, p.decimals, negative, zero);
   if (zero && p.blankZero) return "";
-  const std::string body = negative ? "-" + digits : digits;
+  std::string body;
+  body.reserve(digits.size() + 1);
+  body.append(negative ? "-" : "").append(digits);
   const auto width = static_cast<std::size_t>(p.width);
   if (width == 0) return body;
   if (body.size() > width) return std::string(width, '#');
-  const std::size_t pad = width - body.size();
-  switch (p.fill) {
-    case '0': return (negative ? "-" : "") + std::string(pad, '0') + digits;
-    case ' ':
-    case '*': return std::string(pad, p.fill) + body;
-    default: return body;
-  }
+  if (p.fill == 0) return body;
+  std::string out;
+  out.reserve(width);
+  if (p.fill == '0') out.append(negative ? "-" : "").append(width - body.size(), '0').append(digits);
+  else out.append(width - body.size(), p.fill).append(body);
+  return out;
 }
 
 Value DeformatNumber(std::string_view text) {
