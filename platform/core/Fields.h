@@ -195,14 +195,14 @@ class TextRef {
   }
 
   friend bool operator==(const TextRef& a, std::string_view b) { return CompareText(a.Text(), b) == 0; }
-  friend std::strong_ordering operator<=>(const TextRef& a, std::string_view b) {
-    return CompareText(a.Text(), b) <=> 0;
-  }
 
  private:
   char* data_;
   std::size_t size_;
   bool zeroTerminated_;
 };
+
+// A TextRef compares like the field it refers to.
+inline std::string_view TextOf(const TextRef& r) { return r.Text(); }
 
 }  // namespace rt

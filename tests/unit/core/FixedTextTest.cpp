@@ -40,6 +40,8 @@ TEST(FixedText, TextRefReachesAnyFixedField) {
     EXPECT_EQ(rs.Size(), 6u);
     EXPECT_EQ(rc.Capacity(), 5u);
     EXPECT_TRUE(rs == k.in);
+    EXPECT_TRUE(rs == s);
+    EXPECT_FALSE(rs < k.in);
   }
   // Assigning a field's own text to it (a shifted piece of itself) is safe.
   rt::String<8> t("abcdefgh");
