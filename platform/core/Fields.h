@@ -86,7 +86,7 @@ class String {
 
   void Assign(std::string_view s) {
     std::size_t n = CutPoint(s, N);
-    std::memcpy(bytes_, s.data(), n);
+    if (n > 0) std::memcpy(bytes_, s.data(), n);  // an empty view may have no data at all
     std::memset(bytes_ + n, ' ', N - n);
   }
 
@@ -122,7 +122,7 @@ class CString {
 
   void Assign(std::string_view s) {
     std::size_t n = CutPoint(s, N - 1);
-    std::memcpy(bytes_, s.data(), n);
+    if (n > 0) std::memcpy(bytes_, s.data(), n);
     std::memset(bytes_ + n, 0, N - n);
   }
 
@@ -190,7 +190,7 @@ class TextRef {
   // (STRING) or zeros (CSTRING).
   void Assign(std::string_view s) {
     std::size_t n = CutPoint(s, Capacity());
-    std::memmove(data_, s.data(), n);  // s may be this field's own text
+    if (n > 0) std::memmove(data_, s.data(), n);  // s may be this field's own text
     std::memset(data_ + n, zeroTerminated_ ? 0 : ' ', size_ - n);
   }
 

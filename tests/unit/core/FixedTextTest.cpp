@@ -43,6 +43,15 @@ TEST(FixedText, TextRefReachesAnyFixedField) {
     EXPECT_TRUE(rs == s);
     EXPECT_FALSE(rs < k.in);
   }
+  // An empty view without any data clears a field.
+  s = "x";
+  c = "x";
+  s = std::string_view{};
+  c = std::string_view{};
+  rt::TextRef{s} = std::string_view{};
+  EXPECT_EQ(s.Raw(), "      ");
+  EXPECT_EQ(c.View(), "");
+
   // Assigning a field's own text to it (a shifted piece of itself) is safe.
   rt::String<8> t("abcdefgh");
   rt::TextRef rt8(t);
