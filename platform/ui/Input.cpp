@@ -321,9 +321,8 @@ struct InputOps {
           return true;
         }
         case ControlKind::Menu:
-        case ControlKind::Item:
-          if (c.parent == 0 || !ItemUsable(w, c.number)) continue;
-          if (c.kind == ControlKind::Item) w.InputPress(c.number);
+          // A menu of the menu bar opens (the backend shows it); items are reached inside it.
+          if (c.parent != 0 || !ItemUsable(w, c.number)) continue;
           return true;
         default: continue;
       }

@@ -110,12 +110,12 @@ void WaitMilliseconds(int milliseconds) {
   }
   detail::SetActivity(detail::Activity::Sleeping);
   for (;;) {
-    const std::int64_t left = deadline - CurrentClock().Ticks();
+    // Looked at under the thread's lock, with its wake cleared first: a clock moved later wakes the
+    // thread again, and the thread is never seen idle once its time has come.
+    const std::int64_t left = detail::SleepLeft(deadline);
     if (left <= 0) break;
-    // A test clock moves only when told (and wakes the threads then); poll it now and again.
     CurrentBackend().WaitForWork(thread, static_cast<int>(std::min<std::int64_t>(left, 50)));
   }
-  detail::SetActivity(detail::Activity::Running);
 }
 
 void YieldThread() { std::this_thread::yield(); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Threads.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Window.h"
@@ -91,6 +92,23 @@ void WakeAllThreads() {
   for (int n = 1; n <= MaxThreads; ++n) WakeThread(n);
 }
 
+void DialogAnswered(int thread) {
+  if (thread < 1 || thread > MaxThreads) return;
+  ThreadSlot& s = Slot(thread);
+  std::lock_guard lock(s.mutex);
+  if (s.activity == Activity::Dialog) s.activity = Activity::Running;
+}
+
+std::int64_t SleepLeft(std::int64_t deadline) {
+  int n = ThisThread();
+  ThreadSlot& s = Slot(n);
+  std::lock_guard lock(s.mutex);
+  s.wakePending = false;
+  const std::int64_t left = deadline - CurrentClock().Ticks();
+  s.activity = left <= 0 ? Activity::Running : Activity::Sleeping;
+  return left;
+}
+
 void SetActivity(Activity a) {
   int n = ThisThread();
   if (n < 1 || n > MaxThreads) return;
@@ -106,12 +124,15 @@ bool AllThreadsIdle() {
     if (!s.used) continue;
     switch (s.activity) {
       case Activity::Running: return false;
-      case Activity::Dialog:
-      case Activity::Sleeping: continue;
-      case Activity::Waiting:
+      case Activity::Dialog: continue;
+      case Activity::Sleeping:
+        // Asleep until the clock moves; a wake (the clock was moved) makes it look again first.
         if (s.wakePending) return false;
-        for (Window* w : s.windows)
-          if (!w->Internals().posted.empty()) return false;
+        continue;
+      case Activity::Waiting:
+        // Only the active window can take its events; those under it wait for it to close.
+        if (s.wakePending) return false;
+        if (!s.windows.empty() && !s.windows.back()->Internals().posted.empty()) return false;
         continue;
     }
   }

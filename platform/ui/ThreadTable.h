@@ -55,6 +55,12 @@ bool PostToWindow(int thread, Window* w, QueuedItem item);
 void WakeThread(int thread);
 void WakeAllThreads();
 
+// A dialog of the thread was answered: it runs again (set by whoever answers, so the thread is
+// never seen idle between the answer and its waking).
+void DialogAnswered(int thread);
+// A sleeping runtime thread looks at the clock: the milliseconds left until `deadline` (ticks);
+// it counts as running again once none are left.
+std::int64_t SleepLeft(std::int64_t deadline);
 // Sets the calling runtime thread's activity (no effect outside the runtime's threads).
 void SetActivity(Activity a);
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/core/Threads.h"
+#include "platform/ui/ThreadTable.h"
 #include "platform/ui/Window.h"
 
 namespace rt {
@@ -170,6 +171,7 @@ bool HeadlessBackend::AnswerLocked(const DialogAnswer& answer, int thread, Dialo
     if (kind != DialogKind(0) && d.kind != kind) continue;
     d.answer = answer;
     d.answered = true;
+    detail::DialogAnswered(d.thread);
     pending_.erase(it);
     return true;
   }
@@ -197,6 +199,7 @@ void HeadlessBackend::AnswerAllWithDefaults() {
     for (auto& d : pending_) {
       d->answer = DefaultAnswer(*d);
       d->answered = true;
+      detail::DialogAnswered(d->thread);
     }
     pending_.clear();
   }
