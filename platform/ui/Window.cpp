@@ -197,9 +197,8 @@ bool Window::Accept() {
           }
         }
         if (first != 0) {
-          d.focus = first;
-          B().FocusChanged(*this, first);
-          d.immediate.push_back(QueuedItem{EventSelected, first, {}});
+          Select(first);
+          d.focusSet = false;
         }
       }
       // It becomes the program's active window; the one before loses the focus.
@@ -314,6 +313,18 @@ void Window::Select(Control c) {
   }
   ControlState* cs = d.Find(c);
   if (!cs) return;
+  if (!CanHaveFocus(cs->kind)) {
+    // A prompt (or any control that cannot hold the focus) passes it to the next one that can.
+    auto it = std::find_if(d.controls.begin(), d.controls.end(), [cs](auto& x) { return x.get() == cs; });
+    cs = nullptr;
+    for (++it; it != d.controls.end(); ++it)
+      if (CanHaveFocus((*it)->kind) && !(*it)->hide && !(*it)->disable && (*it)->number != 0) {
+        cs = it->get();
+        break;
+      }
+    if (!cs) return;
+    c = cs->number;
+  }
   d.focusSet = true;
   // A control on a tab that is not shown brings its tab to the front.
   for (ControlState* p = cs; p && p->parent; p = d.Find(p->parent)) {
