@@ -5,6 +5,7 @@
 
 #include "Helpers.h"
 #include "platform/core/Layout.h"
+#include "platform/core/Queue.h"
 #include "platform/core/Threads.h"
 #include "platform/ui/Keys.h"
 #include "tests/support/Gallery.h"
@@ -313,6 +314,59 @@ TEST(Lists, TheChoiceStaysInRangeWhenTheRowsChange) {
   rt::Post(rt::EventUser + 1, 0, t);
   EXPECT_EQ(w.Choice(1), 0);
   EXPECT_FALSE(w.Choose(1, 1));
+  w.Close();
+}
+
+// A list queue as the list windows fill them: shown fields, an icon and colours per row.
+struct AccountRow {
+  rt::String<30> Category;
+  rt::Long Icon;
+  rt::Long Days;
+  rt::Long Text, Fill, SelText, SelFill;
+  static const rt::RecordLayout& Layout() {
+    static const rt::RecordLayout l("ROW",
+                                    {RT_FIELD(AccountRow, Category), RT_FIELD(AccountRow, Icon), RT_FIELD(AccountRow, Days),
+                                     RT_FIELD(AccountRow, Text), RT_FIELD(AccountRow, Fill), RT_FIELD(AccountRow, SelText),
+                                     RT_FIELD(AccountRow, SelFill)},
+                                    sizeof(AccountRow));
+    return l;
+  }
+};
+
+TEST(Lists, AQueueIsShownThroughItsFieldsIconsAndColours) {
+  UiDriver ui;
+  rt::Queue<AccountRow> queue;
+  for (auto [category, icon, days] : {std::tuple{"Bank", 2, 30}, std::tuple{"Travel", 3, 0}}) {
+    queue->Category = category;
+    queue->Icon = icon;
+    queue->Days = days;
+    queue->Text = 0x0000FF;
+    queue->Fill = -1;
+    queue->SelText = -1;
+    queue->SelFill = 0x800000;
+    queue.Add();
+  }
+  rt::QueueRows rows(queue);
+  rows.Column(2, 3).IconField(1, 2).ColorFields(2, 4);
+  EventLog log;
+  int t = ui.Start([&] {
+    RunWindow(rt::window("Q", {0, 0, 100, 100})
+                  .add(rt::list(1, {0, 0, 90, 90}).columns({rt::ListColumn(40, "Category", "@s30").withIcon(),
+                                                             rt::ListColumn(30, "Expiry", "@p<<# daysp").withColors()})),
+              &log, [&](rt::Window& w) {
+                if (w.Event() == rt::EventOpenWindow) w.SetSource(1, &rows);
+              });
+  });
+  auto w = ui.ActiveWindow(t);
+  EXPECT_EQ(w.Get(1, Prop::Items).ToInteger(), 2);
+  EXPECT_EQ(w.Cell(1, 1, 1), "Bank");
+  EXPECT_EQ(w.Cell(1, 1, 2), " 30 days");
+  EXPECT_EQ(rows.CellIcon(2, 1), 3);
+  EXPECT_EQ(rows.CellIcon(2, 2), 0);
+  EXPECT_EQ(rows.Colors(1, 2).text, 0x0000FF);
+  EXPECT_EQ(rows.Colors(1, 2).selectedFill, 0x800000);
+  EXPECT_EQ(rows.Colors(1, 1).text, rt::ColorNone);
+  EXPECT_EQ(rows.Cell(3, 1).ToText(), "");
   w.Close();
 }
 

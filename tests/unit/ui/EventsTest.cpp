@@ -130,9 +130,9 @@ TEST(Entry, TypedTextReachesTheFieldWhenAcceptedAndShowsThroughThePicture) {
   EXPECT_EQ(f.age, 42);
   EXPECT_EQ(w.Text(AgeEntry), "42");
   EXPECT_EQ(log.Count(rt::EventAccepted, AgeEntry), 1);
-  // A text longer than the picture is cut at the field.
+  // A text longer than the picture is cut at the picture's width.
   EXPECT_TRUE(w.Type(NameEntry, std::string(25, 'x')));
-  EXPECT_EQ(f.name, std::string(25, 'x'));  // the variable is a std::string: not cut
+  EXPECT_EQ(f.name, std::string(20, 'x'));
   EXPECT_EQ(w.Text(NameEntry), std::string(20, 'x'));
   w.Close();
 }
