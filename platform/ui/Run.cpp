@@ -97,6 +97,21 @@ Window* ThisWindow() { return detail::ActiveWindowOf(ThisThread()); }
 
 int ActiveThread() { return detail::ActiveThreadNumber(); }
 
+Window* WindowOfHandle(const void* handle) {
+  if (!handle) return nullptr;
+  for (int t : detail::ThreadsInUse()) {
+    detail::ThreadSlot& s = detail::Slot(t);
+    std::vector<Window*> windows;
+    {
+      std::lock_guard lock(s.mutex);
+      windows = s.windows;
+    }
+    for (Window* w : windows)
+      if (w->NativeHandle() == handle) return w;
+  }
+  return nullptr;
+}
+
 void WaitMilliseconds(int milliseconds) {
   if (milliseconds <= 0) {
     YieldThread();

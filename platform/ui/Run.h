@@ -34,6 +34,9 @@ bool ThreadRunning(int thread);
 
 // The calling thread's active window, nullptr when it has none.
 Window* ThisWindow();
+// The open window whose native handle this is (the desktop classes keep windows by handle);
+// nullptr when none is. Use the window only on its own thread.
+Window* WindowOfHandle(const void* handle);
 // The thread of the program's active window (the one the user works in), 0 when none.
 int ActiveThread();
 

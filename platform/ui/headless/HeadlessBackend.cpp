@@ -48,6 +48,23 @@ void HeadlessBackend::Wake(int thread) {
   w->cv.notify_all();
 }
 
+void HeadlessBackend::WindowOpened(Window& w) {
+  std::lock_guard lock(mutex_);
+  handles_[&w] = nextHandle_;
+  nextHandle_ += 4;
+}
+
+void HeadlessBackend::WindowClosing(Window& w) {
+  std::lock_guard lock(mutex_);
+  handles_.erase(&w);
+}
+
+void* HeadlessBackend::NativeHandle(const Window& w) {
+  std::lock_guard lock(mutex_);
+  auto it = handles_.find(&w);
+  return it == handles_.end() ? nullptr : reinterpret_cast<void*>(it->second);
+}
+
 bool HeadlessBackend::PerformStd(Window& w, StdAction action) {
   std::lock_guard lock(mutex_);
   stdActions_.emplace_back(w.Text(0), action);

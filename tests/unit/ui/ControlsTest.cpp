@@ -158,7 +158,11 @@ TEST(Gallery, PropertiesAreReadAndWrittenByNumber) {
   EXPECT_FALSE(w.Get(GalleryOk, Prop::Default).IsTrue());  // one default button per window
   EXPECT_EQ(w.Get(0, Prop::StatusZones).ToInteger(), 3);
   EXPECT_EQ(w.Get(0, Prop::Thread).ToInteger(), g.thread);
-  EXPECT_EQ(w.Get(0, Prop::Handle).ToInteger(), 0);  // headless: no native window
+  // Headless windows have handles of their own that lead back to them.
+  const auto handle = w.Get(0, Prop::Handle).ToInteger();
+  EXPECT_NE(handle, 0);
+  EXPECT_EQ(rt::WindowOfHandle(reinterpret_cast<void*>(static_cast<std::intptr_t>(handle))), w.Raw());
+  EXPECT_EQ(rt::WindowOfHandle(nullptr), nullptr);
   g.handle = nullptr;
   rt::Post(rt::EventCloseWindow, 0, g.thread);
 }
