@@ -86,6 +86,7 @@ bool Post(int event, Control control, int thread) {
     if (!s.used || s.windows.empty()) return false;
     detail::PostedQueue(*s.windows.back()).push_back(detail::QueuedItem{event, control, {}});
     s.wakePending = true;
+    detail::Touch();
   }
   CurrentBackend().Wake(thread);
   return true;

@@ -169,6 +169,7 @@ Window::~Window() {
       // The window under it takes its thread's focus again.
       below->d_->posted.push_back(QueuedItem{EventGainFocus, 0, {}});
       d.slot->wakePending = true;
+      detail::Touch();
     }
   }
   detail::WindowGone(this);
@@ -245,7 +246,9 @@ bool Window::Accept() {
           timeout = static_cast<int>(std::min<std::int64_t>(due - now, 1000));
         }
       }
-      d.slot->activity = got ? detail::Activity::Running : detail::Activity::Waiting;
+      const detail::Activity now = got ? detail::Activity::Running : detail::Activity::Waiting;
+      if (d.slot->activity != now || got) detail::Touch();
+      d.slot->activity = now;
     }
     if (!got) {
       B().WaitForWork(d.thread, timeout);

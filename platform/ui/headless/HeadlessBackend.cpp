@@ -96,7 +96,9 @@ DialogAnswer HeadlessBackend::Show(ShownDialog dialog) {
     d->answered = true;
   }
   if (!d->answered) {
+    // The thread waits for the user (the driver) from here; whoever answers marks it running.
     pending_.push_back(d);
+    detail::SetActivity(detail::Activity::Dialog);
     answered_.wait(lock, [&] { return d->answered; });
   }
   if (d->kind == DialogKind::Message && d->answer.button == 0) d->answer.button = d->message.defaultButton;
