@@ -66,6 +66,7 @@ class Backend {
   virtual void ShowHelp(const std::string& file, const std::string& topic, HelpCommand command) = 0;
   virtual bool RunProgram(const std::string& commandLine) = 0;
   virtual void SetBusy(bool busy) = 0;
+  virtual void Beep() = 0;
 };
 
 // The backend in use: the headless one unless another was installed. Install before the first

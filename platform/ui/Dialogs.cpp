@@ -72,6 +72,8 @@ void ShowHelp(std::string_view topic, std::string_view file) {
 
 void ShowHelpCommand(HelpCommand command) { CurrentBackend().ShowHelp(HelpFile(), {}, command); }
 
+void Beep() { CurrentBackend().Beep(); }
+
 bool RunProgram(std::string_view commandLine) { return CurrentBackend().RunProgram(std::string(commandLine)); }
 
 BusyCursor::BusyCursor() {

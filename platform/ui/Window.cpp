@@ -527,8 +527,8 @@ Value Window::Get(Control c, Prop p, int index) const {
       case Prop::Handle: return Value(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(NativeHandle())));
       case Prop::FontName: return Value(d.decl.fontName);
       case Prop::FontSize: return Value(d.decl.fontSize);
-      case Prop::VScroll:
-      case Prop::HScroll: return Value(0);
+      case Prop::VScroll: return Value(d.vscroll ? 1 : 0);
+      case Prop::HScroll: return Value(d.hscroll ? 1 : 0);
       default: return Value();
     }
   }
@@ -544,8 +544,19 @@ Value Window::Get(Control c, Prop p, int index) const {
     case Prop::Icon: return Value(cs->icon);
     case Prop::Xpos: return du(cs->x, true);
     case Prop::Ypos: return du(cs->y, false);
-    case Prop::Width: return du(cs->w, true);
-    case Prop::Height: return du(cs->h, false);
+    case Prop::Width:
+    case Prop::Height: {
+      const bool horizontal = p == Prop::Width;
+      const double size = horizontal ? cs->w : cs->h;
+      if (cs->kind == ControlKind::Image && size <= 0) {
+        // An image without a size of its own shows the picture at its natural size (pixels).
+        ImageSize natural = ReadImageSize(cs->image);
+        const int px = horizontal ? natural.width : natural.height;
+        if (d.pixels) return Value(px);
+        return Value(static_cast<std::int64_t>(std::lround(px * (horizontal ? 4.0 : 8.0) / (horizontal ? d.units.x : d.units.y))));
+      }
+      return du(size, horizontal);
+    }
     case Prop::Hide: return Value(cs->hide ? 1 : 0);
     case Prop::Disable: return Value(cs->disable ? 1 : 0);
     case Prop::Visible: return Value(VisibleChain(d, cs) ? 1 : 0);
@@ -609,6 +620,10 @@ Value Window::Get(Control c, Prop p, int index) const {
       ImageSize size = ReadImageSize(cs->image);
       return Value(p == Prop::NaturalWidth ? size.width : size.height);
     }
+    case Prop::Heading:
+      return index >= 1 && index <= static_cast<int>(cs->columns.size())
+                 ? Value(cs->columns[static_cast<std::size_t>(index - 1)].heading)
+                 : Value("");
     case Prop::Handle: return Value(0);
     default: return Value();
   }
@@ -648,6 +663,8 @@ void Window::Set(Control c, Prop p, const Value& v, int index) {
         break;
       case Prop::AutoDisplay: flag(d.autoDisplay); break;
       case Prop::ImmediateMoves: flag(d.immediateMoves); break;
+      case Prop::VScroll: flag(d.vscroll); break;
+      case Prop::HScroll: flag(d.hscroll); break;
       case Prop::FirstControl: d.firstControl = static_cast<Control>(v.ToInteger()); break;
       default: return;
     }
@@ -746,6 +763,10 @@ void Window::Set(Control c, Prop p, const Value& v, int index) {
     case Prop::VScroll: flag(cs->vscroll); break;
     case Prop::HScroll: flag(cs->hscroll); break;
     case Prop::Image: cs->image = v.ToText(); break;
+    case Prop::Heading:
+      if (index < 1 || index > static_cast<int>(cs->columns.size())) return;
+      cs->columns[static_cast<std::size_t>(index - 1)].heading = v.ToText();
+      break;
     default: return;
   }
   B().PropertyChanged(*this, c, p, index);

@@ -56,7 +56,7 @@ struct Window::Impl {
   std::string title, icon, help;
   double x = 0, y = 0, w = 0, h = 0;
   bool hidden = false, iconized = false, maximized = false, pixels = false, autoDisplay = true,
-       immediateMoves = false, hasRegion = false;
+       immediateMoves = false, hasRegion = false, vscroll = false, hscroll = false;
   int timer = 0, minW = 0, minH = 0;
   std::vector<std::string> status;
   Control firstControl = 0;

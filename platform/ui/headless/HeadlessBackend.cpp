@@ -169,6 +169,16 @@ void HeadlessBackend::SetBusy(bool busy) {
   busy_ += busy ? 1 : -1;
 }
 
+void HeadlessBackend::Beep() {
+  std::lock_guard lock(mutex_);
+  ++beeps_;
+}
+
+int HeadlessBackend::Beeps() const {
+  std::lock_guard lock(mutex_);
+  return beeps_;
+}
+
 std::vector<ShownDialog> HeadlessBackend::Shown() const {
   std::lock_guard lock(mutex_);
   std::vector<ShownDialog> out;
@@ -259,6 +269,7 @@ void HeadlessBackend::Reset() {
   programs_.clear();
   stdActions_.clear();
   busy_ = 0;
+  beeps_ = 0;
   runFails_ = false;
 }
 

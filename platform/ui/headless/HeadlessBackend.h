@@ -67,6 +67,7 @@ class HeadlessBackend : public Backend {
   void ShowHelp(const std::string& file, const std::string& topic, HelpCommand command) override;
   bool RunProgram(const std::string& commandLine) override;
   void SetBusy(bool busy) override;
+  void Beep() override;
 
   // ---- for the test driver ----
   // Every dialog shown since the last Reset, oldest first.
@@ -88,6 +89,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> ProgramsRun() const;
   std::vector<std::pair<std::string, StdAction>> StdActions() const;
   bool Busy() const;
+  int Beeps() const;
   // Makes RunProgram fail (a program that cannot be started).
   void SetRunProgramFails(bool fails);
   // Forgets the logs, scripts, clipboard and failures.
@@ -117,6 +119,7 @@ class HeadlessBackend : public Backend {
   std::map<const Window*, std::uintptr_t> handles_;
   std::uintptr_t nextHandle_ = 0x10000;
   int busy_ = 0;
+  int beeps_ = 0;
   bool runFails_ = false;
 };
 
