@@ -69,6 +69,15 @@ class CngGcm final : public AesGcm {
 
   bool Open(const unsigned char nonce[GcmNonceSize], const void* aad, std::size_t aadSize, const void* in, void* out,
             std::size_t size, const unsigned char tag[GcmTagSize]) override {
+    if (size == 0) {
+      // Some CNG implementations do not check the tag when there is nothing to decrypt: compute
+      // the expected tag and compare it ourselves.
+      unsigned char expected[GcmTagSize];
+      if (!Seal(nonce, aad, aadSize, nullptr, nullptr, 0, expected)) return false;
+      unsigned char diff = 0;
+      for (std::size_t i = 0; i < GcmTagSize; ++i) diff |= static_cast<unsigned char>(expected[i] ^ tag[i]);
+      return diff == 0;
+    }
     BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
     BCRYPT_INIT_AUTH_MODE_INFO(info);
     info.pbNonce = const_cast<PUCHAR>(nonce);
