@@ -221,10 +221,11 @@ int WriteWaitMs() { return writeWaitSetting.load(); }
 // ---- StoreFile
 
 StoreFile::~StoreFile() {
+  os::Wipe(key_.data(), key_.size());
+  if (identity_.empty()) return;  // never registered
   std::lock_guard lock(registryMutex);
   auto it = Registry().find(identity_);
   if (it != Registry().end() && it->second.expired()) Registry().erase(it);
-  os::Wipe(key_.data(), key_.size());
 }
 
 std::unique_ptr<os::AesGcm> StoreFile::Gcm() {
@@ -337,9 +338,9 @@ std::shared_ptr<StoreFile> StoreFile::Acquire(const std::string& path, std::stri
   }
   std::shared_ptr<StoreFile> file(new StoreFile());
   file->path_ = path;
-  file->identity_ = id;
   err = file->OpenExisting(owner);
   if (err) return nullptr;
+  file->identity_ = id;
   registry[id] = file;
   return file;
 }
