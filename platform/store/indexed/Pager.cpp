@@ -415,7 +415,8 @@ int StoreFile::OpenExisting(std::string_view owner) {
     break;
   }
   if (meta_.txn == 0) return InvalidFile;
-  seenCounter_ = 0;
+  // Later snapshots adopt only metas committed after this point, never the one just passed over.
+  seenCounter_ = Hint();
   return 0;
 }
 
@@ -434,6 +435,7 @@ int StoreFile::ReadMetas(Meta metas[2], bool valid[2]) {
     valid[i] = gcm->Open(slot + 8, aad, sizeof aad, slot + 36, body, MetaBodySize, slot + 20);
     if (valid[i]) {
       DecodeMeta(body, metas[i]);
+      metas[i].slot = i;
       valid[i] = metas[i].txn == GetLE(slot, 8) && metas[i].pageCount >= 1 && metas[i].txn > 0;
     }
   }
@@ -489,15 +491,20 @@ void StoreFile::SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned c
   ReturnGcm(std::move(gcm));
 }
 
-int StoreFile::Snapshot(Meta& out) {
-  // The clear txn copies in front of the two sealed slots tell cheaply whether anyone
-  // committed since we last looked.
+// The clear txn copies in front of the two sealed slots tell cheaply whether anyone committed
+// since we last looked.
+std::uint64_t StoreFile::Hint() const {
   std::uint64_t hint = 0;
   for (std::size_t s : MetaSlotOffset) {
     std::uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v |= std::uint64_t{head_[s + static_cast<std::size_t>(i)]} << (8 * i);
     hint = std::max(hint, v);
   }
+  return hint;
+}
+
+int StoreFile::Snapshot(Meta& out) {
+  std::uint64_t hint = Hint();
   std::lock_guard lock(metaMutex_);
   if (hint != seenCounter_) {
     Meta metas[2];
@@ -702,7 +709,9 @@ int StoreFile::Commit(WriteTxn& t) {
   if (!gcm) return InvalidFile;
   gcm->Seal(slot + 8, aad, sizeof aad, mbody, slot + 36, MetaBodySize, slot + 20);
   ReturnGcm(std::move(gcm));
-  if (!io_->WriteAt(MetaSlotOffset[m.txn % 2], slot, MetaSlotSize)) return OsFailure();
+  // The other slot than the state we started from: that one must survive a commit cut short.
+  m.slot = t.base_.slot ^ 1;
+  if (!io_->WriteAt(MetaSlotOffset[m.slot], slot, MetaSlotSize)) return OsFailure();
   if (!io_->Sync()) return OsFailure();
 
   {
@@ -721,6 +730,14 @@ WriteTxn::WriteTxn(StoreFile& file, const Meta& base) : file_(file), base_(base)
 }
 
 int WriteTxn::Start() {
+  // A meta newer than our base can only be one whose commit was cut short: number past it, so
+  // that our pages can never be taken for its pages.
+  Meta metas[2];
+  bool valid[2];
+  int rc = file_.ReadMetas(metas, valid);
+  if (rc) return rc;
+  for (int i = 0; i < 2; ++i)
+    if (valid[i] && metas[i].txn >= next_.txn) next_.txn = metas[i].txn + 1;
   // The base state's free pages become ours to use; its two lists are replaced by this commit.
   for (PageRef at : {base_.freeList, base_.commitList}) {
     bool isFree = at == base_.freeList;
@@ -729,7 +746,7 @@ int WriteTxn::Start() {
       if (++pages > 1'000'000) return InvalidFile;
       std::vector<Run> runs;
       PageRef next;
-      int rc = file_.LoadRuns(at, runs, next);
+      rc = file_.LoadRuns(at, runs, next);
       if (rc) return rc;
       if (isFree) {
         for (const Run& r : runs) {
