@@ -1,0 +1,48 @@
+#pragma once
+// The rows a list, drop list or combo shows. A list window's list object fills a queue and hands
+// the list a source over it; page-loaded lists hold one page and refill it on the scroll events
+// (EventScrollUp, EventScrollDown) the list posts at its ends. Rows and columns count from 1.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Value.h"
+#include "platform/ui/Controls.h"
+
+namespace rt {
+
+struct CellColors {
+  int text = ColorNone, fill = ColorNone, selectedText = ColorNone, selectedFill = ColorNone;
+};
+
+class ListSource {
+ public:
+  virtual ~ListSource() = default;
+  virtual int Rows() const = 0;
+  // The raw value of a cell; the list shows it through its column's picture.
+  virtual Value Cell(int row, int column) const = 0;
+  // The icon number of a cell of an icon column (an index into the list's icon files), 0 none.
+  virtual int CellIcon(int row, int column) const { (void)row; (void)column; return 0; }
+  // The colours of a cell of a column that carries colours.
+  virtual CellColors Colors(int row, int column) const { (void)row; (void)column; return {}; }
+};
+
+// Fixed rows of text: the items of a drop list ("Password|Name|URL") or a test's table.
+class TextRows : public ListSource {
+ public:
+  TextRows() = default;
+  // "a|b|c": one row per item, one column.
+  explicit TextRows(std::string_view items);
+  explicit TextRows(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
+
+  int Rows() const override { return static_cast<int>(rows_.size()); }
+  Value Cell(int row, int column) const override;
+  void Add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  void Clear() { rows_.clear(); }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+};
+
+}  // namespace rt
