@@ -108,7 +108,8 @@ class FakeDesktop final : public Desktop {
   // window.
   void RecreateTaskbar();
 
-  // A window's own procedure, as the fake installs it (tests can chain to it).
+  // A window's own procedure, as the fake installs it. Compare procedures with WindowProcOf of a
+  // window, never with &OwnWindowProc: across a DLL boundary a function's address differs.
   static MessageResult RT_WINDOWPROC OwnWindowProc(WindowHandle window, unsigned message,
                                                    std::uintptr_t wParam, std::intptr_t lParam);
 
