@@ -25,9 +25,14 @@ class DosDriver final : public TableDriver {
     return 0;
   }
 
+  // A file that was written reaches the disk before the close returns, so that a file written
+  // aside is complete when it takes another one's place.
   int Close() override {
+    int rc = 0;
+    if (written_ && !file_.File().Sync()) rc = plainfile::OsFailure();
+    written_ = false;
     file_.Close();
-    return 0;
+    return rc;
   }
 
   int Create() override { return plainfile::Create(table_.Decl().name); }
@@ -102,6 +107,7 @@ class DosDriver final : public TableDriver {
     std::uint64_t size = 0;
     if (!file_.File().Size(size)) return plainfile::OsFailure();
     if (!file_.File().WriteAt(size, table_.Buffer(), length)) return plainfile::OsFailure();
+    written_ = true;
     current_ = size;
     currentLength_ = length;
     return 0;
@@ -112,6 +118,7 @@ class DosDriver final : public TableDriver {
     if (!file_.CanWrite()) return AccessDenied;
     if (!current_ || currentLength_ == 0) return NoRecord;
     if (!file_.File().WriteAt(*current_, table_.Buffer(), currentLength_)) return plainfile::OsFailure();
+    written_ = true;
     return 0;
   }
 
@@ -161,6 +168,7 @@ class DosDriver final : public TableDriver {
   std::size_t currentLength_ = 0;
   std::optional<std::uint64_t> from_;      // where the next read starts after SetPosition
   std::size_t lastRead_ = 0;
+  bool written_ = false;
 };
 
 std::unique_ptr<TableDriver> MakeDosDriver(Table& table) { return std::make_unique<DosDriver>(table); }
