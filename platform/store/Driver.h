@@ -24,6 +24,7 @@ namespace rt {
 struct OpenRequest {
   int mode = ReadWriteDenyNone;
   bool asStored = false;     // OpenAsStored
+  int recoverMs = 0;         // how long to wait for openers that exclude this one ("Recover=")
 };
 
 class TableDriver {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/core/Text.h"
+#include "platform/core/Value.h"
 #include "platform/store/Driver.h"
 #include "platform/store/indexed/IndexedDriver.h"
 
@@ -93,6 +94,8 @@ int Table::OpenWith(int mode, bool asStored) {
   OpenRequest request;
   request.mode = mode;
   request.asStored = asStored;
+  request.recoverMs = recoverMs_;
+  recoverMs_ = 0;
   int rc = driver->Open(request);
   if (rc == 0 || rc == KeysNeedRebuild) {
     // A table whose keys must be rebuilt stays open so that BuildKeys can run on it.
@@ -205,6 +208,12 @@ void Table::Release() {
 }
 
 std::string Table::Send(std::string_view command) {
+  constexpr std::string_view recover = "Recover=";
+  if (command.substr(0, recover.size()) == recover) {
+    recoverMs_ = static_cast<int>(std::clamp<std::int64_t>(Value(command.substr(recover.size())).ToInteger(), 0, 3600)) * 1000;
+    ClearError();
+    return "";
+  }
   if (!driver_) {
     Done(FileNotOpen);
     return "";

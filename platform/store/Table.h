@@ -202,8 +202,9 @@ class Table {
 
   // Text commands of the driver: "QUICKSCAN=on", "FULLBUILD=on", "RECOVER=1", "RECOVER=0",
   // "IGNORESTATUS=ON", "IGNORESTATUS=OFF", "HELD" (answers "ON" when the record last read is
-  // held by another opener, else "OFF"), "Recover=<seconds>" (the next open waits up to that
-  // long for openers that exclude it). Unknown commands answer "".
+  // held by another opener, else "OFF"), "Recover=<seconds>" (written so: the next open waits
+  // up to that long for openers that exclude it; works on a closed table too). Unknown commands
+  // answer "".
   std::string Send(std::string_view command);
 
   // ---- Maintenance (the handle must be open for writing)
@@ -236,6 +237,7 @@ class Table {
   std::unique_ptr<TableDriver> driver_;
   std::vector<std::string> blobs_;
   // Stored layout info kept after a LayoutDiffers failure, for the upgrade kit.
+  int recoverMs_ = 0;
   int failedStoredVersion_ = -1;
   std::unique_ptr<RecordLayout> failedStoredLayout_;
 };
