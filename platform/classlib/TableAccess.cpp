@@ -1,8 +1,6 @@
 #include "platform/classlib/TableAccess.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Errors.h"
@@ -182,19 +180,16 @@ int TableAccess::OpenFirst() {
     }
 
     if (Denied(rc)) {
-      // Wait up to the lock-recovery time for the openers that keep the file to themselves.
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(lockRecover_);
-      while (Denied(rc) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        rc = ds_FileOpen(table, mode);
-      }
+      // The driver waits up to the lock-recovery time for the openers that keep the file to
+      // themselves.
+      table.Send("Recover=" + std::to_string(lockRecover_));
+      rc = ds_FileOpen(table, mode);
       if (rc == 0) return 0;
       if (Denied(rc) && Writes(mode)) {
         report(MsgAccessDenied, rc);
         mode &= 0xF0;  // the same sharing, reading only
         continue;
       }
-      if (!Denied(rc) && rc != FileNotFound) continue;
     }
 
     return report(MsgOpenError, rc);

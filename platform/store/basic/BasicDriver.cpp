@@ -20,7 +20,7 @@ class BasicDriver final : public TableDriver {
   explicit BasicDriver(Table& table) : TableDriver(table) {}
 
   int Open(const OpenRequest& request) override {
-    int rc = file_.Open(table_.Decl().name, request.mode, table_.Decl().create);
+    int rc = file_.Open(table_.Decl().name, request.mode, table_.Decl().create, request.recoverMs);
     if (rc != 0) return rc;
     Reset();
     return 0;

@@ -18,7 +18,7 @@ class DosDriver final : public TableDriver {
 
   int Open(const OpenRequest& request) override {
     if (Length() == 0) return BadName;
-    int rc = file_.Open(table_.Decl().name, request.mode, table_.Decl().create);
+    int rc = file_.Open(table_.Decl().name, request.mode, table_.Decl().create, request.recoverMs);
     if (rc != 0) return rc;
     ResetCursor();
     lastRead_ = 0;

@@ -1,5 +1,8 @@
 #include "platform/store/dos/PlainFile.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/core/Errors.h"
 #include "platform/store/dos/ReplaceFile.h"
 
@@ -38,7 +41,8 @@ int OsFailure() {
 }
 
 bool SharedFile::Claim(int mode) {
-  os::File& f = *file_;
+  if (!locks_) return true;
+  os::File& f = *locks_;
   bool writes = Writes(mode);
   if (HeldByOthers(f, DenyingRead)) return false;
   if (writes && HeldByOthers(f, DenyingWrite)) return false;
@@ -56,7 +60,7 @@ bool SharedFile::Claim(int mode) {
   return true;
 }
 
-int SharedFile::Open(const std::string& path, int mode, bool create) {
+int SharedFile::Open(const std::string& path, int mode, bool create, int recoverMs) {
   Close();
   bool writes = Writes(mode);
   bool notFound = false;
@@ -73,21 +77,34 @@ int SharedFile::Open(const std::string& path, int mode, bool create) {
     }
     return OsFailure();
   }
-  if (!Claim(mode)) {
-    Close();
-    SetError(AccessDenied);
-    return AccessDenied;
+  if (!writes) lockFile_ = os::File::Open(path, true, os::OpenFile::Existing);
+  locks_ = writes ? file_.get() : lockFile_.get();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(recoverMs);
+  while (!Claim(mode)) {
+    ReleaseLocks();
+    if (std::chrono::steady_clock::now() >= deadline) {
+      Close();
+      SetError(AccessDenied);
+      return AccessDenied;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   writes_ = writes;
   return 0;
 }
 
+void SharedFile::ReleaseLocks() {
+  for (unsigned byte = 0; byte < 4; ++byte)
+    if (held_ & (1u << byte)) locks_->Unlock(LockBase + byte, 1);
+  held_ = 0;
+}
+
 void SharedFile::Close() {
   if (!file_) return;
-  for (unsigned byte = 0; byte < 4; ++byte)
-    if (held_ & (1u << byte)) file_->Unlock(LockBase + byte, 1);
-  held_ = 0;
+  ReleaseLocks();
   writes_ = false;
+  locks_ = nullptr;
+  lockFile_.reset();
   file_.reset();
 }
 

@@ -7,7 +7,10 @@
 // a few bytes far beyond the data that say what it does (read, write) and what it denies others;
 // an opener whose wish conflicts with what another one holds or denies is refused with
 // AccessDenied. The check and the taking of the locks are two steps, so two openers that arrive
-// at the very same instant may both get in; the drivers of plain files accept that.
+// at the very same instant may both get in; the drivers of plain files accept that. Looking for
+// other openers' locks needs a handle that may write (POSIX lends exclusive locks only to
+// writers), so the locks live on a second handle of the file opened for writing; a user who
+// may not write the file at all opens it without looking.
 
 #include <cstdint>
 #include <memory>
@@ -33,8 +36,8 @@ class SharedFile {
   // Opens `path` for the mode. A missing file is created empty only when `create` is set and the
   // mode writes; a read-only open never creates anything. Returns 0, or FileNotFound,
   // AccessDenied (another opener's mode excludes this one) or DriverError (the system's code and
-  // text).
-  int Open(const std::string& path, int mode, bool create);
+  // text). While another opener excludes this one, the open tries again for up to `recoverMs`.
+  int Open(const std::string& path, int mode, bool create, int recoverMs = 0);
   // Gives the locks back and closes the file.
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
@@ -43,9 +46,12 @@ class SharedFile {
 
  private:
   bool Claim(int mode);
+  void ReleaseLocks();
 
   std::unique_ptr<os::File> file_;
-  unsigned held_ = 0;  // the lock bytes held, one bit each
+  std::unique_ptr<os::File> lockFile_;  // a reader's second handle, for its locks
+  os::File* locks_ = nullptr;           // the handle that holds the locks (null: none)
+  unsigned held_ = 0;                   // the lock bytes held, one bit each
   bool writes_ = false;
 };
 
