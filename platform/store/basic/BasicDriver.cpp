@@ -134,7 +134,7 @@ class BasicDriver final : public TableDriver {
   int ReadFrom(std::uint64_t offset, bool exact) {
     std::vector<std::string> fields;
     std::size_t start = 0, next = 0;
-    commatext::Parse result;
+    commatext::Parse result = commatext::Parse::End;
     if (int rc = ParseAt(offset, fields, start, next, result); rc != 0) return rc;
     if (result != commatext::Parse::Record || (exact && start != 0)) {
       if (!exact) {
@@ -192,7 +192,7 @@ class BasicDriver final : public TableDriver {
     std::vector<std::string> fields;
     for (;;) {
       std::size_t start = 0, next = 0;
-      commatext::Parse result;
+      commatext::Parse result = commatext::Parse::End;
       if (int rc = ParseAt(offset, fields, start, next, result); rc != 0) return rc;
       if (result != commatext::Parse::Record) return 0;
       starts.push_back(offset + start);
