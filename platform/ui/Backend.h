@@ -26,13 +26,6 @@ struct BaseUnits {
   int y = 13;
 };
 
-struct PopupItem {
-  std::string text;     // "-" for a separator
-  std::string icon;
-  bool enabled = true;
-  bool checked = false;
-};
-
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -55,6 +48,9 @@ class Backend {
   virtual void RowsChanged(Window& w, Control c) = 0;
   virtual void FocusChanged(Window& w, Control c) = 0;
   virtual void* NativeHandle(const Window& w) = 0;
+  // A standard action the model leaves to the backend (window arrangement, printer set-up);
+  // false when the backend has none.
+  virtual bool PerformStd(Window& w, StdAction action) = 0;
 
   // ---- dialogs and services (on the calling runtime thread, modal to its active window) ----
   virtual int RunMessage(const MessageRequest& request) = 0;

@@ -54,6 +54,16 @@ bool FileDialog(const FileDialogRequest& request, std::string& path);
 // Asks for a colour (0xBBGGRR); `colour` holds the one to start from and receives the choice.
 bool ColorDialog(std::string_view title, int& colour);
 
+struct PopupItem {
+  std::string text;     // "-" for a separator
+  std::string icon;
+  bool enabled = true;
+  bool checked = false;
+};
+
+// Shows a popup menu at the mouse position; the chosen item's position (from 1), 0 for none.
+int PopupAtCursor(const std::vector<PopupItem>& items);
+
 void SetClipboard(std::string_view text);
 std::string Clipboard();
 

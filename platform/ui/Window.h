@@ -44,7 +44,7 @@ class WindowHandler {
 class Window {
  public:
   // Opens a window from its declaration on the calling runtime thread, on top of the thread's
-  // other windows. Returns nullptr (error code set) when the calling thread is no runtime thread.
+  // other windows. Returns nullptr when the calling thread is no runtime thread.
   static std::unique_ptr<Window> Open(const WindowDecl& decl);
   // Closes the window if it is still open and gives the thread's focus back to the window under it.
   ~Window();
@@ -98,8 +98,12 @@ class Window {
   void Disable(Control first, Control last);
   bool IsVisible(Control c) const { return Get(c, Prop::Visible).IsTrue(); }
   bool IsEnabled(Control c) const { return Get(c, Prop::Enabled).IsTrue(); }
+  // Position and size in the window's measure (dialog units, or pixels while Prop::Pixels is set).
   Rect GetRect(Control c = 0) const;
   void SetRect(Control c, Rect r);
+  // The same always in dialog units.
+  Rect UnitsRect(Control c = 0) const;
+  void SetUnitsRect(Control c, Rect r);
   int Choice(Control c) const { return static_cast<int>(Get(c, Prop::Choice).ToInteger()); }
   void SetChoice(Control c, int choice) { Set(c, Prop::Choice, choice); }
   void SetStatus(int zone, std::string_view text) { Set(0, Prop::StatusText, std::string(text), zone); }
@@ -154,21 +158,23 @@ class Window {
   Rect Region() const;
 
   // ---- input, as the user gives it (call on the window's thread: backends and the test driver) ----
+  // Each queues the events the input gives; false when the input cannot happen (a hidden or
+  // disabled control, a row that does not exist).
   // A key with its character (0 for keys without one). Alerted keys give their events; other keys
   // get the runtime's handling: Tab, Enter (the default button), Esc, shortcuts, Alt+letter,
   // arrows in lists and spins, and characters typed into the focused entry.
-  void InputKey(int keyCode, char32_t character = 0);
+  bool InputKey(int keyCode, char32_t character = 0);
   // The user replaces a control's contents (as typed, without accepting).
-  void InputText(Control c, std::string_view text);
+  bool InputText(Control c, std::string_view text);
   // The user completes a control (Tab out of an entry): its contents go to its field, then EventAccepted.
-  void InputAccept(Control c);
+  bool InputAccept(Control c);
   // A click on a button, menu item, toolbar button, region, check box (toggles) or radio.
-  void InputPress(Control c);
+  bool InputPress(Control c);
   // A row of a list, drop list or combo; a tab of a sheet; a radio (by its position) of an option.
-  void InputChoose(Control c, int choice);
-  void InputFocus(Control c);
-  void InputScroll(Control list, int direction);  // -1 up beyond the first row, +1 down beyond the last
-  void InputClose();
+  bool InputChoose(Control c, int choice);
+  bool InputFocus(Control c);
+  bool InputScroll(Control list, int direction);  // -1 up beyond the first row, +1 down beyond the last
+  bool InputClose();
   void InputMoved(int x, int y);
   void InputSized(int width, int height);
   void InputIconize();
