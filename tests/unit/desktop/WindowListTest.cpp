@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/WindowList.h"
+#include "platform/os/fake/FakeDesktop.h"
+
+namespace {
+
+using rt::os::FakeDesktop;
+using rt::os::WindowHandle;
+
+struct Listed {
+  std::string title, className;
+  WindowHandle handle;
+  friend bool operator==(const Listed&, const Listed&) = default;
+};
+
+std::vector<Listed> TopLevelList() {
+  std::vector<Listed> all;
+  for (const WindowRow& r : Q_WIN->Rows()) all.push_back({std::string(r.TITLE.View()), std::string(r.CLASS.View()), r.HANDLE});
+  return all;
+}
+
+std::vector<Listed> ChildList() {
+  std::vector<Listed> all;
+  for (const ChildWindowRow& r : Q_CWIN->Rows()) {
+    all.push_back({std::string(r.TITLE.View()), std::string(r.CLASS.View()), r.HANDLE});
+  }
+  return all;
+}
+
+class WindowList : public ::testing::Test {
+ protected:
+  FakeDesktop fake;
+  rt::os::ScopedDesktop scope{fake};
+};
+
+TEST_F(WindowList, WindowsAreListedWithTheirCaptionOrTheTextTheyAnswer) {
+  const auto notepad = fake.AddWindow({.caption = "Untitled - Notepad", .className = "Notepad"});
+  fake.AddWindow({.caption = "", .className = "Hidden"});                          // answers nothing
+  fake.AddWindow({.caption = "", .className = "Blank", .text = "   "});            // answers blanks
+  fake.AddWindow({.caption = "", .className = "Hung", .hung = true});
+  const auto answering = fake.AddWindow({.caption = "", .className = "Edit", .text = "typed text"});
+  const auto spaced = fake.AddWindow({.caption = "  ", .className = "Spaces"});   // a caption of blanks
+  const auto edit = fake.AddWindow({.caption = "", .className = "Edit", .parent = notepad, .text = "hello"});
+  const auto button = fake.AddWindow({.caption = "OK", .className = "Button", .parent = notepad});
+  const auto inner = fake.AddWindow({.caption = "inner", .className = "Static", .parent = edit});
+
+  FillWindowQueue();
+  EXPECT_EQ(TopLevelList(), (std::vector<Listed>{{"Untitled - Notepad", "Notepad", notepad},
+                                                 {"typed text", "Edit", answering},
+                                                 {"  ", "Spaces", spaced}}));
+  // The hung window cost at most one time-out.
+  EXPECT_EQ(fake.SleptMilliseconds(), WindowTextTimeoutMs);
+
+  ASSERT_TRUE(Q_WIN->Get(1));
+  FillChildWindowQueue();
+  // Grandchildren as well, in the system's order.
+  EXPECT_EQ(ChildList(), (std::vector<Listed>{{"hello", "Edit", edit}, {"inner", "Static", inner}, {"OK", "Button", button}}));
+
+  ListUntitledWindows = 0;
+  FillWindowQueue();
+  ListUntitledWindows = 1;
+  EXPECT_EQ(Q_WIN->Records(), 2);
+}
+
+TEST_F(WindowList, TextsAreCutTo1023BytesOnACharacterBoundary) {
+  const std::string title = std::string(1022, 'x') + "é";
+  const std::string className(1100, 'c');
+  fake.AddWindow({.caption = title, .className = className});
+  FillWindowQueue();
+  ASSERT_EQ(Q_WIN->Records(), 1);
+  ASSERT_TRUE(Q_WIN->Get(1));
+  EXPECT_EQ(Q_WIN->TITLE.View(), std::string(1022, 'x'));
+  EXPECT_EQ(Q_WIN->CLASS.View(), std::string(1023, 'c'));
+}
+
+TEST_F(WindowList, EachThreadSeesOnlyItsOwnLists) {
+  fake.AddWindow({.caption = "First"});
+  FillWindowQueue();
+  std::vector<Listed> seenOnOther;
+  std::thread other([&] {
+    fake.AddWindow({.caption = "Second"});
+    FillWindowQueue();
+    seenOnOther = TopLevelList();
+  });
+  other.join();
+  EXPECT_EQ(Q_WIN->Records(), 1);
+  EXPECT_EQ(seenOnOther.size(), 2u);
+}
+
+}  // namespace
