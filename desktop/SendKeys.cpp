@@ -154,7 +154,7 @@ class KeySender {
   void DelayStep() {
     const std::int32_t delay = keys_.DELAY.load();
     if (delay <= 0) return;
-    CurrentWindowRuntime().Yield();
+    CurrentWindowRuntime().YieldThreads();
     desktop_.Sleep(static_cast<unsigned>(delay) * 10);
   }
 
