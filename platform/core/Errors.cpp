@@ -54,6 +54,7 @@ std::string ErrorTextOf(int code) {
     case RecordChanged: return "Record Changed By Another Program";
     case DriverError: return "File System Error";
     case BadFilter: return "Invalid Filter Expression";
+    case BadFieldName: return "Unknown Field Name";
     default: return "Error " + std::to_string(code);
   }
 }

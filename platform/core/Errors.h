@@ -30,6 +30,7 @@ enum Error : int {
   RecordChanged = 89,       // changed by another program since it was read under watch
   DriverError = 90,         // the driver's own code and text: FileErrorCode(), FileErrorText()
   BadFilter = 800,          // a filter expression that does not parse
+  BadFieldName = 801,       // a sort order or key names a field that the record does not have
 };
 
 void SetError(int code);

@@ -9,6 +9,8 @@
 // Each struct that is a record also describes itself with a RecordLayout (Layout.h), so that the
 // store, filters, lists and export can reach its fields by name and number.
 
+#include <compare>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -84,7 +86,7 @@ class String {
 
   void Assign(std::string_view s) {
     std::size_t n = CutPoint(s, N);
-    std::memcpy(bytes_, s.data(), n);
+    if (n > 0) std::memcpy(bytes_, s.data(), n);  // an empty view may have no data at all
     std::memset(bytes_ + n, ' ', N - n);
   }
 
@@ -120,7 +122,7 @@ class CString {
 
   void Assign(std::string_view s) {
     std::size_t n = CutPoint(s, N - 1);
-    std::memcpy(bytes_, s.data(), n);
+    if (n > 0) std::memcpy(bytes_, s.data(), n);
     std::memset(bytes_ + n, 0, N - n);
   }
 
@@ -138,5 +140,69 @@ class CString {
 
 template <typename F>
 concept FieldKind = requires { F::Type; } && std::is_standard_layout_v<F>;
+
+// The text a fixed field holds as the runtime compares it: all N bytes of a STRING (trailing
+// blanks are ignored by the comparisons), the bytes before the zero of a CSTRING.
+template <std::size_t N>
+std::string_view TextOf(const String<N>& s) { return s.Raw(); }
+template <std::size_t N>
+std::string_view TextOf(const CString<N>& s) { return s.View(); }
+
+template <typename F>
+concept FixedTextField = requires(const F& f) { { TextOf(f) } -> std::convertible_to<std::string_view>; };
+
+// Ordering of fixed texts among themselves and against any text: byte order, case respected,
+// trailing blanks ignored (so "Bank" == "Bank  " and "Bank" < "bank").
+template <FixedTextField A, FixedTextField B>
+bool operator==(const A& a, const B& b) { return CompareText(TextOf(a), TextOf(b)) == 0; }
+template <FixedTextField A, FixedTextField B>
+std::strong_ordering operator<=>(const A& a, const B& b) { return CompareText(TextOf(a), TextOf(b)) <=> 0; }
+template <FixedTextField A>
+std::strong_ordering operator<=>(const A& a, std::string_view b) { return CompareText(TextOf(a), b) <=> 0; }
+
+// A fixed text field of any declared size, for code that takes "a STRING by reference" without
+// knowing its length (replace-all, texts handed across the libraries' interfaces, fields reached
+// through a RecordLayout). It refers to the field's bytes; the field must outlive it.
+class TextRef {
+ public:
+  template <std::size_t N>
+  TextRef(String<N>& s) : data_(s.data()), size_(N), zeroTerminated_(false) {}
+  template <std::size_t N>
+  TextRef(CString<N>& s) : data_(s.data()), size_(N), zeroTerminated_(true) {}
+  // size: the field's declared size in bytes; zeroTerminated: a CSTRING (size >= 1).
+  TextRef(char* data, std::size_t size, bool zeroTerminated)
+      : data_(data), size_(size), zeroTerminated_(zeroTerminated) {}
+
+  TextRef(const TextRef&) = default;
+  TextRef& operator=(const TextRef&) = delete;  // assigning text never rebinds the reference
+  TextRef& operator=(std::string_view s) { Assign(s); return *this; }
+
+  std::size_t Size() const { return size_; }
+  // The most bytes of text it holds: N for a STRING, N - 1 for a CSTRING.
+  std::size_t Capacity() const { return zeroTerminated_ ? size_ - 1 : size_; }
+  std::string_view Text() const {
+    return zeroTerminated_ ? std::string_view(data_, strnlen(data_, size_)) : std::string_view(data_, size_);
+  }
+  std::string Clip() const { return std::string(rt::Clip(Text())); }
+  bool IsBlank() const { return rt::IsBlank(Text()); }
+
+  // Cut at the capacity without splitting a character; the rest is padded with blanks
+  // (STRING) or zeros (CSTRING).
+  void Assign(std::string_view s) {
+    std::size_t n = CutPoint(s, Capacity());
+    if (n > 0) std::memmove(data_, s.data(), n);  // s may be this field's own text
+    std::memset(data_ + n, zeroTerminated_ ? 0 : ' ', size_ - n);
+  }
+
+  friend bool operator==(const TextRef& a, std::string_view b) { return CompareText(a.Text(), b) == 0; }
+
+ private:
+  char* data_;
+  std::size_t size_;
+  bool zeroTerminated_;
+};
+
+// A TextRef compares like the field it refers to.
+inline std::string_view TextOf(const TextRef& r) { return r.Text(); }
 
 }  // namespace rt
