@@ -254,7 +254,7 @@ void SendKeysClass::Init(std::string_view delimiters) {
   const std::string_view d = rt::Clip(delimiters);
   DELIMITERLEFT = d.empty() ? ' ' : d[0];
   DELIMITERRIGHT = d.size() < 2 ? DELIMITERLEFT : d[1];
-  KEYQ.clear();
+  KEYQ.Free();
   const auto table = SendKeyTable();
   LoadKeyTable(table.size(), table.data());
 }

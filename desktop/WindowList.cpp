@@ -1,12 +1,33 @@
 #include "desktop/WindowList.h"
 
+#include <cstddef>
 #include <string>
 
+#include "desktop/HandleField.h"
 #include "platform/core/Text.h"
 
 rt::PerThread<WindowQueue> Q_WIN;
 rt::PerThread<ChildWindowQueue> Q_CWIN;
 std::atomic<std::uint8_t> ListUntitledWindows{1};
+
+const rt::RecordLayout& WindowRow::Layout() {
+  static const rt::RecordLayout layout = [] {
+    std::vector<rt::FieldDecl> fields{RT_FIELD(WindowRow, TITLE)};
+    AddHandleFields(fields, "HANDLE", offsetof(WindowRow, HANDLE));
+    fields.push_back(RT_FIELD(WindowRow, CLASS));
+    return rt::RecordLayout("Q:WIN", std::move(fields), sizeof(WindowRow));
+  }();
+  return layout;
+}
+
+const rt::RecordLayout& ChildWindowRow::Layout() {
+  static const rt::RecordLayout layout = [] {
+    std::vector<rt::FieldDecl> fields{RT_FIELD(ChildWindowRow, TITLE), RT_FIELD(ChildWindowRow, CLASS)};
+    AddHandleFields(fields, "HANDLE", offsetof(ChildWindowRow, HANDLE));
+    return rt::RecordLayout("Q:CWIN", std::move(fields), sizeof(ChildWindowRow));
+  }();
+  return layout;
+}
 
 namespace {
 
@@ -17,19 +38,20 @@ constexpr std::size_t TextBytes = 1023;
 template <typename Queue>
 void ListWindow(Queue& q, rt::os::WindowHandle window) {
   auto& desktop = rt::os::CurrentDesktop();
-  q.TITLE = "";
-  q.CLASS = desktop.ClassName(window, TextBytes);
+  auto& row = q.Buffer();
+  row.TITLE = "";
+  row.CLASS = desktop.ClassName(window, TextBytes);
   std::string title = desktop.WindowCaption(window, TextBytes);
   if (!title.empty()) {
-    q.TITLE = title;
-    q.HANDLE = window;
+    row.TITLE = title;
+    row.HANDLE = window;
     q.Add();
     return;
   }
   if (!ListUntitledWindows.load()) return;
   if (desktop.AskWindowText(window, WindowTextTimeoutMs, TextBytes, title) && !rt::IsBlank(title)) {
-    q.TITLE = title;
-    q.HANDLE = window;
+    row.TITLE = title;
+    row.HANDLE = window;
     q.Add();
   }
 }
@@ -43,7 +65,7 @@ void FillWindowQueue() {
 }
 
 void FillChildWindowQueue() {
-  const rt::os::WindowHandle parent = Q_WIN->HANDLE;
+  const rt::os::WindowHandle parent = Q_WIN->Buffer().HANDLE;
   ChildWindowQueue& q = *Q_CWIN;
   q.Free();
   if (parent == 0) return;

@@ -10,27 +10,31 @@
 #include <atomic>
 #include <cstdint>
 
-#include "desktop/QueueStandIn.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Queue.h"
 #include "platform/core/Threads.h"
 #include "platform/os/Desktop.h"
 
 struct WindowRow {   // a row of Q:WIN
   rt::CString<1024> TITLE;
-  rt::os::WindowHandle HANDLE = 0;
+  rt::os::WindowHandle HANDLE;
   rt::CString<1024> CLASS;
+  static const rt::RecordLayout& Layout();
 };
 
 struct ChildWindowRow {   // a row of Q:CWIN
   rt::CString<1024> TITLE;
   rt::CString<1024> CLASS;
-  rt::os::WindowHandle HANDLE = 0;
+  rt::os::WindowHandle HANDLE;
+  static const rt::RecordLayout& Layout();
 };
 
-using WindowQueue = QueueStandIn<WindowRow>;
-using ChildWindowQueue = QueueStandIn<ChildWindowRow>;
+using WindowQueue = rt::Queue<WindowRow>;
+using ChildWindowQueue = rt::Queue<ChildWindowRow>;
 
-// The top-level windows in the order the system enumerates them, per thread.
+// The top-level windows in the order the system enumerates them, per thread:
+//   FillWindowQueue();
+//   for (int i = 1; i <= Q_WIN->Records(); ++i) { Q_WIN->Get(i); use(Q_WIN->Buffer().TITLE); }
 extern rt::PerThread<WindowQueue> Q_WIN;
 // The descendants of one window in the system's order, per thread.
 extern rt::PerThread<ChildWindowQueue> Q_CWIN;

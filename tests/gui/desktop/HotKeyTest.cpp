@@ -41,7 +41,7 @@ TEST(HotKeys, WinSAndWinPArriveAtTheRegisteringWindow) {
   keys.AddKey("WinS");
   keys.AddKey("WinP");
   keys.Enable();
-  ASSERT_TRUE(keys.FAILEDKEYQ.empty());
+  ASSERT_EQ(keys.FAILEDKEYQ.Records(), 0);
 
   HotKeyClass::KeyRow row;
   std::vector<int> pressed;

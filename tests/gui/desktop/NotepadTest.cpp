@@ -111,18 +111,21 @@ TEST_F(Notepad, TheWindowListerFindsNotepadAndItsEditFieldWithItsText) {
   bool ownListed = false;
   for (int i = 1; i <= Q_WIN->Records(); ++i) {
     Q_WIN->Get(i);
-    if (Q_WIN->HANDLE == reinterpret_cast<rt::os::WindowHandle>(notepad->window)) notepadRow = i;
-    if (Q_WIN->HANDLE == reinterpret_cast<rt::os::WindowHandle>(ours)) ownListed = Q_WIN->TITLE == "Our own window";
+    const WindowRow& row = Q_WIN->Buffer();
+    if (row.HANDLE == reinterpret_cast<rt::os::WindowHandle>(notepad->window)) notepadRow = i;
+    if (row.HANDLE == reinterpret_cast<rt::os::WindowHandle>(ours)) ownListed = row.TITLE == "Our own window";
   }
   ASSERT_NE(notepadRow, 0);
   EXPECT_TRUE(ownListed);
   Q_WIN->Get(notepadRow);
-  EXPECT_EQ(std::string(Q_WIN->TITLE.View()), "Untitled - Notepad");
-  EXPECT_EQ(std::string(Q_WIN->CLASS.View()), "Notepad");
+  EXPECT_EQ(std::string(Q_WIN->Buffer().TITLE.View()), "Untitled - Notepad");
+  EXPECT_EQ(std::string(Q_WIN->Buffer().CLASS.View()), "Notepad");
 
   FillChildWindowQueue();
   bool editListed = false;
-  for (const ChildWindowRow& r : Q_CWIN->Rows()) {
+  for (int i = 1; i <= Q_CWIN->Records(); ++i) {
+    Q_CWIN->Get(i);
+    const ChildWindowRow& r = Q_CWIN->Buffer();
     if (r.HANDLE == reinterpret_cast<rt::os::WindowHandle>(notepad->edit)) {
       editListed = true;
       EXPECT_EQ(std::string(r.TITLE.View()), "lister text ü");
@@ -151,7 +154,10 @@ TEST_F(Notepad, AWindowThatDoesNotAnswerCostsTheListerAtMostItsTimeOut) {
   FillWindowQueue();
   const DWORD took = GetTickCount() - start;
   bool listed = false;
-  for (const WindowRow& r : Q_WIN->Rows()) listed |= r.HANDLE == reinterpret_cast<rt::os::WindowHandle>(stuck);
+  for (int i = 1; i <= Q_WIN->Records(); ++i) {
+    Q_WIN->Get(i);
+    listed |= Q_WIN->Buffer().HANDLE == reinterpret_cast<rt::os::WindowHandle>(stuck);
+  }
   EXPECT_FALSE(listed);
   EXPECT_LT(took, 1000u);
 

@@ -18,19 +18,17 @@ struct Listed {
   friend bool operator==(const Listed&, const Listed&) = default;
 };
 
-std::vector<Listed> TopLevelList() {
+template <typename Queue>
+std::vector<Listed> ListOf(Queue& q) {
   std::vector<Listed> all;
-  for (const WindowRow& r : Q_WIN->Rows()) all.push_back({std::string(r.TITLE.View()), std::string(r.CLASS.View()), r.HANDLE});
-  return all;
-}
-
-std::vector<Listed> ChildList() {
-  std::vector<Listed> all;
-  for (const ChildWindowRow& r : Q_CWIN->Rows()) {
-    all.push_back({std::string(r.TITLE.View()), std::string(r.CLASS.View()), r.HANDLE});
+  for (int i = 1; i <= q.Records(); ++i) {
+    q.Get(i);
+    all.push_back({std::string(q->TITLE.View()), std::string(q->CLASS.View()), q->HANDLE});
   }
   return all;
 }
+std::vector<Listed> TopLevelList() { return ListOf(*Q_WIN); }
+std::vector<Listed> ChildList() { return ListOf(*Q_CWIN); }
 
 class WindowList : public ::testing::Test {
  protected:
@@ -67,6 +65,17 @@ TEST_F(WindowList, WindowsAreListedWithTheirCaptionOrTheTextTheyAnswer) {
   EXPECT_EQ(Q_WIN->Records(), 2);
 }
 
+TEST_F(WindowList, TheRowsLayoutsReachEveryFieldByName) {
+  const auto w = fake.AddWindow({.caption = "Calc", .className = "CalcFrame"});
+  FillWindowQueue();
+  ASSERT_TRUE(Q_WIN->Get(1));
+  const rt::RecordLayout& layout = WindowRow::Layout();
+  EXPECT_EQ(layout.Get(&Q_WIN->Buffer(), layout.Find("Q:WIN:TITLE")).ToText(), "Calc");
+  EXPECT_EQ(layout.Get(&Q_WIN->Buffer(), layout.Find("HANDLE")).ToInteger(), static_cast<std::int64_t>(w));
+  EXPECT_EQ(layout.Get(&Q_WIN->Buffer(), layout.Find("CLASS")).ToText(), "CalcFrame");
+  EXPECT_NE(ChildWindowRow::Layout().Find("Q:CWIN:HANDLE"), 0);
+}
+
 TEST_F(WindowList, TextsAreCutTo1023BytesOnACharacterBoundary) {
   const std::string title = std::string(1022, 'x') + "é";
   const std::string className(1100, 'c');
@@ -74,8 +83,8 @@ TEST_F(WindowList, TextsAreCutTo1023BytesOnACharacterBoundary) {
   FillWindowQueue();
   ASSERT_EQ(Q_WIN->Records(), 1);
   ASSERT_TRUE(Q_WIN->Get(1));
-  EXPECT_EQ(Q_WIN->TITLE.View(), std::string(1022, 'x'));
-  EXPECT_EQ(Q_WIN->CLASS.View(), std::string(1023, 'c'));
+  EXPECT_EQ(Q_WIN->Buffer().TITLE.View(), std::string(1022, 'x'));
+  EXPECT_EQ(Q_WIN->Buffer().CLASS.View(), std::string(1023, 'c'));
 }
 
 TEST_F(WindowList, EachThreadSeesOnlyItsOwnLists) {
