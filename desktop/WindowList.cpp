@@ -33,22 +33,32 @@ namespace {
 
 constexpr std::size_t TextBytes = 1023;
 
-// Lists one window through the queue's buffer: added with its caption, or with the text it
-// answers when it has none, or not at all.
+// Lists one window through the queue's buffer: with its text, or not at all.
+//
+// A window's text is what the system's text request gives: our own windows are asked for it
+// (their procedure answers, an edit field with its contents), another program's windows give
+// the caption the system keeps. Every request gives up after the time-out, so a window of ours
+// that is busy costs at most that and shows its caption instead. A window with no text is asked
+// for it once more (an edit field of another program answers) and left out when the answer is
+// blank.
 template <typename Queue>
 void ListWindow(Queue& q, rt::os::WindowHandle window) {
   auto& desktop = rt::os::CurrentDesktop();
   auto& row = q.Buffer();
   row.TITLE = "";
   row.CLASS = desktop.ClassName(window, TextBytes);
-  std::string title = desktop.WindowCaption(window, TextBytes);
+  std::string title;
+  const bool own = desktop.IsOwnWindow(window);
+  if (!own || !desktop.AskWindowText(window, WindowTextTimeoutMs, TextBytes, title)) {
+    title = desktop.WindowCaption(window, TextBytes);
+  }
   if (!title.empty()) {
     row.TITLE = title;
     row.HANDLE = window;
     q.Add();
     return;
   }
-  if (!ListUntitledWindows.load()) return;
+  if (own || !ListUntitledWindows.load()) return;   // ours has been asked already
   if (desktop.AskWindowText(window, WindowTextTimeoutMs, TextBytes, title) && !rt::IsBlank(title)) {
     row.TITLE = title;
     row.HANDLE = window;

@@ -3,9 +3,10 @@
 // FillChildWindowQueue the descendants of one of them into Q_CWIN. Every thread fills and reads
 // its own copy of both queues.
 //
-// A window is listed with its caption; a window without one is asked for its text with a
-// message (an edit field of another program answers with its contents), giving up on a hung
-// window and after 100 milliseconds; a window with neither is left out.
+// A window is listed with its text: our own windows are asked for it, another program's give
+// their caption, and one without a caption is asked (an edit field of another program answers
+// with its contents); a window with neither is left out. Every request gives up on a hung window
+// and after 100 milliseconds, so no window holds a refill up for longer.
 
 #include <atomic>
 #include <cstdint>

@@ -43,6 +43,10 @@ TEST_F(WindowList, WindowsAreListedWithTheirCaptionOrTheTextTheyAnswer) {
   fake.AddWindow({.caption = "", .className = "Hung", .hung = true});
   const auto answering = fake.AddWindow({.caption = "", .className = "Edit", .text = "typed text"});
   const auto spaced = fake.AddWindow({.caption = "  ", .className = "Spaces"});   // a caption of blanks
+  // Our own windows answer with their text; one that does not answer shows its caption.
+  const auto edited = fake.AddWindow({.caption = "Initial", .className = "OwnEdit", .own = true, .text = "Edited"});
+  const auto busy = fake.AddWindow({.caption = "Busy", .className = "Own", .own = true, .hung = true});
+  fake.AddWindow({.caption = "", .className = "OwnBusy", .own = true, .hung = true});
   const auto edit = fake.AddWindow({.caption = "", .className = "Edit", .parent = notepad, .text = "hello"});
   const auto button = fake.AddWindow({.caption = "OK", .className = "Button", .parent = notepad});
   const auto inner = fake.AddWindow({.caption = "inner", .className = "Static", .parent = edit});
@@ -50,9 +54,11 @@ TEST_F(WindowList, WindowsAreListedWithTheirCaptionOrTheTextTheyAnswer) {
   FillWindowQueue();
   EXPECT_EQ(TopLevelList(), (std::vector<Listed>{{"Untitled - Notepad", "Notepad", notepad},
                                                  {"typed text", "Edit", answering},
-                                                 {"  ", "Spaces", spaced}}));
-  // The hung window cost at most one time-out.
-  EXPECT_EQ(fake.SleptMilliseconds(), WindowTextTimeoutMs);
+                                                 {"  ", "Spaces", spaced},
+                                                 {"Edited", "OwnEdit", edited},
+                                                 {"Busy", "Own", busy}}));
+  // Each window that did not answer cost one time-out.
+  EXPECT_EQ(fake.SleptMilliseconds(), 3 * WindowTextTimeoutMs);
 
   ASSERT_TRUE(Q_WIN->Get(1));
   FillChildWindowQueue();
@@ -62,7 +68,7 @@ TEST_F(WindowList, WindowsAreListedWithTheirCaptionOrTheTextTheyAnswer) {
   ListUntitledWindows = 0;
   FillWindowQueue();
   ListUntitledWindows = 1;
-  EXPECT_EQ(Q_WIN->Records(), 2);
+  EXPECT_EQ(Q_WIN->Records(), 4);   // the untitled window of another program is no longer asked
 }
 
 TEST_F(WindowList, TheRowsLayoutsReachEveryFieldByName) {
