@@ -12,7 +12,7 @@ class Unlinked final : public WindowRuntimeLink {
   int AddEventHandler(rt::os::WindowHandle, int, Handler) override { return 0; }
   void RemoveEventHandler(int) override {}
   void ImmediateMoveSize(rt::os::WindowHandle) override {}
-  void Yield() override { std::this_thread::yield(); }
+  void YieldThreads() override { std::this_thread::yield(); }
 };
 
 Unlinked unlinked;

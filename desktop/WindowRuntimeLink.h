@@ -28,7 +28,7 @@ class WindowRuntimeLink {
   // The runtime reports the window's moves and sizes as they happen.
   virtual void ImmediateMoveSize(rt::os::WindowHandle window) = 0;
   // Lets the other threads run and keeps the caller's windows painted.
-  virtual void Yield() = 0;
+  virtual void YieldThreads() = 0;
 };
 
 WindowRuntimeLink& CurrentWindowRuntime();
