@@ -150,7 +150,7 @@ std::unique_ptr<Window> Window::Open(const WindowDecl& decl) {
     std::lock_guard lock(i.slot->mutex);
     i.slot->windows.push_back(w.get());
   }
-  detail::PushWindowScope();
+  i.names = std::make_unique<BindScope>();
   B().WindowOpened(*w);
   i.immediate.push_back(QueuedItem{EventOpenWindow, 0, {}});
   return w;
@@ -174,7 +174,7 @@ Window::~Window() {
   }
   detail::WindowGone(this);
   if (below) detail::SetActiveWindow(d.thread, below);
-  detail::PopWindowScope();
+  d.names.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
