@@ -43,3 +43,13 @@ if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   "$(dirname "$wine64")/wineserver" -w || true
 fi
+
+# Windows draw their own captions and borders: Xvfb runs no window manager that would draw them,
+# and screenshots should show them.
+if ! grep -qs '^"Decorated"="N"' "$WINEPREFIX/user.reg"; then
+  wine64=$(orvalis_find_wine64)
+  "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
+  wineserver=$(dirname "$wine64")/wineserver
+  [ -x "$wineserver" ] || wineserver=wineserver
+  "$wineserver" -w || true
+fi

@@ -285,15 +285,14 @@ void OpenNative(Window& w) {
   {
     ApplyingScope quiet;
     if (nw.kind == WindowKind::Frame) CreateMdiClient(nw);
+    CreateTooltips(nw);
+    CreateControls(nw);
     BuildMenuBar(nw);
     BuildToolbar(nw);
     BuildStatusBar(nw);
-    CreateTooltips(nw);
-    CreateControls(nw);
     ApplyIcon(nw);
-    LayoutClient(nw);
     PlaceWindow(nw, true);
-    LayoutClient(nw);
+    RelayoutAll(nw);
     RefreshStates(nw);
     ApplyRegion(nw);
   }
