@@ -175,6 +175,12 @@ void ListController::AddLocator(int order, LocatorKind kind, Control entry) {
     W().Set(entry, Prop::Immediate, 1);
 }
 
+LocatorKind ListController::LocatorOf(int order) {
+  return order >= 1 && order <= Orders() ? Info(order).locator : LocatorKind::None;
+}
+
+Control ListController::LocatorEntryOf(int order) { return order >= 1 && order <= Orders() ? Info(order).entry : 0; }
+
 void ListController::SetStep(int order, std::unique_ptr<StepClass> step) {
   if (order < 1 || order > Orders()) return;
   Info(order).step = std::move(step);
@@ -201,6 +207,9 @@ void ListController::SetKeyAlerts() {
   if (!WINDOW || !WINDOW->Opened()) return;
   Window& w = W();
   for (int key : {InsertKey, DeleteKey, CtrlKey | EnterKey, EnterKey, MouseLeft2, MouseRight}) w.Alert(LISTCONTROL, key);
+  w.Set(LISTCONTROL, Prop::Immediate, fileLoaded_ ? 0 : 1);
+  for (const SortInfo& s : sorts_)
+    if (s.locator == LocatorKind::Incremental && s.entry != 0) w.Set(s.entry, Prop::Immediate, 1);
   // A locator without an entry takes the keys typed on the list.
   for (const SortInfo& s : sorts_) {
     if (s.locator != LocatorKind::Incremental || s.entry != 0) continue;
@@ -500,6 +509,7 @@ void ListController::ResetList() {
 
 void ListController::ShowRows(int choose) {
   Window& w = W();
+  if (w.Source(LISTCONTROL) != source_.get()) w.SetSource(LISTCONTROL, source_.get());
   w.RowsChanged(LISTCONTROL);
   w.SetChoice(LISTCONTROL, Rows() == 0 ? 0 : std::clamp(choose, 1, Rows()));
   w.RowsChanged(LISTCONTROL);

@@ -123,6 +123,8 @@ class ListController : public ViewAccess, public WindowComponent, public Toolbar
   int AddSortOrder(int key);
   int AddSortOrder(std::vector<OrderField> fields);
   void AddLocator(int order, LocatorKind kind, Control entry = 0);
+  LocatorKind LocatorOf(int order);
+  Control LocatorEntryOf(int order);
   void SetStep(int order, std::unique_ptr<StepClass> step);
   // A record field shown in a queue field; `copiedBack`: the copy-back writes it back.
   void AddField(int recordField, int queueField, bool copiedBack = true);
