@@ -25,19 +25,6 @@ const RecordLayout& PreviewPage::Layout() {
 
 namespace {
 
-enum : Control {
-  PreviousButton = 1,
-  NextButton,
-  PageString,
-  ZoomInButton,
-  ZoomOutButton,
-  ZoomString,
-  PrintButton,
-  CloseButton,
-  Backdrop,
-  PageImage,
-};
-
 // Zoom levels after the whole page, in percent of the page's size on the screen.
 constexpr int Zooms[] = {50, 75, 100, 125, 150, 200};
 // The page images are drawn at 100 dots per inch; the screen shows 96.

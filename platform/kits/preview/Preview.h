@@ -15,6 +15,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
 #include "platform/core/Queue.h"
+#include "platform/ui/Events.h"
 
 namespace rt {
 
@@ -27,6 +28,20 @@ struct PreviewPage {
 using PreviewQueue = Queue<PreviewPage>;
 
 enum : int { PreviewPrint = 1, PreviewClosed = 2 };
+
+// The preview window's controls.
+enum PreviewControl : Control {
+  PreviousButton = 1,
+  NextButton,
+  PageString,
+  ZoomInButton,
+  ZoomOutButton,
+  ZoomString,
+  PrintButton,
+  CloseButton,
+  Backdrop,
+  PageImage,
+};
 
 }  // namespace preview
 
