@@ -268,7 +268,8 @@ void ListController::OnEvent() {
       break;
     case EventNewSelection:
       if (field == LISTCONTROL) {
-        typed_.clear();
+        // A row the user chose starts the typed locator over; the one it located does not.
+        if (CurrentRow() != locatedRow_) typed_.clear();
         CopyBackRow();
       } else if (field == sortControl_ && sortControl_ != 0) {
         ResetList();
@@ -318,9 +319,7 @@ int ListController::OnKey() {
   } else {
     return 0;
   }
-  std::string keep = typed_;
   Locate(Value(typed_));
-  typed_ = keep;  // the new selection that follows starts nothing over
   return 1;
 }
 
@@ -609,6 +608,7 @@ bool ListController::Locate(const Value& value) {
   } else {
     LoadAround(found);
   }
+  locatedRow_ = CurrentRow();
   W().Post(EventNewSelection, LISTCONTROL);
   return true;
 }

@@ -220,6 +220,7 @@ class ListController : public ViewAccess, public WindowComponent, public Toolbar
   int formNumber_ = 1;
   int pageSize_ = 0;
   std::string typed_;            // what was typed on the list for its incremental locator
+  int locatedRow_ = 0;           // the row the locator chose last
 };
 
 }  // namespace rt
