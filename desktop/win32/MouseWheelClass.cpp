@@ -4,7 +4,9 @@
 
 bool ScreenToWindowClient(rt::os::WindowHandle window, int& x, int& y) {
   POINT p{x, y};
-  if (!IsWindow(reinterpret_cast<::HWND>(window)) || !ScreenToClient(reinterpret_cast<::HWND>(window), &p)) return false;
+  // A window the system does not know (a headless one) has no screen: the point is its own.
+  if (!IsWindow(reinterpret_cast<::HWND>(window))) return true;
+  if (!ScreenToClient(reinterpret_cast<::HWND>(window), &p)) return false;
   x = p.x;
   y = p.y;
   return true;
