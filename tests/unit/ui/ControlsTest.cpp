@@ -143,7 +143,8 @@ TEST(Gallery, PropertiesAreReadAndWrittenByNumber) {
       {0, Prop::Iconize, 0, 1},                        {0, Prop::Maximize, 0, 1},
       {0, Prop::MinWidth, 0, 150},                     {0, Prop::MinHeight, 0, 50},
       {0, Prop::StatusText, 2, "zone two"},            {0, Prop::ImmediateMoves, 0, 1},
-      {0, Prop::FirstControl, 0, GalleryCombo},
+      {0, Prop::FirstControl, 0, GalleryCombo},       {0, Prop::VScroll, 0, 1},
+      {GalleryList, Prop::Heading, 2, "Days"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rt::PropName(c.p) + " of " + std::to_string(c.c));
@@ -158,7 +159,11 @@ TEST(Gallery, PropertiesAreReadAndWrittenByNumber) {
   EXPECT_FALSE(w.Get(GalleryOk, Prop::Default).IsTrue());  // one default button per window
   EXPECT_EQ(w.Get(0, Prop::StatusZones).ToInteger(), 3);
   EXPECT_EQ(w.Get(0, Prop::Thread).ToInteger(), g.thread);
-  EXPECT_EQ(w.Get(0, Prop::Handle).ToInteger(), 0);  // headless: no native window
+  // Headless windows have handles of their own that lead back to them.
+  const auto handle = w.Get(0, Prop::Handle).ToInteger();
+  EXPECT_NE(handle, 0);
+  EXPECT_EQ(rt::WindowOfHandle(reinterpret_cast<void*>(static_cast<std::intptr_t>(handle))), w.Raw());
+  EXPECT_EQ(rt::WindowOfHandle(nullptr), nullptr);
   g.handle = nullptr;
   rt::Post(rt::EventCloseWindow, 0, g.thread);
 }
@@ -409,10 +414,12 @@ TEST(Image, TheNaturalSizeComesFromThePictureAndPixelsCanBeUsed) {
   auto w = ui.ActiveWindow(g.thread);
   EXPECT_EQ(w.Get(GalleryImage, Prop::NaturalWidth).ToInteger(), 35);
   EXPECT_EQ(w.Get(GalleryImage, Prop::NaturalHeight).ToInteger(), 21);
+  EXPECT_EQ(w.Get(GalleryImage, Prop::Width).ToInteger(), 40);  // stretched to its declared size
   // Pixels: 4 horizontal dialog units are 6 pixels and 8 vertical ones 13 (headless).
   g.handle = [](rt::Window& x) {
     if (x.Event() == rt::EventUser) x.Set(0, Prop::Pixels, 1);
     if (x.Event() == rt::EventUser + 1) x.SetRect(GalleryImage, {0, 0, 350, 351});
+    if (x.Event() == rt::EventUser + 2) x.SetRect(GalleryImage, {0, 0, 0, 0});
   };
   rt::Post(rt::EventUser, 0, g.thread);
   EXPECT_EQ(w.Get(GalleryImage, Prop::Xpos).ToInteger(), 240);    // 160 units
@@ -421,6 +428,10 @@ TEST(Image, TheNaturalSizeComesFromThePictureAndPixelsCanBeUsed) {
   EXPECT_EQ(w.Get(GalleryImage, Prop::Width).ToInteger(), 350);
   EXPECT_EQ(w.Get(GalleryImage, Prop::Height).ToInteger(), 351);
   EXPECT_EQ(w.Raw()->UnitsRect(GalleryImage).width, 233);
+  // Without a size of its own it shows the picture at its natural size.
+  rt::Post(rt::EventUser + 2, 0, g.thread);
+  EXPECT_EQ(w.Get(GalleryImage, Prop::Width).ToInteger(), 35);
+  EXPECT_EQ(w.Get(GalleryImage, Prop::Height).ToInteger(), 21);
   std::remove(file.c_str());
   w.Close();
 }
