@@ -196,33 +196,52 @@ void Wake(int thread) {
   if (HANDLE e = WakeEvent(thread)) SetEvent(e);
 }
 
+namespace {
+
+// While the thread shows its windows or hands native input to them it is busy, not waiting; it
+// waits again only when that gave the model nothing to do.
+class BusyWhile {
+ public:
+  explicit BusyWhile(int thread) : slot_(detail::Slot(thread)) {
+    std::lock_guard lock(slot_.mutex);
+    before_ = slot_.activity;
+    slot_.activity = detail::Activity::Running;
+    detail::Touch();
+  }
+  ~BusyWhile() {
+    bool work = false;
+    for (NativeWindow* nw : ThreadWindows()) {
+      if (!nw->model) continue;
+      Window::Impl& d = nw->model->Internals();
+      work = work || !d.immediate.empty() || !d.acceptAll.empty() || d.closing;
+    }
+    if (work) return;
+    std::lock_guard lock(slot_.mutex);
+    if (slot_.activity == detail::Activity::Running) slot_.activity = before_;
+    detail::Touch();
+  }
+  BusyWhile(const BusyWhile&) = delete;
+  BusyWhile& operator=(const BusyWhile&) = delete;
+
+ private:
+  detail::ThreadSlot& slot_;
+  detail::Activity before_ = detail::Activity::Running;
+};
+
+}  // namespace
+
 void WaitForWork(int thread, int milliseconds) {
-  DestroyBuried();
-  ShowPending();
-  RefreshChecks();
+  {
+    BusyWhile busy(thread);
+    DestroyBuried();
+    ShowPending();
+    RefreshChecks();
+  }
   HANDLE e = WakeEvent(thread);
   DWORD timeout = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
   MsgWaitForMultipleObjectsEx(e ? 1 : 0, e ? &e : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  // While it hands native input to its windows the thread is busy; it waits again only when that
-  // input gave the model nothing to do.
-  detail::ThreadSlot& slot = detail::Slot(thread);
-  detail::Activity before;
-  {
-    std::lock_guard lock(slot.mutex);
-    before = slot.activity;
-    slot.activity = detail::Activity::Running;
-  }
+  BusyWhile busy(thread);
   Pump();
-  bool work = false;
-  for (NativeWindow* nw : ThreadWindows()) {
-    if (!nw->model) continue;
-    Window::Impl& d = nw->model->Internals();
-    work = work || !d.immediate.empty() || !d.acceptAll.empty() || d.closing;
-  }
-  if (!work) {
-    std::lock_guard lock(slot.mutex);
-    if (slot.activity == detail::Activity::Running) slot.activity = before;
-  }
 }
 
 }  // namespace rt::win32
