@@ -54,8 +54,8 @@ std::string FileIdentity(const std::string& path);
 // A unique name for a new file in the same folder as `path`.
 std::string SiblingTempName(const std::string& path);
 
-// Test hook: after `writes` more WriteAt calls in this process succeed, every further write and
-// sync silently does nothing (a machine that lost power). Negative: off.
-void SimulatePowerLossAfter(int writes);
+// Test hook: after `pass` more WriteAt calls in this process, the next `drop` writes silently
+// do nothing, as if the machine lost power before the disk stored them.
+void SimulateLostWrites(int pass, int drop);
 
 }  // namespace rt::os

@@ -24,8 +24,6 @@ std::vector<Registered>& Registry() {
   return registry;
 }
 
-const std::vector<KeyDecl> noKeys;
-
 }  // namespace
 
 DriverFactory FindDriver(std::string_view name) {

@@ -18,7 +18,8 @@ namespace rt::os {
 namespace {
 
 thread_local OsError lastError;
-std::atomic<int> writesLeft{-1};
+std::atomic<int> writesToPass{-1};
+std::atomic<int> writesToDrop{0};
 
 bool Fail() {
   lastError.code = errno;
@@ -28,12 +29,12 @@ bool Fail() {
 
 // True when a simulated power loss swallows this write.
 bool PowerLost() {
-  int left = writesLeft.load();
-  while (left >= 0) {
-    if (left == 0) return true;
-    if (writesLeft.compare_exchange_weak(left, left - 1)) return false;
+  if (writesToDrop.load() <= 0) return false;
+  int pass = writesToPass.load();
+  while (pass > 0) {
+    if (writesToPass.compare_exchange_weak(pass, pass - 1)) return false;
   }
-  return false;
+  return writesToDrop.fetch_sub(1) > 0;
 }
 
 class PosixFile final : public File {
@@ -75,7 +76,6 @@ class PosixFile final : public File {
   }
 
   bool Sync() override {
-    if (writesLeft.load() == 0) return true;
     return fdatasync(fd_) == 0 || Fail();
   }
 
@@ -183,6 +183,9 @@ std::string SiblingTempName(const std::string& path) {
   return name + ".tmp";
 }
 
-void SimulatePowerLossAfter(int writes) { writesLeft.store(writes); }
+void SimulateLostWrites(int pass, int drop) {
+  writesToPass.store(pass);
+  writesToDrop.store(drop);
+}
 
 }  // namespace rt::os

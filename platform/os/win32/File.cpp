@@ -12,7 +12,8 @@ namespace rt::os {
 namespace {
 
 thread_local OsError lastError;
-std::atomic<int> writesLeft{-1};
+std::atomic<int> writesToPass{-1};
+std::atomic<int> writesToDrop{0};
 
 std::wstring Wide(const std::string& s) {
   if (s.empty()) return {};
@@ -43,13 +44,14 @@ bool Fail() {
   return false;
 }
 
+// True when a simulated power loss swallows this write.
 bool PowerLost() {
-  int left = writesLeft.load();
-  while (left >= 0) {
-    if (left == 0) return true;
-    if (writesLeft.compare_exchange_weak(left, left - 1)) return false;
+  if (writesToDrop.load() <= 0) return false;
+  int pass = writesToPass.load();
+  while (pass > 0) {
+    if (writesToPass.compare_exchange_weak(pass, pass - 1)) return false;
   }
-  return false;
+  return writesToDrop.fetch_sub(1) > 0;
 }
 
 OVERLAPPED At(std::uint64_t offset) {
@@ -100,7 +102,6 @@ class WinFile final : public File {
   }
 
   bool Sync() override {
-    if (writesLeft.load() == 0) return true;
     return FlushFileBuffers(h_) || Fail();
   }
 
@@ -210,6 +211,9 @@ std::string SiblingTempName(const std::string& path) {
   return name + ".tmp";
 }
 
-void SimulatePowerLossAfter(int writes) { writesLeft.store(writes); }
+void SimulateLostWrites(int pass, int drop) {
+  writesToPass.store(pass);
+  writesToDrop.store(drop);
+}
 
 }  // namespace rt::os

@@ -10,7 +10,8 @@
 //
 // Pages are never overwritten while a committed state refers to them (copy-on-write): a commit
 // writes new pages into space that the last committed state does not use, then a new meta into
-// the slot (txn % 2), then syncs. The meta names the catalog (a B+tree of table descriptors),
+// the slot that does not hold that state, then syncs. A commit is numbered past every meta in
+// the file, so the pages of a commit that was cut short are never taken for another's. The meta names the catalog (a B+tree of table descriptors),
 // the free list and the list of pages this commit wrote; opening checks those pages, so a commit
 // that a power loss cut short is ignored and the previous one (synced before it began) holds.
 

@@ -160,6 +160,21 @@ std::vector<Run> ToRuns(std::vector<std::uint32_t> pages) {
   return runs;
 }
 
+// Sorts runs and joins the ones that touch.
+std::vector<Run> MergeRuns(std::vector<Run> runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  std::vector<Run> out;
+  for (const Run& r : runs) {
+    if (!out.empty() && std::uint64_t{out.back().start} + out.back().count >= r.start) {
+      std::uint64_t end = std::max<std::uint64_t>(std::uint64_t{out.back().start} + out.back().count, std::uint64_t{r.start} + r.count);
+      out.back().count = static_cast<std::uint32_t>(end - out.back().start);
+    } else {
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
 void EncodeMeta(const Meta& m, unsigned char* body) {
   std::memset(body, 0, MetaBodySize);
   PutLE(body + 0, m.txn, 8);
@@ -221,10 +236,11 @@ int WriteWaitMs() { return writeWaitSetting.load(); }
 // ---- StoreFile
 
 StoreFile::~StoreFile() {
+  os::Wipe(key_.data(), key_.size());
+  if (identity_.empty()) return;  // never registered
   std::lock_guard lock(registryMutex);
   auto it = Registry().find(identity_);
   if (it != Registry().end() && it->second.expired()) Registry().erase(it);
-  os::Wipe(key_.data(), key_.size());
 }
 
 std::unique_ptr<os::AesGcm> StoreFile::Gcm() {
@@ -337,9 +353,9 @@ std::shared_ptr<StoreFile> StoreFile::Acquire(const std::string& path, std::stri
   }
   std::shared_ptr<StoreFile> file(new StoreFile());
   file->path_ = path;
-  file->identity_ = id;
   err = file->OpenExisting(owner);
   if (err) return nullptr;
+  file->identity_ = id;
   registry[id] = file;
   return file;
 }
@@ -414,7 +430,8 @@ int StoreFile::OpenExisting(std::string_view owner) {
     break;
   }
   if (meta_.txn == 0) return InvalidFile;
-  seenCounter_ = 0;
+  // Later snapshots adopt only metas committed after this point, never the one just passed over.
+  seenCounter_ = Hint();
   return 0;
 }
 
@@ -433,6 +450,7 @@ int StoreFile::ReadMetas(Meta metas[2], bool valid[2]) {
     valid[i] = gcm->Open(slot + 8, aad, sizeof aad, slot + 36, body, MetaBodySize, slot + 20);
     if (valid[i]) {
       DecodeMeta(body, metas[i]);
+      metas[i].slot = i;
       valid[i] = metas[i].txn == GetLE(slot, 8) && metas[i].pageCount >= 1 && metas[i].txn > 0;
     }
   }
@@ -488,15 +506,20 @@ void StoreFile::SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned c
   ReturnGcm(std::move(gcm));
 }
 
-int StoreFile::Snapshot(Meta& out) {
-  // The clear txn copies in front of the two sealed slots tell cheaply whether anyone
-  // committed since we last looked.
+// The clear txn copies in front of the two sealed slots tell cheaply whether anyone committed
+// since we last looked.
+std::uint64_t StoreFile::Hint() const {
   std::uint64_t hint = 0;
   for (std::size_t s : MetaSlotOffset) {
     std::uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v |= std::uint64_t{head_[s + static_cast<std::size_t>(i)]} << (8 * i);
     hint = std::max(hint, v);
   }
+  return hint;
+}
+
+int StoreFile::Snapshot(Meta& out) {
+  std::uint64_t hint = Hint();
   std::lock_guard lock(metaMutex_);
   if (hint != seenCounter_) {
     Meta metas[2];
@@ -621,10 +644,10 @@ int StoreFile::Commit(WriteTxn& t) {
     cPages.clear();
     for (std::size_t i = 0; i < fCount; ++i) fPages.push_back(t.Allocate());
     for (std::size_t i = 0; i < cCount; ++i) cPages.push_back(t.Allocate());
-    std::vector<std::uint32_t> freePages = t.freed_;
+    newFree = ToRuns(t.freed_);
     for (std::size_t i = t.availAt_; i < t.avail_.size(); ++i)
-      for (std::uint32_t p = t.avail_[i].start; p < t.avail_[i].start + t.avail_[i].count; ++p) freePages.push_back(p);
-    newFree = ToRuns(std::move(freePages));
+      if (t.avail_[i].count) newFree.push_back(t.avail_[i]);
+    newFree = MergeRuns(std::move(newFree));
     std::vector<std::uint32_t> all = written;
     all.insert(all.end(), fPages.begin(), fPages.end());
     committed = ToRuns(std::move(all));
@@ -701,7 +724,9 @@ int StoreFile::Commit(WriteTxn& t) {
   if (!gcm) return InvalidFile;
   gcm->Seal(slot + 8, aad, sizeof aad, mbody, slot + 36, MetaBodySize, slot + 20);
   ReturnGcm(std::move(gcm));
-  if (!io_->WriteAt(MetaSlotOffset[m.txn % 2], slot, MetaSlotSize)) return OsFailure();
+  // The other slot than the state we started from: that one must survive a commit cut short.
+  m.slot = t.base_.slot ^ 1;
+  if (!io_->WriteAt(MetaSlotOffset[m.slot], slot, MetaSlotSize)) return OsFailure();
   if (!io_->Sync()) return OsFailure();
 
   {
@@ -720,6 +745,14 @@ WriteTxn::WriteTxn(StoreFile& file, const Meta& base) : file_(file), base_(base)
 }
 
 int WriteTxn::Start() {
+  // A meta newer than our base can only be one whose commit was cut short: number past it, so
+  // that our pages can never be taken for its pages.
+  Meta metas[2];
+  bool valid[2];
+  int rc = file_.ReadMetas(metas, valid);
+  if (rc) return rc;
+  for (int i = 0; i < 2; ++i)
+    if (valid[i] && metas[i].txn >= next_.txn) next_.txn = metas[i].txn + 1;
   // The base state's free pages become ours to use; its two lists are replaced by this commit.
   for (PageRef at : {base_.freeList, base_.commitList}) {
     bool isFree = at == base_.freeList;
@@ -728,7 +761,7 @@ int WriteTxn::Start() {
       if (++pages > 1'000'000) return InvalidFile;
       std::vector<Run> runs;
       PageRef next;
-      int rc = file_.LoadRuns(at, runs, next);
+      rc = file_.LoadRuns(at, runs, next);
       if (rc) return rc;
       if (isFree) {
         for (const Run& r : runs) {

@@ -60,6 +60,7 @@ struct Meta {
   PageRef commitList;
   std::uint32_t pageCount = 1;
   std::uint32_t nextTableId = 1;
+  int slot = 0;  // where it was read from or written to (not stored)
 };
 
 class PageSource {
@@ -101,6 +102,7 @@ class StoreFile {
   StoreFile() = default;
   int OpenExisting(std::string_view owner);
   int ReadMetas(Meta metas[2], bool valid[2]);
+  std::uint64_t Hint() const;
   int VerifyCommit(const Meta& meta);
   int ReadPageBody(std::uint32_t pgno, std::uint64_t gen, unsigned char* body);
   void SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned char* body, unsigned char* page,
