@@ -204,7 +204,8 @@ int ds_FileOpen(Table& table, int mode) {
   if (!Registered(table.Decl(), reg)) return Fail(rc);
   if (rc == FileNotFound) {
     if (!FinishInterruptedSwap(table.Decl())) return Fail(FileNotFound);
-    return table.Open(mode);
+    rc = table.Open(mode);
+    if (rc != LayoutDiffers) return rc;
   }
   // A table stored by a newer layout than the program knows stays as it is.
   int stored = table.StoredVersion();
