@@ -181,3 +181,35 @@ TEST_F(Upgrade, AConversionCutShortIsFinishedByTheNextOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+class RepairExample : public datatest::DataTest {};
+
+TEST_F(RepairExample, AnExampleFileIsWrittenOnlyForAReadableStoreFile) {
+  ASSERT_EQ(TagSet_Access->Open(), 0);  // "TAGSET_": a file of the store without owner
+  TagSet_Access->Close();
+  WriteAll("ExPas.BAS", "1,\"Personal\"\r\n");
+  ASSERT_EQ(OVPASRelations->Open(), 0);  // "Orvalis.TPS", under the owner key
+  OVPASRelations->Close();
+  struct Case {
+    const char* file;
+    const char* result;
+    const char* example;  // the example file it leaves, or null
+  };
+  const Case cases[] = {{"TAGSET_", "", "TAGSET_.tpe"},
+                        {"ExPas.BAS", "2", nullptr},
+                        {"Missing", "1", nullptr},
+                        {"Orvalis", "1", nullptr}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(rt::ds_MakeTPE(c.file), c.result) << c.file;
+    if (c.example) {
+      std::string text = ReadAll(c.example);
+      EXPECT_NE(text.find("Field DESCRIPTION type"), std::string::npos) << text;
+      EXPECT_NE(text.find("Key TblKey"), std::string::npos) << text;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("ExPas.tpe"));
+}
+
+}  // namespace
