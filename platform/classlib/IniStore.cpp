@@ -1,5 +1,6 @@
 #include "platform/classlib/IniStore.h"
 
+#include "platform/core/IniFile.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Window.h"
 
@@ -20,6 +21,26 @@ std::optional<std::string> MemoryIniEntries::Get(std::string_view section, std::
 void MemoryIniEntries::Put(std::string_view section, std::string_view entry, std::string_view value) {
   values_[Key(section, entry)] = std::string(value);
 }
+
+IniFileEntries::IniFileEntries(std::string path) : file_(std::make_unique<IniFile>(std::move(path))) {}
+IniFileEntries::~IniFileEntries() = default;
+
+std::optional<std::string> IniFileEntries::Get(std::string_view section, std::string_view entry) const {
+  if (!file_->Has(section, entry)) return std::nullopt;
+  return file_->GetText(section, entry);
+}
+
+void IniFileEntries::Put(std::string_view section, std::string_view entry, std::string_view value) {
+  if (!file_->SetText(section, entry, value)) failed_ = true;
+}
+
+bool IniFileEntries::Save() {
+  const bool ok = !failed_;
+  failed_ = false;
+  return ok;
+}
+
+void IniStore::Init(std::string fileName) { Init(std::make_unique<IniFileEntries>(std::move(fileName))); }
 
 void IniStore::Init(std::unique_ptr<IniEntries> entries) {
   std::lock_guard lock(mutex_);

@@ -34,8 +34,26 @@ class MemoryIniEntries : public IniEntries {
   std::map<std::string, std::string> values_;  // "SECTION\nENTRY" upper-cased
 };
 
+class IniFile;
+
+// The entries of an INI file (every change is written at once, so Save has nothing left to do).
+class IniFileEntries : public IniEntries {
+ public:
+  explicit IniFileEntries(std::string path);
+  ~IniFileEntries() override;
+  std::optional<std::string> Get(std::string_view section, std::string_view entry) const override;
+  void Put(std::string_view section, std::string_view entry, std::string_view value) override;
+  bool Save() override;
+
+ private:
+  std::unique_ptr<IniFile> file_;
+  bool failed_ = false;
+};
+
 class IniStore {
  public:
+  // The store on an INI file ("Orvalis.INI").
+  void Init(std::string fileName);
   void Init(std::unique_ptr<IniEntries> entries);
   // Writes pending entries and releases the file.
   void Kill();

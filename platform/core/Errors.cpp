@@ -1,26 +1,36 @@
 #include "platform/core/Errors.h"
 
+#include "platform/core/Text.h"
+
 namespace rt {
 
 namespace {
+// Plain data only: a thread_local with a destructor in a DLL is not reliable under mingw at
+// thread exit, so the driver's text is kept in a fixed buffer.
 struct ThreadError {
-  int code = 0;
-  int fileCode = 0;
-  std::string fileText;
+  int code;
+  int fileCode;
+  char fileText[256];
 };
-thread_local ThreadError current;
+thread_local ThreadError current{};
+
+void SetFileText(std::string_view text) {
+  std::size_t n = CutPoint(text, sizeof current.fileText - 1);
+  text.copy(current.fileText, n);
+  current.fileText[n] = 0;
+}
 }  // namespace
 
 void SetError(int code) {
   current.code = code;
   current.fileCode = 0;
-  current.fileText.clear();
+  current.fileText[0] = 0;
 }
 
 void SetDriverError(int driverCode, std::string_view driverText) {
   current.code = DriverError;
   current.fileCode = driverCode;
-  current.fileText = std::string(driverText);
+  SetFileText(driverText);
 }
 
 void ClearError() { SetError(NoError); }

@@ -53,6 +53,9 @@ class Backend {
   virtual bool PerformStd(Window& w, StdAction action) = 0;
 
   // ---- dialogs and services (on the calling runtime thread, modal to its active window) ----
+  // A backend that waits for the user marks the thread (detail::SetActivity(Activity::Dialog))
+  // while it waits, and whoever answers marks it running again (detail::DialogAnswered), so the
+  // test driver never takes a thread for idle while it is on its way back.
   virtual int RunMessage(const MessageRequest& request) = 0;
   virtual bool RunFileDialog(const FileDialogRequest& request, std::string& path) = 0;
   virtual bool RunColorDialog(const std::string& title, int& colour) = 0;
@@ -63,6 +66,7 @@ class Backend {
   virtual void ShowHelp(const std::string& file, const std::string& topic, HelpCommand command) = 0;
   virtual bool RunProgram(const std::string& commandLine) = 0;
   virtual void SetBusy(bool busy) = 0;
+  virtual void Beep() = 0;
 };
 
 // The backend in use: the headless one unless another was installed. Install before the first

@@ -72,7 +72,7 @@ std::string PropName(Prop p) {
     RT_PROP(Value) RT_PROP(FalseValue) RT_PROP(Choice) RT_PROP(Items) RT_PROP(Child) RT_PROP(SelStart)
     RT_PROP(SelEnd) RT_PROP(RangeLow) RT_PROP(RangeHigh) RT_PROP(Step) RT_PROP(Wizard) RT_PROP(LineWidth)
     RT_PROP(VScroll) RT_PROP(HScroll) RT_PROP(Image) RT_PROP(NaturalWidth) RT_PROP(NaturalHeight)
-    RT_PROP(Handle) RT_PROP(Timer) RT_PROP(Iconize) RT_PROP(Maximize) RT_PROP(Pixels) RT_PROP(MinWidth)
+    RT_PROP(Heading) RT_PROP(Handle) RT_PROP(Timer) RT_PROP(Iconize) RT_PROP(Maximize) RT_PROP(Pixels) RT_PROP(MinWidth)
     RT_PROP(MinHeight) RT_PROP(StatusText) RT_PROP(StatusZones) RT_PROP(Help) RT_PROP(ImmediateMoves)
     RT_PROP(Opened) RT_PROP(AcceptAll) RT_PROP(Active) RT_PROP(Thread) RT_PROP(FirstControl) RT_PROP(Focus)
 #undef RT_PROP

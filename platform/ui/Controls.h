@@ -115,11 +115,13 @@ enum class Prop : int {
   SelStart, SelEnd,// entries: the selection; SelStart alone is the caret position (from 1)
   RangeLow, RangeHigh, Step,
   Wizard,          // a sheet whose tabs are hidden: pages are stepped by the program
-  LineWidth,
-  VScroll, HScroll,
-  Image,           // the picture file of an image control
+  LineWidth,       // boxes and lines; their line takes the ColorText colour
+  VScroll, HScroll,  // controls and the window: scroll bars
+  Image,           // the picture file of an image control (stretched to the control's size; an
+                   // image declared without a size shows the picture at its natural size)
   NaturalWidth, NaturalHeight,  // (read only) the picture's own size
-  Handle,          // (read only) the native handle, 0 headless
+  Heading,         // indexed by column: a list column's heading
+  Handle,          // (read only) the native handle
   // The window (control 0) only.
   Timer = 100,     // interval in hundredths of a second, 0 for none
   Iconize, Maximize,

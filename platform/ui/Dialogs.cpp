@@ -9,13 +9,6 @@ namespace rt {
 
 namespace {
 
-// While a thread waits in a dialog it counts as waiting for the user.
-class InDialog {
- public:
-  InDialog() { detail::SetActivity(detail::Activity::Dialog); }
-  ~InDialog() { detail::SetActivity(detail::Activity::Running); }
-};
-
 std::mutex& HelpMutex() {
   static auto* m = new std::mutex;
   return *m;
@@ -44,22 +37,18 @@ int Message(std::string_view text, std::string_view caption, MessageIcon icon, i
       break;
     }
   r.defaultButton = (defaultButton & r.buttons) && (defaultButton & (defaultButton - 1)) == 0 ? defaultButton : first;
-  InDialog waiting;
   return CurrentBackend().RunMessage(r);
 }
 
 bool FileDialog(const FileDialogRequest& request, std::string& path) {
-  InDialog waiting;
   return CurrentBackend().RunFileDialog(request, path);
 }
 
 bool ColorDialog(std::string_view title, int& colour) {
-  InDialog waiting;
   return CurrentBackend().RunColorDialog(std::string(title), colour);
 }
 
 int PopupAtCursor(const std::vector<PopupItem>& items) {
-  InDialog waiting;
   return CurrentBackend().RunPopup(items);
 }
 
@@ -82,6 +71,8 @@ void ShowHelp(std::string_view topic, std::string_view file) {
 }
 
 void ShowHelpCommand(HelpCommand command) { CurrentBackend().ShowHelp(HelpFile(), {}, command); }
+
+void Beep() { CurrentBackend().Beep(); }
 
 bool RunProgram(std::string_view commandLine) { return CurrentBackend().RunProgram(std::string(commandLine)); }
 

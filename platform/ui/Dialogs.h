@@ -76,6 +76,9 @@ void ShowHelp(std::string_view topic, std::string_view file = {});
 enum class HelpCommand : int { Topic = 0, Contents, Search, HelpOnHelp };
 void ShowHelpCommand(HelpCommand command);
 
+// The system's warning sound.
+void Beep();
+
 // Starts a program without waiting for it; false when it could not be started.
 bool RunProgram(std::string_view commandLine);
 

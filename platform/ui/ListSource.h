@@ -3,6 +3,7 @@
 // the list a source over it; page-loaded lists hold one page and refill it on the scroll events
 // (EventScrollUp, EventScrollDown) the list posts at its ends. Rows and columns count from 1.
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/ui/Controls.h"
 
 namespace rt {
+
+class QueueBase;
 
 struct CellColors {
   int text = ColorNone, fill = ColorNone, selectedText = ColorNone, selectedFill = ColorNone;
@@ -43,6 +46,28 @@ class TextRows : public ListSource {
 
  private:
   std::vector<std::vector<std::string>> rows_;
+};
+
+// The rows of a queue (a list window's list queue, a combo's queue). Column n shows field n of
+// the queue's rows unless mapped to another field; a column's icon and colours come from fields
+// of the row named for it. The queue must outlive the source; rows are read where they lie.
+class QueueRows : public ListSource {
+ public:
+  explicit QueueRows(const QueueBase& queue) : queue_(&queue) {}
+  QueueRows& Column(int column, int field) { fields_[column] = field; return *this; }
+  QueueRows& IconField(int column, int field) { icons_[column] = field; return *this; }
+  // Four fields from `firstField` on: text, fill, selected text, selected fill.
+  QueueRows& ColorFields(int column, int firstField) { colors_[column] = firstField; return *this; }
+
+  int Rows() const override;
+  Value Cell(int row, int column) const override;
+  int CellIcon(int row, int column) const override;
+  CellColors Colors(int row, int column) const override;
+
+ private:
+  int FieldOf(int column) const;
+  const QueueBase* queue_;
+  std::map<int, int> fields_, icons_, colors_;
 };
 
 }  // namespace rt

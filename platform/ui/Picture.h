@@ -1,7 +1,7 @@
 #pragma once
-// Display pictures of the controls: how a bound value is shown ("@s30", "@n_3b", "@d17", "@t3",
-// "@p<<# daysp") and how typed text is read back. This is the window runtime's own small picture
-// engine; where the core's picture formatting covers a picture, the two must agree.
+// Display pictures of the controls: how a bound value is shown and how typed text is read back,
+// through the core's picture engine (platform/core/Picture.h), with what controls add: texts show
+// without the blanks that pad their fields, and typed text is read back as the field's type.
 
 #include <string>
 #include <string_view>

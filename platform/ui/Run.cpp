@@ -41,8 +41,6 @@ struct KeyRecord {
 };
 thread_local KeyRecord lastKey;
 
-std::atomic<ScopeHook> scopePush{nullptr};
-std::atomic<ScopeHook> scopePop{nullptr};
 
 }  // namespace
 
@@ -86,6 +84,7 @@ bool Post(int event, Control control, int thread) {
     if (!s.used || s.windows.empty()) return false;
     detail::PostedQueue(*s.windows.back()).push_back(detail::QueuedItem{event, control, {}});
     s.wakePending = true;
+    detail::Touch();
   }
   CurrentBackend().Wake(thread);
   return true;
@@ -96,6 +95,21 @@ bool ThreadRunning(int thread) { return detail::ThreadInUse(thread); }
 Window* ThisWindow() { return detail::ActiveWindowOf(ThisThread()); }
 
 int ActiveThread() { return detail::ActiveThreadNumber(); }
+
+Window* WindowOfHandle(const void* handle) {
+  if (!handle) return nullptr;
+  for (int t : detail::ThreadsInUse()) {
+    detail::ThreadSlot& s = detail::Slot(t);
+    std::vector<Window*> windows;
+    {
+      std::lock_guard lock(s.mutex);
+      windows = s.windows;
+    }
+    for (Window* w : windows)
+      if (w->NativeHandle() == handle) return w;
+  }
+  return nullptr;
+}
 
 void WaitMilliseconds(int milliseconds) {
   if (milliseconds <= 0) {
@@ -125,24 +139,11 @@ int KeyChar() { return lastKey.character; }
 int KeyState() { return lastKey.code & (ShiftDown | CtrlDown | AltDown); }
 void SetKeyCode(int code) { lastKey.code = code; }
 
-void SetWindowScopeHooks(ScopeHook push, ScopeHook pop) {
-  scopePush.store(push);
-  scopePop.store(pop);
-}
-
 namespace detail {
 
 void RecordKey(int code, int character) {
   lastKey.code = code;
   lastKey.character = character;
-}
-
-void PushWindowScope() {
-  if (ScopeHook h = scopePush.load()) h();
-}
-
-void PopWindowScope() {
-  if (ScopeHook h = scopePop.load()) h();
 }
 
 }  // namespace detail

@@ -34,6 +34,9 @@ bool ThreadRunning(int thread);
 
 // The calling thread's active window, nullptr when it has none.
 Window* ThisWindow();
+// The open window whose native handle this is (the desktop classes keep windows by handle);
+// nullptr when none is. Use the window only on its own thread.
+Window* WindowOfHandle(const void* handle);
 // The thread of the program's active window (the one the user works in), 0 when none.
 int ActiveThread();
 
@@ -50,10 +53,5 @@ int KeyChar();
 int KeyState();
 // Replaces the last key's code; 0 tells the runtime to drop the key (no further handling).
 void SetKeyCode(int code);
-
-// Hooks the names bound per thread (filter expressions): called on a window's thread when the
-// window opens (push a scope) and when it closes (pop it).
-using ScopeHook = void (*)();
-void SetWindowScopeHooks(ScopeHook push, ScopeHook pop);
 
 }  // namespace rt

@@ -31,7 +31,13 @@ std::mutex& ActiveMutex() {
 Window* activeWindow = nullptr;
 int activeThread = 0;
 
+// Counts every change of a thread's activity, queue or wake, so that the driver's look over all
+// threads (one at a time) can tell that nothing changed while it looked.
+std::atomic<std::uint64_t> generation{0};
+
 }  // namespace
+
+void Touch() { generation.fetch_add(1); }
 
 ThreadSlot& Slot(int thread) { return Slots().at(static_cast<std::size_t>(thread)); }
 
@@ -45,6 +51,7 @@ int AllocateThread() {
     s.windows.clear();
     s.wakePending = false;
     s.activity = Activity::Running;
+    Touch();
     return n;
   }
   return 0;
@@ -58,6 +65,7 @@ void FreeThread(int thread) {
   s.windows.clear();
   s.wakePending = false;
   s.activity = Activity::Running;
+  Touch();
 }
 
 std::deque<QueuedItem>& PostedQueue(Window& w) { return w.Internals().posted; }
@@ -73,6 +81,7 @@ bool PostToWindow(int thread, Window* w, QueuedItem item) {
     if (!open) return false;
     w->Internals().posted.push_back(std::move(item));
     s.wakePending = true;
+    Touch();
   }
   CurrentBackend().Wake(thread);
   return true;
@@ -84,6 +93,7 @@ void WakeThread(int thread) {
     std::lock_guard lock(s.mutex);
     if (!s.used) return;
     s.wakePending = true;
+    Touch();
   }
   CurrentBackend().Wake(thread);
 }
@@ -97,6 +107,7 @@ void DialogAnswered(int thread) {
   ThreadSlot& s = Slot(thread);
   std::lock_guard lock(s.mutex);
   if (s.activity == Activity::Dialog) s.activity = Activity::Running;
+  Touch();
 }
 
 std::int64_t SleepLeft(std::int64_t deadline) {
@@ -106,6 +117,7 @@ std::int64_t SleepLeft(std::int64_t deadline) {
   s.wakePending = false;
   const std::int64_t left = deadline - CurrentClock().Ticks();
   s.activity = left <= 0 ? Activity::Running : Activity::Sleeping;
+  Touch();
   return left;
 }
 
@@ -115,9 +127,16 @@ void SetActivity(Activity a) {
   ThreadSlot& s = Slot(n);
   std::lock_guard lock(s.mutex);
   s.activity = a;
+  Touch();
 }
 
 bool AllThreadsIdle() {
+  const std::uint64_t before = generation.load();
+  if (!AllThreadsIdleOnce()) return false;
+  return generation.load() == before;
+}
+
+bool AllThreadsIdleOnce() {
   for (int n = 1; n <= MaxThreads; ++n) {
     ThreadSlot& s = Slot(n);
     std::lock_guard lock(s.mutex);

@@ -64,6 +64,9 @@ std::int64_t SleepLeft(std::int64_t deadline);
 // Sets the calling runtime thread's activity (no effect outside the runtime's threads).
 void SetActivity(Activity a);
 
+// Records a change of a thread's activity, queues or wake (call with its lock held).
+void Touch();
+bool AllThreadsIdleOnce();
 // True when every runtime thread waits for something only the user (or the clock) can give: in
 // an event loop with empty queues and no wake pending, in a dialog, or asleep.
 bool AllThreadsIdle();
@@ -90,7 +93,4 @@ int ActiveThreadNumber();
 namespace rt::detail {
 // The last key of the calling thread (KeyCode(), KeyChar(), KeyState()).
 void RecordKey(int code, int character);
-// The scope hooks of Run.h.
-void PushWindowScope();
-void PopWindowScope();
 }  // namespace rt::detail

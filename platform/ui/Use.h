@@ -18,9 +18,9 @@
 
 namespace rt {
 
-class Binding {
+class UseBinding {
  public:
-  virtual ~Binding() = default;
+  virtual ~UseBinding() = default;
   virtual Value Get() const = 0;
   virtual void Set(const Value& v) = 0;
   // "PAS:Category" for a field, the name given for a variable.
@@ -35,7 +35,7 @@ class Binding {
 class Use {
  public:
   Use() = default;
-  explicit Use(std::shared_ptr<Binding> b) : b_(std::move(b)) {}
+  explicit Use(std::shared_ptr<UseBinding> b) : b_(std::move(b)) {}
 
   // Variables of the field types, std::string, int and bool.
   template <std::size_t N>
@@ -49,12 +49,12 @@ class Use {
   Use(bool& v, std::string name = {});
 
   explicit operator bool() const { return b_ != nullptr; }
-  Binding* operator->() const { return b_.get(); }
-  Binding& operator*() const { return *b_; }
-  const std::shared_ptr<Binding>& Shared() const { return b_; }
+  UseBinding* operator->() const { return b_.get(); }
+  UseBinding& operator*() const { return *b_; }
+  const std::shared_ptr<UseBinding>& Shared() const { return b_; }
 
  private:
-  std::shared_ptr<Binding> b_;
+  std::shared_ptr<UseBinding> b_;
 };
 
 // A field of a record: `record` returns the buffer to use (the calling thread's, for tables with
@@ -71,7 +71,7 @@ Use UseFunctions(std::string name, FieldType type, std::function<Value()> get,
 namespace detail {
 
 template <typename Getter, typename Setter>
-class FunctionBinding final : public Binding {
+class FunctionBinding final : public UseBinding {
  public:
   FunctionBinding(std::string name, FieldType type, std::size_t size, Getter get, Setter set)
       : name_(std::move(name)), type_(type), size_(size), get_(std::move(get)), set_(std::move(set)) {}
@@ -90,7 +90,7 @@ class FunctionBinding final : public Binding {
 };
 
 template <typename Getter, typename Setter>
-std::shared_ptr<Binding> MakeBinding(std::string name, FieldType type, std::size_t size, Getter get, Setter set) {
+std::shared_ptr<UseBinding> MakeBinding(std::string name, FieldType type, std::size_t size, Getter get, Setter set) {
   return std::make_shared<FunctionBinding<Getter, Setter>>(std::move(name), type, size, std::move(get), std::move(set));
 }
 

@@ -150,7 +150,7 @@ std::unique_ptr<Window> Window::Open(const WindowDecl& decl) {
     std::lock_guard lock(i.slot->mutex);
     i.slot->windows.push_back(w.get());
   }
-  detail::PushWindowScope();
+  i.names = std::make_unique<BindScope>();
   B().WindowOpened(*w);
   i.immediate.push_back(QueuedItem{EventOpenWindow, 0, {}});
   return w;
@@ -169,49 +169,57 @@ Window::~Window() {
       // The window under it takes its thread's focus again.
       below->d_->posted.push_back(QueuedItem{EventGainFocus, 0, {}});
       d.slot->wakePending = true;
+      detail::Touch();
     }
   }
   detail::WindowGone(this);
   if (below) detail::SetActiveWindow(d.thread, below);
-  detail::PopWindowScope();
+  d.names.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The event loop
 
+namespace {
+
+// What follows an event once the procedure (or an object) has handled it.
+void FollowUp(Window& w, Window::Impl& d) {
+  d.delivered = false;
+  if (d.event == EventOpenWindow) {
+    // The window has opened: the focus goes to the first control unless a handler chose one.
+    if (!d.focusSet) {
+      Control first = d.firstControl;
+      if (first == 0 || !w.Exists(first)) {
+        for (auto& c : d.controls) {
+          if (CanHaveFocus(c->kind) && w.IsVisible(c->number) && w.IsEnabled(c->number) && !c->skip) {
+            first = c->number;
+            break;
+          }
+        }
+      }
+      if (first != 0) {
+        w.Select(first);
+        d.focusSet = false;
+      }
+    }
+    // It becomes the program's active window; the one before loses the focus.
+    int previousThread = detail::ActiveThreadNumber();
+    Window* previous = previousThread ? detail::ActiveWindowOf(previousThread) : nullptr;
+    detail::SetActiveWindow(d.thread, &w);
+    if (previous && previous != &w && previousThread != d.thread)
+      detail::PostToWindow(previousThread, previous, QueuedItem{EventLoseFocus, 0, {}});
+    d.immediate.push_back(QueuedItem{EventGainFocus, 0, {}});
+  }
+  if (d.event == EventGainFocus) detail::SetActiveWindow(d.thread, &w);
+  if (d.autoDisplay) w.Display(0, false);
+}
+
+}  // namespace
+
 bool Window::Accept() {
   Impl& d = *d_;
   if (d.closed) return false;
-  if (d.delivered) {
-    d.delivered = false;
-    if (d.event == EventOpenWindow) {
-      // The window has opened: the focus goes to the first control unless a handler chose one.
-      if (!d.focusSet) {
-        Control first = d.firstControl;
-        if (first == 0 || !Exists(first)) {
-          for (auto& c : d.controls) {
-            if (CanHaveFocus(c->kind) && IsVisible(c->number) && IsEnabled(c->number) && !c->skip) {
-              first = c->number;
-              break;
-            }
-          }
-        }
-        if (first != 0) {
-          Select(first);
-          d.focusSet = false;
-        }
-      }
-      // It becomes the program's active window; the one before loses the focus.
-      int previousThread = detail::ActiveThreadNumber();
-      Window* previous = previousThread ? detail::ActiveWindowOf(previousThread) : nullptr;
-      detail::SetActiveWindow(d.thread, this);
-      if (previous && previous != this && previousThread != d.thread)
-        detail::PostToWindow(previousThread, previous, QueuedItem{EventLoseFocus, 0, {}});
-      d.immediate.push_back(QueuedItem{EventGainFocus, 0, {}});
-    }
-    if (d.event == EventGainFocus) detail::SetActiveWindow(d.thread, this);
-    if (d.autoDisplay) Display(0, false);
-  }
+  if (d.delivered) FollowUp(*this, d);
   for (;;) {
     if (d.closing) {
       d.closed = true;
@@ -245,7 +253,9 @@ bool Window::Accept() {
           timeout = static_cast<int>(std::min<std::int64_t>(due - now, 1000));
         }
       }
-      d.slot->activity = got ? detail::Activity::Running : detail::Activity::Waiting;
+      const detail::Activity now = got ? detail::Activity::Running : detail::Activity::Waiting;
+      if (d.slot->activity != now || got) detail::Touch();
+      d.slot->activity = now;
     }
     if (!got) {
       B().WaitForWork(d.thread, timeout);
@@ -272,8 +282,7 @@ bool Window::Accept() {
     }
     if (!consumed) return true;
     // Consumed by an object: follow up as if the procedure had seen it, and take the next one.
-    d.delivered = false;
-    if (d.autoDisplay) Display(0, false);
+    FollowUp(*this, d);
   }
 }
 
@@ -524,8 +533,8 @@ Value Window::Get(Control c, Prop p, int index) const {
       case Prop::Handle: return Value(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(NativeHandle())));
       case Prop::FontName: return Value(d.decl.fontName);
       case Prop::FontSize: return Value(d.decl.fontSize);
-      case Prop::VScroll:
-      case Prop::HScroll: return Value(0);
+      case Prop::VScroll: return Value(d.vscroll ? 1 : 0);
+      case Prop::HScroll: return Value(d.hscroll ? 1 : 0);
       default: return Value();
     }
   }
@@ -541,8 +550,19 @@ Value Window::Get(Control c, Prop p, int index) const {
     case Prop::Icon: return Value(cs->icon);
     case Prop::Xpos: return du(cs->x, true);
     case Prop::Ypos: return du(cs->y, false);
-    case Prop::Width: return du(cs->w, true);
-    case Prop::Height: return du(cs->h, false);
+    case Prop::Width:
+    case Prop::Height: {
+      const bool horizontal = p == Prop::Width;
+      const double size = horizontal ? cs->w : cs->h;
+      if (cs->kind == ControlKind::Image && size <= 0) {
+        // An image without a size of its own shows the picture at its natural size (pixels).
+        ImageSize natural = ReadImageSize(cs->image);
+        const int px = horizontal ? natural.width : natural.height;
+        if (d.pixels) return Value(px);
+        return Value(static_cast<std::int64_t>(std::lround(px * (horizontal ? 4.0 : 8.0) / (horizontal ? d.units.x : d.units.y))));
+      }
+      return du(size, horizontal);
+    }
     case Prop::Hide: return Value(cs->hide ? 1 : 0);
     case Prop::Disable: return Value(cs->disable ? 1 : 0);
     case Prop::Visible: return Value(VisibleChain(d, cs) ? 1 : 0);
@@ -606,6 +626,10 @@ Value Window::Get(Control c, Prop p, int index) const {
       ImageSize size = ReadImageSize(cs->image);
       return Value(p == Prop::NaturalWidth ? size.width : size.height);
     }
+    case Prop::Heading:
+      return index >= 1 && index <= static_cast<int>(cs->columns.size())
+                 ? Value(cs->columns[static_cast<std::size_t>(index - 1)].heading)
+                 : Value("");
     case Prop::Handle: return Value(0);
     default: return Value();
   }
@@ -645,6 +669,8 @@ void Window::Set(Control c, Prop p, const Value& v, int index) {
         break;
       case Prop::AutoDisplay: flag(d.autoDisplay); break;
       case Prop::ImmediateMoves: flag(d.immediateMoves); break;
+      case Prop::VScroll: flag(d.vscroll); break;
+      case Prop::HScroll: flag(d.hscroll); break;
       case Prop::FirstControl: d.firstControl = static_cast<Control>(v.ToInteger()); break;
       default: return;
     }
@@ -743,12 +769,13 @@ void Window::Set(Control c, Prop p, const Value& v, int index) {
     case Prop::VScroll: flag(cs->vscroll); break;
     case Prop::HScroll: flag(cs->hscroll); break;
     case Prop::Image: cs->image = v.ToText(); break;
+    case Prop::Heading:
+      if (index < 1 || index > static_cast<int>(cs->columns.size())) return;
+      cs->columns[static_cast<std::size_t>(index - 1)].heading = v.ToText();
+      break;
     default: return;
   }
   B().PropertyChanged(*this, c, p, index);
-  if ((p == Prop::Hide || p == Prop::Disable) && d.focus != 0 && (p == Prop::Hide ? !IsVisible(d.focus) : !IsEnabled(d.focus))) {
-    // The focus leaves a control that can no longer hold it (the backend moves it natively).
-  }
 }
 
 std::string Window::Text(Control c) const { return Get(c, Prop::Text).ToText(); }

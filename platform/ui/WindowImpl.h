@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bindings.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/Window.h"
@@ -56,12 +57,14 @@ struct Window::Impl {
   std::string title, icon, help;
   double x = 0, y = 0, w = 0, h = 0;
   bool hidden = false, iconized = false, maximized = false, pixels = false, autoDisplay = true,
-       immediateMoves = false, hasRegion = false;
+       immediateMoves = false, hasRegion = false, vscroll = false, hscroll = false;
   int timer = 0, minW = 0, minH = 0;
   std::vector<std::string> status;
   Control firstControl = 0;
   Rect region;
   BaseUnits units;
+  // The names the window's procedure binds for filter expressions: they vanish when it closes.
+  std::unique_ptr<BindScope> names;
 
   // Controls in field order, and by number.
   std::vector<std::unique_ptr<ControlState>> controls;

@@ -48,6 +48,23 @@ void HeadlessBackend::Wake(int thread) {
   w->cv.notify_all();
 }
 
+void HeadlessBackend::WindowOpened(Window& w) {
+  std::lock_guard lock(mutex_);
+  handles_[&w] = nextHandle_;
+  nextHandle_ += 4;
+}
+
+void HeadlessBackend::WindowClosing(Window& w) {
+  std::lock_guard lock(mutex_);
+  handles_.erase(&w);
+}
+
+void* HeadlessBackend::NativeHandle(const Window& w) {
+  std::lock_guard lock(mutex_);
+  auto it = handles_.find(&w);
+  return it == handles_.end() ? nullptr : reinterpret_cast<void*>(it->second);
+}
+
 bool HeadlessBackend::PerformStd(Window& w, StdAction action) {
   std::lock_guard lock(mutex_);
   stdActions_.emplace_back(w.Text(0), action);
@@ -79,7 +96,9 @@ DialogAnswer HeadlessBackend::Show(ShownDialog dialog) {
     d->answered = true;
   }
   if (!d->answered) {
+    // The thread waits for the user (the driver) from here; whoever answers marks it running.
     pending_.push_back(d);
+    detail::SetActivity(detail::Activity::Dialog);
     answered_.wait(lock, [&] { return d->answered; });
   }
   if (d->kind == DialogKind::Message && d->answer.button == 0) d->answer.button = d->message.defaultButton;
@@ -148,6 +167,16 @@ bool HeadlessBackend::RunProgram(const std::string& commandLine) {
 void HeadlessBackend::SetBusy(bool busy) {
   std::lock_guard lock(mutex_);
   busy_ += busy ? 1 : -1;
+}
+
+void HeadlessBackend::Beep() {
+  std::lock_guard lock(mutex_);
+  ++beeps_;
+}
+
+int HeadlessBackend::Beeps() const {
+  std::lock_guard lock(mutex_);
+  return beeps_;
 }
 
 std::vector<ShownDialog> HeadlessBackend::Shown() const {
@@ -240,6 +269,7 @@ void HeadlessBackend::Reset() {
   programs_.clear();
   stdActions_.clear();
   busy_ = 0;
+  beeps_ = 0;
   runFails_ = false;
 }
 

@@ -5,6 +5,7 @@
 // with its default when no answer was scripted, so tests of code outside windows never block.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -46,14 +47,16 @@ class HeadlessBackend : public Backend {
   void WaitForWork(int thread, int milliseconds) override;
   void Wake(int thread) override;
   BaseUnits UnitsOf(const Window&) override { return BaseUnits{}; }
-  void WindowOpened(Window&) override {}
-  void WindowClosing(Window&) override {}
+  void WindowOpened(Window& w) override;
+  void WindowClosing(Window& w) override;
   void ControlCreated(Window&, Control) override {}
   void ControlDestroyed(Window&, Control) override {}
   void PropertyChanged(Window&, Control, Prop, int) override {}
   void RowsChanged(Window&, Control) override {}
   void FocusChanged(Window&, Control) override {}
-  void* NativeHandle(const Window&) override { return nullptr; }
+  // A token of its own for every open window (it means nothing to the system), so that code
+  // which keeps windows by their handles works headless too.
+  void* NativeHandle(const Window& w) override;
   bool PerformStd(Window& w, StdAction action) override;
   int RunMessage(const MessageRequest& request) override;
   bool RunFileDialog(const FileDialogRequest& request, std::string& path) override;
@@ -64,6 +67,7 @@ class HeadlessBackend : public Backend {
   void ShowHelp(const std::string& file, const std::string& topic, HelpCommand command) override;
   bool RunProgram(const std::string& commandLine) override;
   void SetBusy(bool busy) override;
+  void Beep() override;
 
   // ---- for the test driver ----
   // Every dialog shown since the last Reset, oldest first.
@@ -85,6 +89,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> ProgramsRun() const;
   std::vector<std::pair<std::string, StdAction>> StdActions() const;
   bool Busy() const;
+  int Beeps() const;
   // Makes RunProgram fail (a program that cannot be started).
   void SetRunProgramFails(bool fails);
   // Forgets the logs, scripts, clipboard and failures.
@@ -111,7 +116,10 @@ class HeadlessBackend : public Backend {
   std::vector<HelpShown> help_;
   std::vector<std::string> programs_;
   std::vector<std::pair<std::string, StdAction>> stdActions_;
+  std::map<const Window*, std::uintptr_t> handles_;
+  std::uintptr_t nextHandle_ = 0x10000;
   int busy_ = 0;
+  int beeps_ = 0;
   bool runFails_ = false;
 };
 

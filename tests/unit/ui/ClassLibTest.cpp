@@ -2,6 +2,7 @@
 // PopupMenu and ToolbarRouter.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "Helpers.h"
@@ -441,6 +442,23 @@ TEST(IniStore, KeepsTheWindowStateUnderTheProceduresSection) {
   w.Close();
   ini.Kill();
   EXPECT_EQ(ini.Fetch("UpdateOVPAS", "XPos", "gone"), "gone");
+}
+
+TEST(IniStore, OnAFileTheEntriesAreWrittenAtOnce) {
+  const std::string path = ::testing::TempDir() + "ui_inistore_test.ini";
+  std::remove(path.c_str());
+  {
+    rt::IniStore ini;
+    ini.Init(path);
+    ini.Update("Main", "XPos", "10");
+    EXPECT_TRUE(ini.Flush());
+    rt::IniStore other;  // a second reader of the same file sees it
+    other.Init(path);
+    EXPECT_EQ(other.Fetch("MAIN", "xpos"), "10");
+    other.Kill();
+    ini.Kill();
+  }
+  std::remove(path.c_str());
 }
 
 // ---- WindowResizer ----

@@ -5,6 +5,7 @@
 
 #include "Helpers.h"
 #include "platform/core/Layout.h"
+#include "platform/core/Queue.h"
 #include "platform/core/Threads.h"
 #include "platform/ui/Keys.h"
 #include "tests/support/Gallery.h"
@@ -142,7 +143,8 @@ TEST(Gallery, PropertiesAreReadAndWrittenByNumber) {
       {0, Prop::Iconize, 0, 1},                        {0, Prop::Maximize, 0, 1},
       {0, Prop::MinWidth, 0, 150},                     {0, Prop::MinHeight, 0, 50},
       {0, Prop::StatusText, 2, "zone two"},            {0, Prop::ImmediateMoves, 0, 1},
-      {0, Prop::FirstControl, 0, GalleryCombo},
+      {0, Prop::FirstControl, 0, GalleryCombo},       {0, Prop::VScroll, 0, 1},
+      {GalleryList, Prop::Heading, 2, "Days"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rt::PropName(c.p) + " of " + std::to_string(c.c));
@@ -157,7 +159,11 @@ TEST(Gallery, PropertiesAreReadAndWrittenByNumber) {
   EXPECT_FALSE(w.Get(GalleryOk, Prop::Default).IsTrue());  // one default button per window
   EXPECT_EQ(w.Get(0, Prop::StatusZones).ToInteger(), 3);
   EXPECT_EQ(w.Get(0, Prop::Thread).ToInteger(), g.thread);
-  EXPECT_EQ(w.Get(0, Prop::Handle).ToInteger(), 0);  // headless: no native window
+  // Headless windows have handles of their own that lead back to them.
+  const auto handle = w.Get(0, Prop::Handle).ToInteger();
+  EXPECT_NE(handle, 0);
+  EXPECT_EQ(rt::WindowOfHandle(reinterpret_cast<void*>(static_cast<std::intptr_t>(handle))), w.Raw());
+  EXPECT_EQ(rt::WindowOfHandle(nullptr), nullptr);
   g.handle = nullptr;
   rt::Post(rt::EventCloseWindow, 0, g.thread);
 }
@@ -316,6 +322,59 @@ TEST(Lists, TheChoiceStaysInRangeWhenTheRowsChange) {
   w.Close();
 }
 
+// A list queue as the list windows fill them: shown fields, an icon and colours per row.
+struct AccountRow {
+  rt::String<30> Category;
+  rt::Long Icon;
+  rt::Long Days;
+  rt::Long Text, Fill, SelText, SelFill;
+  static const rt::RecordLayout& Layout() {
+    static const rt::RecordLayout l("ROW",
+                                    {RT_FIELD(AccountRow, Category), RT_FIELD(AccountRow, Icon), RT_FIELD(AccountRow, Days),
+                                     RT_FIELD(AccountRow, Text), RT_FIELD(AccountRow, Fill), RT_FIELD(AccountRow, SelText),
+                                     RT_FIELD(AccountRow, SelFill)},
+                                    sizeof(AccountRow));
+    return l;
+  }
+};
+
+TEST(Lists, AQueueIsShownThroughItsFieldsIconsAndColours) {
+  UiDriver ui;
+  rt::Queue<AccountRow> queue;
+  for (auto [category, icon, days] : {std::tuple{"Bank", 2, 30}, std::tuple{"Travel", 3, 0}}) {
+    queue->Category = category;
+    queue->Icon = icon;
+    queue->Days = days;
+    queue->Text = 0x0000FF;
+    queue->Fill = -1;
+    queue->SelText = -1;
+    queue->SelFill = 0x800000;
+    queue.Add();
+  }
+  rt::QueueRows rows(queue);
+  rows.Column(2, 3).IconField(1, 2).ColorFields(2, 4);
+  EventLog log;
+  int t = ui.Start([&] {
+    RunWindow(rt::window("Q", {0, 0, 100, 100})
+                  .add(rt::list(1, {0, 0, 90, 90}).columns({rt::ListColumn(40, "Category", "@s30").withIcon(),
+                                                             rt::ListColumn(30, "Expiry", "@p<<# daysp").withColors()})),
+              &log, [&](rt::Window& w) {
+                if (w.Event() == rt::EventOpenWindow) w.SetSource(1, &rows);
+              });
+  });
+  auto w = ui.ActiveWindow(t);
+  EXPECT_EQ(w.Get(1, Prop::Items).ToInteger(), 2);
+  EXPECT_EQ(w.Cell(1, 1, 1), "Bank");
+  EXPECT_EQ(w.Cell(1, 1, 2), " 30 days");
+  EXPECT_EQ(rows.CellIcon(2, 1), 3);
+  EXPECT_EQ(rows.CellIcon(2, 2), 0);
+  EXPECT_EQ(rows.Colors(1, 2).text, 0x0000FF);
+  EXPECT_EQ(rows.Colors(1, 2).selectedFill, 0x800000);
+  EXPECT_EQ(rows.Colors(1, 1).text, rt::ColorNone);
+  EXPECT_EQ(rows.Cell(3, 1).ToText(), "");
+  w.Close();
+}
+
 TEST(RunTime, ControlsAreCreatedHiddenAndDestroyedWithWhatLiesOnThem) {
   UiDriver ui;
   GalleryRun g(ui);
@@ -355,10 +414,12 @@ TEST(Image, TheNaturalSizeComesFromThePictureAndPixelsCanBeUsed) {
   auto w = ui.ActiveWindow(g.thread);
   EXPECT_EQ(w.Get(GalleryImage, Prop::NaturalWidth).ToInteger(), 35);
   EXPECT_EQ(w.Get(GalleryImage, Prop::NaturalHeight).ToInteger(), 21);
+  EXPECT_EQ(w.Get(GalleryImage, Prop::Width).ToInteger(), 40);  // stretched to its declared size
   // Pixels: 4 horizontal dialog units are 6 pixels and 8 vertical ones 13 (headless).
   g.handle = [](rt::Window& x) {
     if (x.Event() == rt::EventUser) x.Set(0, Prop::Pixels, 1);
     if (x.Event() == rt::EventUser + 1) x.SetRect(GalleryImage, {0, 0, 350, 351});
+    if (x.Event() == rt::EventUser + 2) x.SetRect(GalleryImage, {0, 0, 0, 0});
   };
   rt::Post(rt::EventUser, 0, g.thread);
   EXPECT_EQ(w.Get(GalleryImage, Prop::Xpos).ToInteger(), 240);    // 160 units
@@ -367,6 +428,10 @@ TEST(Image, TheNaturalSizeComesFromThePictureAndPixelsCanBeUsed) {
   EXPECT_EQ(w.Get(GalleryImage, Prop::Width).ToInteger(), 350);
   EXPECT_EQ(w.Get(GalleryImage, Prop::Height).ToInteger(), 351);
   EXPECT_EQ(w.Raw()->UnitsRect(GalleryImage).width, 233);
+  // Without a size of its own it shows the picture at its natural size.
+  rt::Post(rt::EventUser + 2, 0, g.thread);
+  EXPECT_EQ(w.Get(GalleryImage, Prop::Width).ToInteger(), 35);
+  EXPECT_EQ(w.Get(GalleryImage, Prop::Height).ToInteger(), 21);
   std::remove(file.c_str());
   w.Close();
 }

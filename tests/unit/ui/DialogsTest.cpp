@@ -122,6 +122,8 @@ TEST(Services, ClipboardHelpProgramsAndTheBusyCursor) {
     EXPECT_TRUE(ui.Backend().Busy());
   }
   EXPECT_FALSE(ui.Backend().Busy());
+  rt::Beep();
+  EXPECT_EQ(ui.Backend().Beeps(), 1);
   rt::SetHelpFile("");
 }
 

@@ -42,7 +42,7 @@ class Swallower : public rt::WindowHandler {
  public:
   int TakeEvent(rt::Window& w) override {
     ++seen;
-    return w.Event() >= rt::EventUser ? rt::LevelNotify : rt::LevelBenign;
+    return w.Event() >= rt::EventUser || w.Event() == rt::EventOpenWindow ? rt::LevelNotify : rt::LevelBenign;
   }
   int seen = 0;
 };
@@ -60,6 +60,10 @@ TEST(Handlers, RunFirstAndLevelNotifyConsumesTheEvent) {
       if (w->Event() == rt::EventCloseWindow) w->Close();
     }
   });
+  // A consumed opening still opens the window: the focus and the window's focus follow.
+  EXPECT_EQ(log.Count(rt::EventOpenWindow, 0), 0);
+  EXPECT_EQ(log.Count(rt::EventSelected, NameEntry), 1);
+  EXPECT_EQ(ui.ActiveWindow(t).FocusControl(), NameEntry);
   log.Clear();
   rt::Post(rt::EventUser, 0, t);
   rt::Post(rt::EventAccepted, OkButton, t);
@@ -130,9 +134,9 @@ TEST(Entry, TypedTextReachesTheFieldWhenAcceptedAndShowsThroughThePicture) {
   EXPECT_EQ(f.age, 42);
   EXPECT_EQ(w.Text(AgeEntry), "42");
   EXPECT_EQ(log.Count(rt::EventAccepted, AgeEntry), 1);
-  // A text longer than the picture is cut at the field.
+  // A text longer than the picture is cut at the picture's width.
   EXPECT_TRUE(w.Type(NameEntry, std::string(25, 'x')));
-  EXPECT_EQ(f.name, std::string(25, 'x'));  // the variable is a std::string: not cut
+  EXPECT_EQ(f.name, std::string(20, 'x'));
   EXPECT_EQ(w.Text(NameEntry), std::string(20, 'x'));
   w.Close();
 }

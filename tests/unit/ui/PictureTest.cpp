@@ -9,62 +9,43 @@
 
 namespace {
 
-TEST(Picture, FormatsValuesForDisplay) {
-  const int day = rt::DayNumber(2024, 3, 5);
-  struct Case {
+// The pictures themselves are the core's; these are what controls add to them.
+TEST(Picture, ControlsShowTextsWithoutTheirPaddingAndReadTypedTextAsTheFieldsType) {
+  struct Shown {
     rt::Value v;
     const char* picture;
     const char* shown;
-  } cases[] = {
+  } shown[] = {
       {"Personal   ", "@s30", "Personal"},
+      {"plain  ", "", "plain"},
       {"abcdef", "@s3", "abc"},
-      {"h\xC3\xA9llo", "@s2", "h"},  // never half a character
-      {"plain", "", "plain"},
-      {7, "@n3", "7"},
       {0, "@n_3b", ""},
-      {12, "@n_3b", "12"},
-      {-5, "@n-5", "-5"},
-      {1234567, "@n,9", "1,234,567"},
-      {3.14159, "@n6.2", "3.14"},
-      {day, "@d17", "3/5/2024"},
-      {day, "@d2", "3/5/2024"},
-      {day, "@d6", "05/03/2024"},
-      {day, "@d4", "March 5, 2024"},
-      {day, "@d10", "2024/03/05"},
       {0, "@d17b", ""},
-      {0, "@d17", ""},
-      {(13 * 3600 + 5 * 60 + 9) * 100, "@t1", "13:05"},
-      {(13 * 3600 + 5 * 60 + 9) * 100, "@t3", "1:05PM"},
-      {(13 * 3600 + 5 * 60 + 9) * 100, "@t4", "13:05:09"},
-      {30, "@p<<# daysp", " 30 days"},
       {5, "@p<<# daysp", "  5 days"},
-      {120, "@p<<# daysp", "120 days"},
   };
-  for (const Case& c : cases) EXPECT_EQ(rt::FormatPicture(c.v, c.picture), c.shown) << c.picture << " " << c.v.ToText();
-}
+  for (const Shown& c : shown) EXPECT_EQ(rt::FormatPicture(c.v, c.picture), c.shown) << c.picture;
 
-TEST(Picture, ReadsTypedTextBack) {
-  struct Case {
+  struct Read {
     const char* text;
     const char* picture;
     rt::FieldType type;
     rt::Value value;
-  } cases[] = {
+  } read[] = {
       {"42", "@n3", rt::FieldType::Long, 42},
       {"", "@n_3b", rt::FieldType::Long, 0},
-      {"1,234", "@n,9", rt::FieldType::Long, 1234},
       {"x", "@n3", rt::FieldType::Long, 0},
-      {"3/5/2024", "@d17", rt::FieldType::Date, rt::DayNumber(2024, 3, 5)},
-      {"05/03/2024", "@d6", rt::FieldType::Date, rt::DayNumber(2024, 3, 5)},
-      {"2/30/2024", "@d17", rt::FieldType::Date, 0},
-      {"", "@d17b", rt::FieldType::Date, 0},
-      {"1:05PM", "@t3", rt::FieldType::Time, (13 * 3600 + 5 * 60) * 100},
-      {" 30 days", "@p<<# daysp", rt::FieldType::Long, 30},
-      {"text", "@s10", rt::FieldType::String, "text"},
+      {"42", "@n3", rt::FieldType::String, "42"},
       {"12", "@s10", rt::FieldType::String, "12"},
+      {"12", "@s10", rt::FieldType::Long, 12},
+      {" 30 days", "@p<<# daysp", rt::FieldType::Long, 30},
+      {"1.5", "@n5.1", rt::FieldType::Real, 1.5},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(rt::DeformatPicture(c.text, c.picture, c.type).ToText(), c.value.ToText()) << c.picture << " " << c.text;
+  for (const Read& c : read)
+    EXPECT_EQ(rt::DeformatPicture(c.text, c.picture, c.type), c.value) << c.picture << " " << c.text;
+
+  // A date typed as the picture shows it reads back as its day number.
+  const int day = rt::DayNumber(2024, 3, 5);
+  EXPECT_EQ(rt::DeformatPicture(rt::FormatPicture(day, "@d17"), "@d17", rt::FieldType::Date).ToInteger(), day);
   EXPECT_TRUE(rt::IsNumericPicture("@N3"));
   EXPECT_TRUE(rt::IsNumericPicture("@d17"));
   EXPECT_FALSE(rt::IsNumericPicture("@s20"));
