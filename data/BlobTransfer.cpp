@@ -54,13 +54,16 @@ std::int32_t FileToBlob(rt::TableFile& table, int blob, std::string_view fileNam
 std::uint8_t BlobToFile(rt::TableFile& table, int blob, std::string_view fileName) {
   std::lock_guard lock(transferMutex);
   rt::Table& source = table.Handle();
+  if (blob < 1 || blob > static_cast<int>(source.BlobData().size())) return 0;
   std::int64_t size = source.BlobSize(blob);
   std::string target = Cut(fileName);
   ByteFile.SetName(target);
   if (target.empty()) return 0;
 
-  // Written aside, and put in the target's place only when complete.
-  std::string aside = rt::os::SiblingTempName(target);
+  // Written aside, and put in the target's place only when complete. The name beside it is
+  // short, so that a long target name does not make it too long for the system.
+  std::size_t slash = target.find_last_of("\\/");
+  std::string aside = rt::os::SiblingTempName((slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "blob");
   rt::Table& file = ByteFile.Handle();
   if (file.IsOpen()) file.Close();
   file.SetName(aside);

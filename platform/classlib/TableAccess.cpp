@@ -45,8 +45,7 @@ std::unique_ptr<TableFile::Slot> TableFile::MakeSlot() {
 
 TableFile::Slot& TableFile::Current() {
   if (threadSlots_) return threadSlots_->Get();
-  std::lock_guard lock(mutex_);
-  if (!processSlot_) processSlot_ = MakeSlot();
+  std::call_once(processSlotMade_, [this] { processSlot_ = MakeSlot(); });
   return *processSlot_;
 }
 
@@ -245,11 +244,7 @@ int TableAccess::Write(bool add, bool report) {
   if (int rc = ValidateRecord(); rc != 0) return rc;
   Table& table = file_->Handle();
   if (!table.IsOpen()) {
-    if (report) {
-      Fail(FileNotOpen);
-      reporter_->SetFile(file_->Label());
-      ReportError(MsgOpenError);
-    }
+    if (report) ReportWriteError(FileNotOpen, add);
     return Fail(FileNotOpen);
   }
   if (add) {
