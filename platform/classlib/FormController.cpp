@@ -1,0 +1,122 @@
+#include "platform/classlib/FormController.h"
+
+#include <cstring>
+
+#include "platform/ui/Run.h"
+
+namespace rt {
+
+namespace {
+ErrorReporter& FallbackReporter() {
+  static auto* r = new ErrorReporter;
+  return *r;
+}
+}  // namespace
+
+FormController::FormController(WindowDecl decl) : WindowController(std::move(decl)) {}
+
+ErrorReporter* FormController::Reporter() { return reporter_ ? reporter_ : &FallbackReporter(); }
+
+int FormController::PrepareRecord() {
+  prepared_ = true;
+  switch (Request()) {
+    case RequestInsert: PrimeDefaults(); break;
+    case RequestDelete: {
+      int answer = Reporter()->Ask(MsgConfirmDelete);
+      bool deleted = answer == ButtonYes && record_ && record_->Delete() == 0;
+      SetResponse(deleted ? RequestCompleted : RequestCancelled);
+      return LevelNotify;
+    }
+    default: break;
+  }
+  snapshot_ = record_ ? record_->Snapshot() : std::string();
+  return LevelBenign;
+}
+
+bool FormController::RecordChanged() {
+  if (!record_ || !prepared_) return false;
+  if (Opened()) W().Update();
+  return record_->Snapshot() != snapshot_;
+}
+
+void FormController::SetHistory(const RecordLayout& layout, std::function<void*()> current, void* history, int key) {
+  historyLayout_ = &layout;
+  historyCurrent_ = std::move(current);
+  history_ = history;
+  historyKey_ = key;
+}
+
+void FormController::AddHistoryField(Control c, int field) { historyFields_[c] = field; }
+
+void FormController::Open() {
+  if (history_ && historyKey_ != 0)
+    for (auto& [control, field] : historyFields_) W().Alert(control, historyKey_);
+  WindowController::Open();
+}
+
+int FormController::SaveRecord() {
+  if (!record_) return 0;
+  switch (Request()) {
+    case RequestInsert: return record_->Insert();
+    case RequestChange: return record_->Update();
+    default: return 0;
+  }
+}
+
+int FormController::AskSave() {
+  const bool editing = Request() == RequestInsert || Request() == RequestChange;
+  if (!editing || !askOnClose_ || !RecordChanged()) {
+    SetResponse(RequestCancelled);
+    W().Close();
+    return LevelBenign;
+  }
+  switch (Reporter()->Ask(MsgSaveRecord)) {
+    case ButtonYes: W().AcceptAll(); break;  // stored as OK stores it
+    case ButtonNo:
+      SetResponse(RequestCancelled);
+      W().Close();
+      break;
+    default: {
+      // Back to the form, on its first control.
+      Control first = static_cast<Control>(W().Get(0, Prop::FirstControl).ToInteger());
+      if (first == 0) first = W().NextControl(0);
+      if (first != 0) W().Select(first);
+      break;
+    }
+  }
+  return LevelNotify;
+}
+
+int FormController::OnAccepted() {
+  if (CancelControl() != 0 && Field() == CancelControl()) return AskSave();
+  return WindowController::OnAccepted();
+}
+
+int FormController::OnWindowEvent() {
+  if (Event() == EventCloseWindow) return AskSave();
+  return WindowController::OnWindowEvent();
+}
+
+int FormController::OnFieldEvent() {
+  if (Event() == EventAlertKey && history_ && historyKey_ != 0 && KeyCode() == historyKey_) {
+    auto it = historyFields_.find(Field());
+    if (it != historyFields_.end()) {
+      W().Set(Field(), Prop::UseValue, historyLayout_->Get(history_, it->second));
+      SetKeyCode(0);
+      return LevelBenign;
+    }
+  }
+  return WindowController::OnFieldEvent();
+}
+
+int FormController::OnCompleted() {
+  // The history record takes the record as the completion begins, before it is stored.
+  if (history_ && historyCurrent_) {
+    if (void* current = historyCurrent_())
+      std::memcpy(history_, current, historyLayout_->Length());
+  }
+  if (SaveRecord() != 0) return LevelBenign;  // the failure was reported; the form stays
+  return WindowController::OnCompleted();
+}
+
+}  // namespace rt
