@@ -49,6 +49,7 @@ std::string ErrorTextOf(int code) {
     case AccessDenied: return "Access Denied";
     case FileLocked: return "File Is Already Locked";
     case NoRecord: return "Record Not Available";
+    case RecordNotFound: return "Record Not Found";
     case InvalidFile: return "Invalid Data File";
     case FileNotOpen: return "File Not Open";
     case DuplicateKey: return "Creates Duplicate Key";

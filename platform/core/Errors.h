@@ -15,6 +15,7 @@ enum Error : int {
   AccessDenied = 5,
   FileLocked = 32,
   NoRecord = 33,            // an empty table, or the end of the file
+  RecordNotFound = 35,      // no record has the key value or position asked for
   InvalidFile = 36,         // not a file of this driver, or damaged: never read as records
   FileNotOpen = 37,
   DuplicateKey = 40,

@@ -1,0 +1,191 @@
+#include "platform/os/File.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/os/SecureRandom.h"
+
+namespace rt::os {
+
+namespace {
+
+thread_local OsError lastError;
+std::atomic<int> writesToPass{-1};
+std::atomic<int> writesToDrop{0};
+
+bool Fail() {
+  lastError.code = errno;
+  lastError.text = std::strerror(errno);
+  return false;
+}
+
+// True when a simulated power loss swallows this write.
+bool PowerLost() {
+  if (writesToDrop.load() <= 0) return false;
+  int pass = writesToPass.load();
+  while (pass > 0) {
+    if (writesToPass.compare_exchange_weak(pass, pass - 1)) return false;
+  }
+  return writesToDrop.fetch_sub(1) > 0;
+}
+
+class PosixFile final : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (map_) munmap(const_cast<unsigned char*>(map_), mapSize_);
+    close(fd_);
+  }
+
+  bool ReadAt(std::uint64_t offset, void* data, std::size_t size, std::size_t& got) override {
+    got = 0;
+    auto* p = static_cast<unsigned char*>(data);
+    while (got < size) {
+      ssize_t n = pread(fd_, p + got, size - got, static_cast<off_t>(offset + got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Fail();
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    if (PowerLost()) return true;
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t n = pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Fail();
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool Sync() override {
+    return fdatasync(fd_) == 0 || Fail();
+  }
+
+  bool Size(std::uint64_t& size) override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return Fail();
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+  }
+
+  bool Truncate(std::uint64_t size) override { return ftruncate(fd_, static_cast<off_t>(size)) == 0 || Fail(); }
+
+  bool TryLock(std::uint64_t offset, std::uint64_t length, bool exclusive) override {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    while (fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EACCES) Fail();
+      return false;
+    }
+    return true;
+  }
+
+  void Unlock(std::uint64_t offset, std::uint64_t length) override {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    fcntl(fd_, F_OFD_SETLK, &fl);
+  }
+
+  const volatile unsigned char* MapHead(std::size_t size) override {
+    if (map_) return map_;
+    void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) {
+      Fail();
+      return nullptr;
+    }
+    map_ = static_cast<unsigned char*>(p);
+    mapSize_ = size;
+    return map_;
+  }
+
+ private:
+  int fd_;
+  volatile unsigned char* map_ = nullptr;
+  std::size_t mapSize_ = 0;
+};
+
+}  // namespace
+
+const OsError& LastOsError() { return lastError; }
+
+std::unique_ptr<File> File::Open(const std::string& path, bool write, OpenFile how, bool* notFound) {
+  if (notFound) *notFound = false;
+  int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  if (how == OpenFile::CreateNew) flags |= O_CREAT | O_EXCL;
+  int fd;
+  do {
+    fd = open(path.c_str(), flags, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (notFound) *notFound = errno == ENOENT || errno == ENOTDIR;
+    Fail();
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || Fail(); }
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  // link() refuses an existing target, which rename() would replace.
+  if (link(from.c_str(), to.c_str()) != 0) return Fail();
+  if (unlink(from.c_str()) != 0) return Fail();
+  return true;
+}
+
+std::string FileIdentity(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer)) return buffer;
+  return path;
+}
+
+std::string SiblingTempName(const std::string& path) {
+  unsigned char r[8];
+  SecureRandomBytes(r, sizeof r);
+  static const char hex[] = "0123456789abcdef";
+  std::string name = path + ".";
+  for (unsigned char c : r) {
+    name += hex[c >> 4];
+    name += hex[c & 15];
+  }
+  return name + ".tmp";
+}
+
+void SimulateLostWrites(int pass, int drop) {
+  writesToPass.store(pass);
+  writesToDrop.store(drop);
+}
+
+}  // namespace rt::os

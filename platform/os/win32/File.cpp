@@ -1,0 +1,219 @@
+#include "platform/os/File.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <vector>
+
+#include "platform/os/SecureRandom.h"
+
+namespace rt::os {
+
+namespace {
+
+thread_local OsError lastError;
+std::atomic<int> writesToPass{-1};
+std::atomic<int> writesToDrop{0};
+
+std::wstring Wide(const std::string& s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+std::string Narrow(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+bool Fail() {
+  DWORD code = GetLastError();
+  lastError.code = static_cast<int>(code);
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  lastError.text = text ? Narrow(text) : "Error " + std::to_string(code);
+  while (!lastError.text.empty() && (lastError.text.back() == '\n' || lastError.text.back() == '\r'))
+    lastError.text.pop_back();
+  if (text) LocalFree(text);
+  return false;
+}
+
+// True when a simulated power loss swallows this write.
+bool PowerLost() {
+  if (writesToDrop.load() <= 0) return false;
+  int pass = writesToPass.load();
+  while (pass > 0) {
+    if (writesToPass.compare_exchange_weak(pass, pass - 1)) return false;
+  }
+  return writesToDrop.fetch_sub(1) > 0;
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return o;
+}
+
+class WinFile final : public File {
+ public:
+  explicit WinFile(HANDLE h) : h_(h) {}
+  ~WinFile() override {
+    if (view_) UnmapViewOfFile(const_cast<unsigned char*>(view_));
+    if (mapping_) CloseHandle(mapping_);
+    CloseHandle(h_);
+  }
+
+  bool ReadAt(std::uint64_t offset, void* data, std::size_t size, std::size_t& got) override {
+    got = 0;
+    auto* p = static_cast<unsigned char*>(data);
+    while (got < size) {
+      OVERLAPPED o = At(offset + got);
+      DWORD chunk = size - got > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size - got);
+      DWORD n = 0;
+      if (!ReadFile(h_, p + got, chunk, &n, &o)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return Fail();
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    return true;
+  }
+
+  bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    if (PowerLost()) return true;
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+      OVERLAPPED o = At(offset + done);
+      DWORD chunk = size - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size - done);
+      DWORD n = 0;
+      if (!WriteFile(h_, p + done, chunk, &n, &o)) return Fail();
+      done += n;
+    }
+    return true;
+  }
+
+  bool Sync() override {
+    return FlushFileBuffers(h_) || Fail();
+  }
+
+  bool Size(std::uint64_t& size) override {
+    LARGE_INTEGER li;
+    if (!GetFileSizeEx(h_, &li)) return Fail();
+    size = static_cast<std::uint64_t>(li.QuadPart);
+    return true;
+  }
+
+  bool Truncate(std::uint64_t size) override {
+    FILE_END_OF_FILE_INFO info;
+    info.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return SetFileInformationByHandle(h_, FileEndOfFileInfo, &info, sizeof info) || Fail();
+  }
+
+  bool TryLock(std::uint64_t offset, std::uint64_t length, bool exclusive) override {
+    OVERLAPPED o = At(offset);
+    DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(h_, flags, 0, static_cast<DWORD>(length & 0xFFFFFFFFu), static_cast<DWORD>(length >> 32), &o))
+      return true;
+    DWORD e = GetLastError();
+    if (e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING) Fail();
+    return false;
+  }
+
+  void Unlock(std::uint64_t offset, std::uint64_t length) override {
+    OVERLAPPED o = At(offset);
+    UnlockFileEx(h_, 0, static_cast<DWORD>(length & 0xFFFFFFFFu), static_cast<DWORD>(length >> 32), &o);
+  }
+
+  const volatile unsigned char* MapHead(std::size_t size) override {
+    if (view_) return view_;
+    mapping_ = CreateFileMappingW(h_, nullptr, PAGE_READONLY, 0, static_cast<DWORD>(size), nullptr);
+    if (!mapping_) {
+      Fail();
+      return nullptr;
+    }
+    void* p = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, size);
+    if (!p) {
+      Fail();
+      CloseHandle(mapping_);
+      mapping_ = nullptr;
+      return nullptr;
+    }
+    view_ = static_cast<unsigned char*>(p);
+    return view_;
+  }
+
+ private:
+  HANDLE h_;
+  HANDLE mapping_ = nullptr;
+  volatile unsigned char* view_ = nullptr;
+};
+
+}  // namespace
+
+const OsError& LastOsError() { return lastError; }
+
+std::unique_ptr<File> File::Open(const std::string& path, bool write, OpenFile how, bool* notFound) {
+  if (notFound) *notFound = false;
+  DWORD access = GENERIC_READ | (write ? GENERIC_WRITE : 0);
+  // Sharing is left to the store's own locks, so every opener may read and write.
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  DWORD disposition = how == OpenFile::CreateNew ? CREATE_NEW : OPEN_EXISTING;
+  HANDLE h = CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    if (notFound) *notFound = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+    Fail();
+    return nullptr;
+  }
+  return std::make_unique<WinFile>(h);
+}
+
+bool FileExists(const std::string& path) {
+  DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) || Fail(); }
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) || Fail();
+}
+
+std::string FileIdentity(const std::string& path) {
+  std::wstring w = Wide(path);
+  DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  return Narrow(full);
+}
+
+std::string SiblingTempName(const std::string& path) {
+  unsigned char r[8];
+  SecureRandomBytes(r, sizeof r);
+  static const char hex[] = "0123456789abcdef";
+  std::string name = path + ".";
+  for (unsigned char c : r) {
+    name += hex[c >> 4];
+    name += hex[c & 15];
+  }
+  return name + ".tmp";
+}
+
+void SimulateLostWrites(int pass, int drop) {
+  writesToPass.store(pass);
+  writesToDrop.store(drop);
+}
+
+}  // namespace rt::os

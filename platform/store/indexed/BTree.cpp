@@ -1,0 +1,366 @@
+#include "platform/store/indexed/BTree.h"
+
+#include <algorithm>
+
+#include "platform/core/Errors.h"
+
+namespace rt::store {
+
+namespace {
+
+constexpr int MaxDepth = 40;
+
+std::size_t ChildIndex(const Node& n, std::string_view key) {
+  return static_cast<std::size_t>(std::upper_bound(n.keys.begin(), n.keys.end(), key,
+                                                   [](std::string_view k, const std::string& e) { return k < e; }) -
+                                  n.keys.begin());
+}
+
+std::size_t LeafIndex(const Node& n, std::string_view key) {
+  return static_cast<std::size_t>(std::lower_bound(n.keys.begin(), n.keys.end(), key,
+                                                   [](const std::string& e, std::string_view k) { return e < k; }) -
+                                  n.keys.begin());
+}
+
+std::size_t LeafEntrySize(const Node& n, std::size_t i) {
+  return VarSize(n.keys[i].size()) + n.keys[i].size() + VarSize(n.vals[i].size()) + n.vals[i].size();
+}
+std::size_t BranchEntrySize(const Node& n, std::size_t i) { return VarSize(n.keys[i].size()) + n.keys[i].size() + 12; }
+
+// Descends to the leftmost (or rightmost) leaf below the cursor's last node.
+int DescendEdge(PageSource& src, Cursor& c, bool left) {
+  while (!c.path.back().first->leaf) {
+    if (c.path.size() > MaxDepth) return InvalidFile;
+    const Node& n = *c.path.back().first;
+    PageRef kid = n.kids[static_cast<std::size_t>(c.path.back().second)];
+    NodePtr child;
+    int rc = src.Load(kid, child);
+    if (rc) return rc;
+    if (child->leaf ? child->keys.empty() : child->kids.empty()) return InvalidFile;
+    int at = left ? 0 : static_cast<int>(child->leaf ? child->keys.size() - 1 : child->kids.size() - 1);
+    c.path.emplace_back(child, at);
+  }
+  c.valid = true;
+  return 0;
+}
+
+int SeekEdge(PageSource& src, PageRef root, Cursor& c, bool left) {
+  c.path.clear();
+  c.valid = false;
+  if (root.null()) return 0;
+  NodePtr n;
+  int rc = src.Load(root, n);
+  if (rc) return rc;
+  if (n->leaf && n->keys.empty()) return 0;
+  if (!n->leaf && n->kids.empty()) return InvalidFile;
+  c.path.emplace_back(n, left ? 0 : static_cast<int>(n->leaf ? n->keys.size() - 1 : n->kids.size() - 1));
+  return DescendEdge(src, c, left);
+}
+
+}  // namespace
+
+int SeekFirst(PageSource& src, PageRef root, Cursor& c) { return SeekEdge(src, root, c, true); }
+int SeekLast(PageSource& src, PageRef root, Cursor& c) { return SeekEdge(src, root, c, false); }
+
+int SeekGE(PageSource& src, PageRef root, std::string_view key, Cursor& c) {
+  c.path.clear();
+  c.valid = false;
+  if (root.null()) return 0;
+  PageRef at = root;
+  for (;;) {
+    if (c.path.size() > MaxDepth) return InvalidFile;
+    NodePtr n;
+    int rc = src.Load(at, n);
+    if (rc) return rc;
+    if (n->leaf) {
+      std::size_t i = LeafIndex(*n, key);
+      if (i < n->keys.size()) {
+        c.path.emplace_back(n, static_cast<int>(i));
+        c.valid = true;
+        return 0;
+      }
+      if (n->keys.empty()) return 0;
+      c.path.emplace_back(n, static_cast<int>(n->keys.size() - 1));
+      c.valid = true;
+      return CursorNext(src, c);
+    }
+    std::size_t i = ChildIndex(*n, key);
+    c.path.emplace_back(n, static_cast<int>(i));
+    at = n->kids[i];
+  }
+}
+
+int SeekLE(PageSource& src, PageRef root, std::string_view key, Cursor& c) {
+  int rc = SeekGE(src, root, key, c);
+  if (rc) return rc;
+  if (c.valid && c.key() == key) return 0;
+  if (c.valid) return CursorPrev(src, c);
+  return SeekLast(src, root, c);
+}
+
+int CursorNext(PageSource& src, Cursor& c) {
+  if (!c.valid) return 0;
+  // Climb to the first node that has something to the right, then go down its left edge.
+  for (std::size_t depth = c.path.size(); depth-- > 0;) {
+    auto& [n, i] = c.path[depth];
+    std::size_t size = n->leaf ? n->keys.size() : n->kids.size();
+    if (static_cast<std::size_t>(i) + 1 < size) {
+      ++i;
+      c.path.resize(depth + 1);
+      return DescendEdge(src, c, true);
+    }
+  }
+  c.valid = false;
+  return 0;
+}
+
+int CursorPrev(PageSource& src, Cursor& c) {
+  if (!c.valid) return 0;
+  for (std::size_t depth = c.path.size(); depth-- > 0;) {
+    auto& [n, i] = c.path[depth];
+    if (i > 0) {
+      --i;
+      c.path.resize(depth + 1);
+      return DescendEdge(src, c, false);
+    }
+  }
+  c.valid = false;
+  return 0;
+}
+
+namespace {
+
+struct Split {
+  bool happened = false;
+  std::string sep;
+  PageRef right;
+};
+
+// Splits an overfull node: the upper part moves to a new page.
+void SplitNode(WriteTxn& t, Node& n, Split& out) {
+  auto right = std::make_shared<Node>();
+  right->leaf = n.leaf;
+  std::size_t total = n.bytes;
+  if (n.leaf) {
+    std::size_t acc = 3, i = 0;
+    while (i + 1 < n.keys.size() && acc + LeafEntrySize(n, i) <= total / 2) acc += LeafEntrySize(n, i++);
+    if (i == 0) i = 1;
+    right->keys.assign(std::make_move_iterator(n.keys.begin() + static_cast<std::ptrdiff_t>(i)), std::make_move_iterator(n.keys.end()));
+    right->vals.assign(std::make_move_iterator(n.vals.begin() + static_cast<std::ptrdiff_t>(i)), std::make_move_iterator(n.vals.end()));
+    n.keys.resize(i);
+    n.vals.resize(i);
+    out.sep = right->keys.front();
+  } else {
+    std::size_t acc = 15, m = 0;
+    while (m + 2 < n.keys.size() && acc + BranchEntrySize(n, m) <= total / 2) acc += BranchEntrySize(n, m++);
+    // keys[m] moves up; kids 0..m stay, kids m+1.. move right.
+    out.sep = std::move(n.keys[m]);
+    right->keys.assign(std::make_move_iterator(n.keys.begin() + static_cast<std::ptrdiff_t>(m + 1)), std::make_move_iterator(n.keys.end()));
+    right->kids.assign(n.kids.begin() + static_cast<std::ptrdiff_t>(m + 1), n.kids.end());
+    n.keys.resize(m);
+    n.kids.resize(m + 1);
+  }
+  n.Recount();
+  right->Recount();
+  out.happened = true;
+  out.right = t.NewNode(right);
+}
+
+int PutRec(WriteTxn& t, PageRef& ref, std::string_view key, std::string_view val, Split& split, int depth) {
+  if (depth > MaxDepth) return InvalidFile;
+  Node* n = nullptr;
+  int rc = t.Mutable(ref, n);
+  if (rc) return rc;
+  if (n->leaf) {
+    std::size_t i = LeafIndex(*n, key);
+    if (i < n->keys.size() && n->keys[i] == key) {
+      n->bytes += val.size() + VarSize(val.size());
+      n->bytes -= n->vals[i].size() + VarSize(n->vals[i].size());
+      n->vals[i] = std::string(val);
+    } else {
+      n->keys.insert(n->keys.begin() + static_cast<std::ptrdiff_t>(i), std::string(key));
+      n->vals.insert(n->vals.begin() + static_cast<std::ptrdiff_t>(i), std::string(val));
+      n->bytes += VarSize(key.size()) + key.size() + VarSize(val.size()) + val.size();
+    }
+  } else {
+    std::size_t i = ChildIndex(*n, key);
+    Split below;
+    rc = PutRec(t, n->kids[i], key, val, below, depth + 1);
+    if (rc) return rc;
+    if (below.happened) {
+      n->bytes += VarSize(below.sep.size()) + below.sep.size() + 12;
+      n->keys.insert(n->keys.begin() + static_cast<std::ptrdiff_t>(i), std::move(below.sep));
+      n->kids.insert(n->kids.begin() + static_cast<std::ptrdiff_t>(i + 1), below.right);
+    }
+  }
+  if (n->bytes > PageBodySize) SplitNode(t, *n, split);
+  return 0;
+}
+
+int EraseRec(WriteTxn& t, PageRef& ref, std::string_view key, bool& found, bool& empty, int depth) {
+  if (depth > MaxDepth) return InvalidFile;
+  NodePtr peek;
+  int rc = t.Load(ref, peek);
+  if (rc) return rc;
+  if (peek->leaf) {
+    std::size_t i = LeafIndex(*peek, key);
+    if (i >= peek->keys.size() || peek->keys[i] != key) return 0;
+    Node* n = nullptr;
+    if ((rc = t.Mutable(ref, n))) return rc;
+    n->bytes -= LeafEntrySize(*n, i);
+    n->keys.erase(n->keys.begin() + static_cast<std::ptrdiff_t>(i));
+    n->vals.erase(n->vals.begin() + static_cast<std::ptrdiff_t>(i));
+    found = true;
+    empty = n->keys.empty();
+    return 0;
+  }
+  std::size_t i = ChildIndex(*peek, key);
+  bool kidEmpty = false;
+  Node* n = nullptr;
+  if ((rc = t.Mutable(ref, n))) return rc;
+  rc = EraseRec(t, n->kids[i], key, found, kidEmpty, depth + 1);
+  if (rc) return rc;
+  if (kidEmpty) {
+    t.Free(n->kids[i]);
+    n->kids.erase(n->kids.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!n->keys.empty()) {
+      std::size_t k = i == 0 ? 0 : i - 1;
+      n->bytes -= BranchEntrySize(*n, k);
+      n->keys.erase(n->keys.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+  }
+  empty = n->kids.empty();
+  return 0;
+}
+
+}  // namespace
+
+int TreePut(WriteTxn& t, PageRef& root, std::string_view key, std::string_view val) {
+  t.Touch();
+  if (root.null()) {
+    auto n = std::make_shared<Node>();
+    n->leaf = true;
+    n->keys.emplace_back(key);
+    n->vals.emplace_back(val);
+    n->Recount();
+    root = t.NewNode(n);
+    return 0;
+  }
+  Split split;
+  int rc = PutRec(t, root, key, val, split, 0);
+  if (rc) return rc;
+  if (split.happened) {
+    auto n = std::make_shared<Node>();
+    n->leaf = false;
+    n->kids = {root, split.right};
+    n->keys.push_back(std::move(split.sep));
+    n->Recount();
+    root = t.NewNode(n);
+  }
+  return 0;
+}
+
+int TreeErase(WriteTxn& t, PageRef& root, std::string_view key, bool* foundOut) {
+  bool found = false, empty = false;
+  if (foundOut) *foundOut = false;
+  if (root.null()) return 0;
+  // Only copy pages when the key is there.
+  Cursor c;
+  int rc = SeekGE(t, root, key, c);
+  if (rc) return rc;
+  if (!c.valid || c.key() != key) return 0;
+  t.Touch();
+  rc = EraseRec(t, root, key, found, empty, 0);
+  if (rc) return rc;
+  if (foundOut) *foundOut = found;
+  // Collapse an empty root and roots with a single child.
+  for (;;) {
+    NodePtr n;
+    if ((rc = t.Load(root, n))) return rc;
+    if (n->leaf) {
+      if (n->keys.empty()) {
+        t.Free(root);
+        root = {};
+      }
+      return 0;
+    }
+    if (n->kids.empty()) {
+      t.Free(root);
+      root = {};
+      return 0;
+    }
+    if (n->kids.size() > 1) return 0;
+    PageRef only = n->kids[0];
+    t.Free(root);
+    root = only;
+  }
+}
+
+void TreeFree(WriteTxn& t, PageRef root) {
+  if (root.null()) return;
+  std::vector<std::pair<PageRef, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto [ref, depth] = stack.back();
+    stack.pop_back();
+    NodePtr n;
+    if (depth > MaxDepth || t.Load(ref, n)) continue;
+    if (!n->leaf)
+      for (const auto& k : n->kids) stack.emplace_back(k, depth + 1);
+    t.Free(ref);
+  }
+}
+
+int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>>& entries, PageRef& root) {
+  root = {};
+  if (entries.empty()) return 0;
+  // Leaves filled to about 90 %, so that the next inserts do not split at once.
+  const std::size_t fill = PageBodySize * 9 / 10;
+  std::vector<std::pair<std::string, PageRef>> level;  // lowest key, page
+  auto leaf = std::make_shared<Node>();
+  leaf->Recount();
+  for (const auto& [k, v] : entries) {
+    std::size_t add = VarSize(k.size()) + k.size() + VarSize(v.size()) + v.size();
+    if (!leaf->keys.empty() && leaf->bytes + add > fill) {
+      level.emplace_back(leaf->keys.front(), t.NewNode(leaf));
+      leaf = std::make_shared<Node>();
+      leaf->Recount();
+    }
+    leaf->keys.push_back(k);
+    leaf->vals.push_back(v);
+    leaf->bytes += add;
+  }
+  level.emplace_back(leaf->keys.front(), t.NewNode(leaf));
+  while (level.size() > 1) {
+    std::vector<std::pair<std::string, PageRef>> up;
+    auto branch = std::make_shared<Node>();
+    branch->leaf = false;
+    std::string low;
+    for (auto& [k, ref] : level) {
+      if (branch->kids.empty()) {
+        branch->kids.push_back(ref);
+        branch->Recount();
+        low = k;
+        continue;
+      }
+      std::size_t add = VarSize(k.size()) + k.size() + 12;
+      if (branch->bytes + add > fill) {
+        up.emplace_back(low, t.NewNode(branch));
+        branch = std::make_shared<Node>();
+        branch->leaf = false;
+        branch->kids.push_back(ref);
+        branch->Recount();
+        low = k;
+        continue;
+      }
+      branch->keys.push_back(k);
+      branch->kids.push_back(ref);
+      branch->bytes += add;
+    }
+    up.emplace_back(low, t.NewNode(branch));
+    level = std::move(up);
+  }
+  root = level.front().second;
+  return 0;
+}
+
+}  // namespace rt::store

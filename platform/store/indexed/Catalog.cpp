@@ -1,0 +1,251 @@
+#include "platform/store/indexed/Catalog.h"
+
+#include <cstring>
+
+#include "platform/core/Text.h"
+
+namespace rt::store {
+
+namespace {
+
+constexpr std::uint32_t DescFormat = 1;
+
+void PutRef(Writer& w, PageRef r) {
+  w.U32(r.pgno);
+  w.U64(r.gen);
+}
+PageRef GetRef(Reader& r) {
+  PageRef p;
+  p.pgno = static_cast<std::uint32_t>(r.U32());
+  p.gen = r.U64();
+  return p;
+}
+
+std::size_t FieldImageSize(const FieldDecl& f) {
+  switch (f.type) {
+    case FieldType::Real: return 8;
+    case FieldType::CString: return f.size > 0 ? f.size - 1 : 0;
+    default: return f.size;
+  }
+}
+
+}  // namespace
+
+std::string EncodeDesc(const TableDesc& d) {
+  Writer w;
+  w.U32(DescFormat);
+  w.Bytes(d.name);
+  w.U32(d.id);
+  w.U32(static_cast<std::uint32_t>(d.version));
+  w.U32(d.length);
+  w.Var(d.fields.size());
+  for (const auto& f : d.fields) {
+    w.Bytes(f.name);
+    w.U8(static_cast<std::uint8_t>(f.type));
+    w.U32(f.offset);
+    w.U32(f.size);
+  }
+  w.Var(d.keys.size());
+  for (const auto& k : d.keys) {
+    w.Bytes(k.name);
+    w.Bytes(k.description);
+    w.U32(k.flags);
+    w.Var(k.components.size());
+    for (int c : k.components) w.U32(static_cast<std::uint32_t>(c));
+  }
+  w.U32(d.blobs);
+  w.U64(d.records);
+  w.U64(d.nextId);
+  PutRef(w, d.recordsRoot);
+  PutRef(w, d.blobsRoot);
+  for (const auto& r : d.keyRoots) PutRef(w, r);
+  return w.out;
+}
+
+bool DecodeDesc(std::string_view bytes, TableDesc& d) {
+  Reader r(bytes);
+  if (r.U32() != DescFormat) return false;
+  d.name = std::string(r.Bytes());
+  d.id = static_cast<std::uint32_t>(r.U32());
+  d.version = static_cast<std::int32_t>(r.U32());
+  d.length = static_cast<std::uint32_t>(r.U32());
+  std::uint64_t nf = r.Var();
+  if (!r.ok() || nf > 10000 || d.length > (16u << 20)) return false;
+  d.fields.clear();
+  for (std::uint64_t i = 0; i < nf && r.ok(); ++i) {
+    FieldDecl f;
+    f.name = std::string(r.Bytes());
+    auto type = r.U8();
+    if (type > static_cast<std::uint8_t>(FieldType::Group)) return false;
+    f.type = static_cast<FieldType>(type);
+    f.offset = static_cast<std::uint32_t>(r.U32());
+    f.size = static_cast<std::uint32_t>(r.U32());
+    if (std::uint64_t{f.offset} + f.size > d.length) return false;
+    d.fields.push_back(std::move(f));
+  }
+  std::uint64_t nk = r.Var();
+  if (!r.ok() || nk > 1000) return false;
+  d.keys.clear();
+  for (std::uint64_t i = 0; i < nk && r.ok(); ++i) {
+    KeyDecl k;
+    k.name = std::string(r.Bytes());
+    k.description = std::string(r.Bytes());
+    k.flags = static_cast<unsigned>(r.U32());
+    std::uint64_t nc = r.Var();
+    if (nc > 1000) return false;
+    for (std::uint64_t c = 0; c < nc && r.ok(); ++c) {
+      auto comp = r.U32();
+      if (comp < 1 || comp > nf) return false;
+      k.components.push_back(static_cast<int>(comp));
+    }
+    d.keys.push_back(std::move(k));
+  }
+  d.blobs = static_cast<std::uint32_t>(r.U32());
+  d.records = r.U64();
+  d.nextId = r.U64();
+  d.recordsRoot = GetRef(r);
+  d.blobsRoot = GetRef(r);
+  d.keyRoots.clear();
+  for (std::uint64_t i = 0; i < nk; ++i) d.keyRoots.push_back(GetRef(r));
+  return r.ok() && r.left() == 0 && d.blobs <= 255;
+}
+
+std::string CatalogPrefix(std::string_view tableName) {
+  std::string p = Upper(tableName);
+  p += '\0';
+  return p;
+}
+
+// Run-length packing: [0][length][bytes] for literal bytes, [1][length][byte] for a run.
+std::string PackRecord(const void* record, std::size_t length) {
+  const auto* p = static_cast<const unsigned char*>(record);
+  Writer w;
+  std::size_t i = 0, literal = 0;
+  auto flushLiteral = [&](std::size_t end) {
+    if (literal == end) return;
+    w.U8(0);
+    w.Var(end - literal);
+    w.out.append(reinterpret_cast<const char*>(p + literal), end - literal);
+  };
+  while (i < length) {
+    std::size_t j = i + 1;
+    while (j < length && p[j] == p[i]) ++j;
+    if (j - i >= 6) {
+      flushLiteral(i);
+      w.U8(1);
+      w.Var(j - i);
+      w.U8(p[i]);
+      literal = j;
+    }
+    i = j;
+  }
+  flushLiteral(length);
+  return w.out;
+}
+
+bool UnpackRecord(std::string_view packed, void* record, std::size_t length) {
+  auto* out = static_cast<unsigned char*>(record);
+  Reader r(packed);
+  std::size_t at = 0;
+  while (r.left() > 0) {
+    auto kind = r.U8();
+    std::uint64_t n = r.Var();
+    if (!r.ok() || n > length - at) return false;
+    if (kind == 0) {
+      std::string_view bytes = r.Raw(static_cast<std::size_t>(n));
+      if (!r.ok()) return false;
+      std::memcpy(out + at, bytes.data(), bytes.size());
+    } else if (kind == 1) {
+      auto b = r.U8();
+      if (!r.ok()) return false;
+      std::memset(out + at, static_cast<int>(b), static_cast<std::size_t>(n));
+    } else {
+      return false;
+    }
+    at += static_cast<std::size_t>(n);
+  }
+  return r.ok() && at == length;
+}
+
+std::string RecordKey(std::uint64_t id, std::uint32_t chunk) {
+  std::string k;
+  AppendBE(k, id, 8);
+  AppendBE(k, chunk, 2);
+  return k;
+}
+
+std::string BlobKey(std::uint64_t id, int blob, std::uint32_t chunk) {
+  std::string k;
+  AppendBE(k, id, 8);
+  k += static_cast<char>(blob);
+  AppendBE(k, chunk, 4);
+  return k;
+}
+
+bool KeyValid(const RecordLayout& layout, const KeyDecl& key) {
+  if (key.components.empty()) return false;
+  for (int c : key.components)
+    if (c < 1 || c > layout.Count()) return false;
+  return true;
+}
+
+std::size_t KeyImageSize(const RecordLayout& layout, const KeyDecl& key) {
+  std::size_t n = 0;
+  for (int c : key.components) n += FieldImageSize(layout.Field(c));
+  return std::min(n, MaxKeyImage);
+}
+
+std::string KeyImage(const RecordLayout& layout, const KeyDecl& key, const void* record) {
+  std::string img;
+  const auto* base = static_cast<const unsigned char*>(record);
+  for (int c : key.components) {
+    const FieldDecl& f = layout.Field(c);
+    const unsigned char* p = base + f.offset;
+    switch (f.type) {
+      case FieldType::Byte:
+      case FieldType::UShort:
+      case FieldType::ULong: AppendBE(img, GetLE(p, static_cast<int>(f.size)), static_cast<int>(f.size)); break;
+      case FieldType::Short:
+      case FieldType::Long:
+      case FieldType::Date:
+      case FieldType::Time: {
+        int bits = static_cast<int>(f.size) * 8;
+        AppendBE(img, GetLE(p, static_cast<int>(f.size)) ^ (std::uint64_t{1} << (bits - 1)), static_cast<int>(f.size));
+        break;
+      }
+      case FieldType::Real: {
+        double d;
+        std::memcpy(&d, p, 8);
+        if (d == 0) d = 0;  // -0 and 0 are one value
+        std::uint64_t u;
+        std::memcpy(&u, &d, 8);
+        u = (u >> 63) ? ~u : (u | 0x8000000000000000ull);
+        AppendBE(img, u, 8);
+        break;
+      }
+      case FieldType::String:
+      case FieldType::Group:
+      case FieldType::CString: {
+        std::size_t width = FieldImageSize(f);
+        std::string_view text(reinterpret_cast<const char*>(p), f.size);
+        if (f.type == FieldType::CString) text = text.substr(0, strnlen(text.data(), f.size));
+        std::string up = Upper(Clip(text));
+        up.resize(std::min(up.size(), width));
+        up.resize(width, ' ');
+        img += up;
+        break;
+      }
+    }
+  }
+  if (img.size() > MaxKeyImage) img.resize(MaxKeyImage);
+  return img;
+}
+
+bool KeyExcludes(const RecordLayout& layout, const KeyDecl& key, const void* record) {
+  if (!key.ExcludesBlank()) return false;
+  for (int c : key.components)
+    if (!layout.IsBlankOrZero(record, c)) return false;
+  return true;
+}
+
+}  // namespace rt::store

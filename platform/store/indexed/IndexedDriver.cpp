@@ -1,0 +1,1319 @@
+#include "platform/store/indexed/IndexedDriver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "platform/core/Text.h"
+#include "platform/store/indexed/BTree.h"
+#include "platform/store/indexed/Catalog.h"
+
+namespace rt {
+
+namespace store {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---- Names: "file\!table", or a plain file name; ".TPS" when the file name has no extension.
+
+struct Name {
+  std::string path;
+  std::string table;
+  bool multi = false;
+};
+
+bool ParseName(std::string_view text, Name& out) {
+  text = Clip(text);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  std::size_t sep = text.find("\\!");
+  out.multi = sep != std::string_view::npos;
+  std::string file(out.multi ? text.substr(0, sep) : text);
+  out.table = out.multi ? std::string(Clip(text.substr(sep + 2))) : std::string();
+  if (file.empty() || (out.multi && out.table.empty())) return false;
+  std::size_t slash = file.find_last_of("\\/");
+  std::string_view last = slash == std::string::npos ? std::string_view(file) : std::string_view(file).substr(slash + 1);
+  if (last.empty()) return false;
+  if (last.find('.') == std::string_view::npos) file += ".TPS";
+  out.path = file;
+  return true;
+}
+
+// ---- Write transactions of this thread, one per file.
+
+struct ThreadTxn {
+  std::shared_ptr<StoreFile> file;
+  std::unique_ptr<WriteTxn> txn;
+  std::map<std::string, TableDesc> descs;  // by catalog prefix
+  std::set<std::string> dirty;
+  int participants = 0;  // handles that joined an explicit transaction
+  bool explicitTxn = false;
+};
+
+std::map<StoreFile*, std::unique_ptr<ThreadTxn>>& ThreadTxns() {
+  thread_local std::map<StoreFile*, std::unique_ptr<ThreadTxn>> txns;
+  return txns;
+}
+
+ThreadTxn* FindTxn(StoreFile* f) {
+  auto& m = ThreadTxns();
+  auto it = m.find(f);
+  return it == m.end() ? nullptr : it->second.get();
+}
+
+int ReadChunks(PageSource& src, PageRef root, const std::string& prefix, std::string& out, bool& found) {
+  found = false;
+  out.clear();
+  Cursor c;
+  int rc = SeekGE(src, root, prefix, c);
+  while (rc == 0 && c.valid && c.key().substr(0, prefix.size()) == prefix) {
+    found = true;
+    out += c.val();
+    rc = CursorNext(src, c);
+  }
+  return rc;
+}
+
+int LoadDesc(PageSource& src, PageRef catalog, const std::string& prefix, TableDesc& d, bool& found) {
+  std::string bytes;
+  int rc = ReadChunks(src, catalog, prefix, bytes, found);
+  if (rc || !found) return rc;
+  return DecodeDesc(bytes, d) ? 0 : InvalidFile;
+}
+
+int EraseWithPrefix(WriteTxn& t, PageRef& root, const std::string& prefix) {
+  for (;;) {
+    Cursor c;
+    int rc = SeekGE(t, root, prefix, c);
+    if (rc) return rc;
+    if (!c.valid || c.key().substr(0, prefix.size()) != prefix) return 0;
+    std::string key(c.key());
+    if ((rc = TreeErase(t, root, key))) return rc;
+  }
+}
+
+int PutChunked(WriteTxn& t, PageRef& root, const std::string& prefix, std::string_view bytes, int keyBytes) {
+  std::uint32_t chunk = 0;
+  std::size_t at = 0;
+  do {
+    std::string key = prefix;
+    AppendBE(key, chunk++, keyBytes);
+    std::size_t n = std::min(ChunkSize, bytes.size() - at);
+    int rc = TreePut(t, root, key, bytes.substr(at, n));
+    if (rc) return rc;
+    at += n;
+  } while (at < bytes.size());
+  return 0;
+}
+
+int FlushCatalog(ThreadTxn& tt) {
+  for (const auto& prefix : tt.dirty) {
+    auto it = tt.descs.find(prefix);
+    PageRef& root = tt.txn->next().catalog;
+    int rc = EraseWithPrefix(*tt.txn, root, prefix);
+    if (rc) return rc;
+    if (it == tt.descs.end()) continue;  // removed
+    if ((rc = PutChunked(*tt.txn, root, prefix, EncodeDesc(it->second), 2))) return rc;
+  }
+  tt.dirty.clear();
+  return 0;
+}
+
+int StartTxn(const std::shared_ptr<StoreFile>& file, int waitMs, std::unique_ptr<ThreadTxn>& out) {
+  int rc = file->LockWriter(waitMs);
+  if (rc) return rc;
+  Meta meta;
+  rc = file->Snapshot(meta);
+  auto tt = std::make_unique<ThreadTxn>();
+  tt->file = file;
+  tt->txn = std::make_unique<WriteTxn>(*file, meta);
+  if (rc == 0) rc = tt->txn->Start();
+  if (rc) {
+    file->UnlockWriter();
+    return rc == Stale ? InvalidFile : rc;
+  }
+  out = std::move(tt);
+  return 0;
+}
+
+int FinishTxn(ThreadTxn& tt, bool commit) {
+  int rc = 0;
+  if (commit) {
+    rc = FlushCatalog(tt);
+    if (rc == 0) rc = tt.file->Commit(*tt.txn);
+    if (rc == Stale) rc = InvalidFile;
+  }
+  tt.file->UnlockWriter();
+  return rc;
+}
+
+std::string PositionText(std::uint64_t id) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, id >>= 4) s[static_cast<std::size_t>(i)] = hex[id & 15];
+  return s;
+}
+
+bool ParsePosition(const Position& p, std::uint64_t& id) {
+  std::string_view s = Clip(p);
+  if (s.size() != 16) return false;
+  id = 0;
+  for (char c : s) {
+    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (v < 0) return false;
+    id = id * 16 + static_cast<std::uint64_t>(v);
+  }
+  return id != 0;
+}
+
+bool SameKeys(const std::vector<KeyDecl>& a, const std::vector<KeyDecl>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!SameNoCase(a[i].name, b[i].name) || a[i].name.size() != b[i].name.size() ||
+        a[i].components != b[i].components || a[i].flags != b[i].flags)
+      return false;
+  }
+  return true;
+}
+
+bool SameLayout(const RecordLayout& l, const TableDesc& d) {
+  if (l.Length() != d.length || static_cast<std::size_t>(l.Count()) != d.fields.size()) return false;
+  for (int i = 1; i <= l.Count(); ++i) {
+    const FieldDecl& a = l.Field(i);
+    const FieldDecl& b = d.fields[static_cast<std::size_t>(i - 1)];
+    if (a.name.size() != b.name.size() || !SameNoCase(a.name, b.name) || a.type != b.type || a.offset != b.offset ||
+        a.size != b.size)
+      return false;
+  }
+  return true;
+}
+
+// ---- The driver
+
+struct Version {
+  std::uint64_t txn = 0;
+  std::uint64_t changes = 0;
+  bool inTxn = false;
+  friend bool operator==(const Version&, const Version&) = default;
+};
+
+// Where one operation reads and writes.
+struct Access {
+  PageSource* src = nullptr;
+  WriteTxn* txn = nullptr;
+  ThreadTxn* tt = nullptr;
+  TableDesc* desc = nullptr;
+  Version version;
+};
+
+class IndexedStoreDriver final : public TableDriver {
+ public:
+  explicit IndexedStoreDriver(Table& table) : TableDriver(table) {}
+  ~IndexedStoreDriver() override { Close(); }
+
+  int Open(const OpenRequest& request) override;
+  int Close() override;
+  const RecordLayout& Layout() const override { return *layout_; }
+  const std::vector<KeyDecl>& Keys() const override { return keys_; }
+  int StoredVersion() const override { return storedVersion_; }
+  const RecordLayout* StoredLayout() const override { return storedLayout_.get(); }
+
+  int Create() override;
+  int Remove() override;
+  int Rename(std::string_view newName) override;
+
+  std::int64_t Records() override;
+  int Get(int key) override;
+  int SetFileOrder() override { return SetOrder(0, "", ""); }
+  int SetKeyOrder(int key) override;
+  int SetKeyOrderFrom(int key) override;
+  int SetPosition(int key, const Position& position) override;
+  int Next() override { return Step(true); }
+  int Previous() override { return Step(false); }
+  Position CurrentPosition() const override { return hasCurrent_ ? PositionText(current_) : Position(); }
+  int Reget(const Position& position) override;
+
+  int Add() override;
+  int Put() override;
+  int Delete() override;
+
+  void Watch() override { watchArmed_ = true; }
+  void Hold(int waitSeconds) override { holdWaitMs_ = std::max(0, waitSeconds) * 1000; }
+  void Release() override;
+  int Lock(int waitSeconds) override;
+  int Unlock() override;
+  std::string Send(std::string_view command) override;
+  int BuildKeys(const BuildProgress& progress) override;
+  int Pack() override;
+
+  int TransactionBegin(int waitSeconds) override;
+  int TransactionCommit() override;
+  int TransactionRollback() override;
+
+ private:
+  template <typename F>
+  int Read(F&& op);
+  template <typename F>
+  int Write(F&& op);
+  int BeginAccess(Access& a, ThreadTxn* tt, const Meta* meta = nullptr);
+  int DescIn(ThreadTxn& tt, TableDesc*& out, bool mustExist = true);
+
+  int LoadRecord(Access& a, std::uint64_t id, bool intoBuffer, std::string* bytes, std::uint64_t* stamp);
+  int RecordFromCursor(Access& a, Cursor& c, std::uint64_t& id);
+  int TakeRecord(Access& a, std::uint64_t id);
+  int HoldRecord(std::uint64_t id);
+  int SetOrder(int key, std::string nextFrom, std::string prevFrom);
+  int Step(bool forward);
+  int CheckKeys(Access& a, const void* record, std::uint64_t self);
+  int PutKeys(Access& a, const void* oldRec, const void* newRec, std::uint64_t id);
+  int WriteRecord(Access& a, std::uint64_t id, const void* record, bool replace);
+  int EraseRecord(Access& a, std::uint64_t id);
+  int AutoNumber(Access& a);
+  int WritableCheck();
+  int AcquireOpenLocks(int waitMs);
+  void ReleaseOpenLocks();
+  int CreateTable(ThreadTxn& tt, const std::string& prefix);
+  bool NoOtherOpener(os::File& f, std::uint32_t tableId);
+
+  Name name_;
+  std::string prefix_;
+  std::shared_ptr<StoreFile> file_;
+  std::unique_ptr<os::File> lock_;
+  bool open_ = false;
+  bool write_ = false, denyWrite_ = false, denyAll_ = false;
+  std::uint32_t tableId_ = 0;
+  const RecordLayout* layout_ = nullptr;
+  std::vector<KeyDecl> keys_;
+  std::unique_ptr<RecordLayout> storedLayout_;
+  int storedVersion_ = -1;
+  bool keysStale_ = false;
+  bool joined_ = false;
+
+  TableDesc desc_;
+  std::uint64_t descTxn_ = 0;
+
+  // Sequential reading.
+  int seqKey_ = -1;  // -1 none, 0 file order, else key number
+  bool seqPending_ = false;
+  std::string seqNextFrom_, seqPrevFrom_, seqAt_;
+  Cursor cursor_;
+  Version cursorVersion_;
+
+  bool hasCurrent_ = false;
+  std::uint64_t current_ = 0;
+  bool watchArmed_ = false, watching_ = false;
+  std::uint64_t watchStamp_ = 0;
+  int holdWaitMs_ = -1;
+  bool holding_ = false;
+  std::uint64_t held_ = 0;
+  bool tableLocked_ = false;
+  std::string scratch_;
+};
+
+// ---- Access
+
+int IndexedStoreDriver::DescIn(ThreadTxn& tt, TableDesc*& out, bool mustExist) {
+  auto it = tt.descs.find(prefix_);
+  if (it == tt.descs.end()) {
+    if (tt.dirty.count(prefix_)) {  // removed in this transaction
+      out = nullptr;
+      return mustExist ? FileNotFound : 0;
+    }
+    TableDesc d;
+    bool found = false;
+    int rc = LoadDesc(*tt.txn, tt.txn->next().catalog, prefix_, d, found);
+    if (rc) return rc == Stale ? InvalidFile : rc;
+    if (!found) {
+      out = nullptr;
+      return mustExist ? FileNotFound : 0;
+    }
+    it = tt.descs.emplace(prefix_, std::move(d)).first;
+  }
+  out = &it->second;
+  return 0;
+}
+
+int IndexedStoreDriver::BeginAccess(Access& a, ThreadTxn* tt, const Meta* committed) {
+  if (tt) {
+    a.tt = tt;
+    a.txn = tt->txn.get();
+    a.src = a.txn;
+    int rc = DescIn(*tt, a.desc);
+    if (rc) return rc;
+    a.version = {a.txn->txn(), a.txn->changes(), true};
+    return 0;
+  }
+  Meta meta = *committed;
+  int rc = 0;
+  if (meta.txn != descTxn_) {
+    ReadView view(*file_, meta);
+    bool found = false;
+    TableDesc d;
+    rc = LoadDesc(view, meta.catalog, prefix_, d, found);
+    if (rc) return rc;
+    if (!found || d.id != tableId_) return FileNotFound;
+    desc_ = std::move(d);
+    descTxn_ = meta.txn;
+  }
+  a.desc = &desc_;
+  a.version = {meta.txn, 0, false};
+  return 0;
+}
+
+template <typename F>
+int IndexedStoreDriver::Read(F&& op) {
+  if (!open_) return FileNotOpen;
+  ThreadTxn* tt = FindTxn(file_.get());
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    Access a;
+    Meta meta;
+    int rc = 0;
+    if (tt) {
+      rc = BeginAccess(a, tt);
+      if (rc == 0) rc = op(a);
+      return rc == Stale ? InvalidFile : rc;
+    }
+    rc = file_->Snapshot(meta);
+    if (rc) return rc;
+    ReadView view(*file_, meta);
+    a.src = &view;
+    rc = BeginAccess(a, nullptr, &meta);
+    if (rc == 0) rc = op(a);
+    if (rc != Stale) return rc;
+    // A page of the wrong generation: a writer reused it after our state was superseded, or
+    // the file is damaged. Only a newer state tells the two apart.
+    descTxn_ = 0;
+    if (!file_->ChangedSince(a.version.txn)) return InvalidFile;
+  }
+  return InvalidFile;
+}
+
+int IndexedStoreDriver::WritableCheck() {
+  if (!open_) return FileNotOpen;
+  if (!write_) return AccessDenied;
+  if (keysStale_) return KeysNeedRebuild;
+  if (!tableLocked_) {
+    std::uint64_t b = TableLockByte(tableId_, TableLockSlot_);
+    if (!lock_->TryLock(b, 1, false)) return FileLocked;
+    lock_->Unlock(b, 1);
+  }
+  return 0;
+}
+
+template <typename F>
+int IndexedStoreDriver::Write(F&& op) {
+  int rc = WritableCheck();
+  if (rc) return rc;
+  if (ThreadTxn* tt = FindTxn(file_.get())) {
+    Access a;
+    rc = BeginAccess(a, tt);
+    if (rc == 0) rc = op(a);
+    return rc == Stale ? InvalidFile : rc;
+  }
+  std::unique_ptr<ThreadTxn> tt;
+  if ((rc = StartTxn(file_, WriteWaitMs(), tt))) return rc;
+  Access a;
+  rc = BeginAccess(a, tt.get());
+  if (rc == 0) rc = op(a);
+  if (rc == Stale) rc = InvalidFile;
+  int done = FinishTxn(*tt, rc == 0);
+  return rc ? rc : done;
+}
+
+// ---- Open and close
+
+bool IndexedStoreDriver::NoOtherOpener(os::File& f, std::uint32_t tableId) {
+  std::uint64_t r = TableLockByte(tableId, ReadSlot);
+  if (!f.TryLock(r, 1, true)) return false;
+  f.Unlock(r, 1);
+  return true;
+}
+
+int IndexedStoreDriver::AcquireOpenLocks(int waitMs) {
+  // Every opener takes the table's gate while it checks the others' modes and takes its own, so
+  // that two openers never both pass.
+  auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+  auto gateDeadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 2000));
+  const std::uint64_t gate = TableLockByte(tableId_, GateSlot);
+  auto test = [&](TableLockSlot slot) {
+    std::uint64_t b = TableLockByte(tableId_, slot);
+    if (!lock_->TryLock(b, 1, true)) return false;
+    lock_->Unlock(b, 1);
+    return true;
+  };
+  for (;;) {
+    if (lock_->TryLock(gate, 1, true)) {
+      bool ok = test(DenyReadSlot) && (!write_ || test(DenyWriteSlot)) && (!denyWrite_ || test(WriteSlot)) &&
+                (!denyAll_ || test(ReadSlot));
+      if (ok) {
+        lock_->TryLock(TableLockByte(tableId_, ReadSlot), 1, false);
+        if (write_) lock_->TryLock(TableLockByte(tableId_, WriteSlot), 1, false);
+        if (denyWrite_) lock_->TryLock(TableLockByte(tableId_, DenyWriteSlot), 1, false);
+        if (denyAll_) lock_->TryLock(TableLockByte(tableId_, DenyReadSlot), 1, false);
+        lock_->Unlock(gate, 1);
+        return 0;
+      }
+      lock_->Unlock(gate, 1);
+      if (Clock::now() >= deadline) return AccessDenied;
+    } else if (Clock::now() >= gateDeadline) {
+      return AccessDenied;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void IndexedStoreDriver::ReleaseOpenLocks() {
+  if (!lock_) return;
+  for (auto slot : {ReadSlot, WriteSlot, DenyWriteSlot, DenyReadSlot, TableLockSlot_})
+    lock_->Unlock(TableLockByte(tableId_, slot), 1);
+}
+
+int IndexedStoreDriver::CreateTable(ThreadTxn& tt, const std::string& prefix) {
+  const TableDecl& decl = table_.Decl();
+  TableDesc d;
+  d.name = name_.table;
+  d.id = tt.txn->next().nextTableId++;
+  d.version = decl.version;
+  d.length = static_cast<std::uint32_t>(decl.layout->Length());
+  for (int i = 1; i <= decl.layout->Count(); ++i) d.fields.push_back(decl.layout->Field(i));
+  d.keys = decl.keys;
+  d.blobs = static_cast<std::uint32_t>(std::max(0, decl.blobs));
+  d.keyRoots.resize(d.keys.size());
+  tt.descs[prefix] = std::move(d);
+  tt.dirty.insert(prefix);
+  tt.txn->Touch();
+  return 0;
+}
+
+int IndexedStoreDriver::Open(const OpenRequest& request) {
+  const TableDecl& decl = table_.Decl();
+  if (!ParseName(decl.name, name_)) return BadName;
+  if (decl.blobs < 0 || decl.blobs > 255) return BadName;
+  if (!request.asStored)
+    for (const auto& k : decl.keys)
+      if (!KeyValid(*decl.layout, k)) return BadName;
+  prefix_ = CatalogPrefix(name_.table);
+  int access = request.mode & 0x0F;
+  int share = request.mode & 0xF0;
+  write_ = access != 0;
+  denyAll_ = share == 0x10 || share == 0x30;
+  denyWrite_ = denyAll_ || share == 0x20;
+  bool create = decl.create && write_;
+
+  int rc = 0;
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), create, rc);
+  if (!file_) return rc;
+  if (write_ && !file_->Writable()) return AccessDenied;
+  bool notFound = false;
+  lock_ = os::File::Open(file_->Path(), true, os::OpenFile::Existing, &notFound);
+  if (!lock_) lock_ = os::File::Open(file_->Path(), false, os::OpenFile::Existing, &notFound);
+  if (!lock_) return notFound ? FileNotFound : AccessDenied;
+  lock_->TryLock(FileOpenLock, 1, false);
+  open_ = true;  // for Read
+
+  // Find the table, creating it when asked.
+  TableDesc found;
+  bool exists = false;
+  auto lookUp = [&]() -> int {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      Meta meta;
+      int r = file_->Snapshot(meta);
+      if (r) return r;
+      ReadView view(*file_, meta);
+      r = LoadDesc(view, meta.catalog, prefix_, found, exists);
+      if (r != Stale) return r;
+      if (!file_->ChangedSince(meta.txn)) return InvalidFile;
+    }
+    return InvalidFile;
+  };
+  rc = lookUp();
+  if (rc) {
+    Close();
+    return rc;
+  }
+  if (!exists) {
+    if (!create) {
+      Close();
+      return FileNotFound;
+    }
+    std::unique_ptr<ThreadTxn> tt;
+    if ((rc = StartTxn(file_, WriteWaitMs(), tt)) == 0) {
+      TableDesc* d = nullptr;
+      rc = DescIn(*tt, d, false);
+      if (rc == 0 && !d) rc = CreateTable(*tt, prefix_);
+      int done = FinishTxn(*tt, rc == 0);
+      if (rc == 0) rc = done;
+      if (rc == 0) rc = lookUp();
+      if (rc == 0 && !exists) rc = InvalidFile;
+    }
+    if (rc) {
+      Close();
+      return rc;
+    }
+  }
+  tableId_ = found.id;
+  storedVersion_ = found.version;
+  try {
+    storedLayout_ = std::make_unique<RecordLayout>(decl.layout->Prefix(), found.fields, found.length);
+  } catch (const std::exception&) {
+    Close();
+    return InvalidFile;
+  }
+  for (const auto& k : found.keys)
+    if (!KeyValid(*storedLayout_, k) || found.keyRoots.size() != found.keys.size()) {
+      Close();
+      return InvalidFile;
+    }
+  if (request.asStored) {
+    layout_ = storedLayout_.get();
+    keys_ = found.keys;
+    table_.BlobData().resize(found.blobs);
+  } else {
+    if (!SameLayout(*decl.layout, found) || found.version != decl.version) {
+      auto keep = std::move(storedLayout_);
+      int version = storedVersion_;
+      Close();
+      storedLayout_ = std::move(keep);
+      storedVersion_ = version;
+      return LayoutDiffers;
+    }
+    layout_ = decl.layout;
+    keys_ = decl.keys;
+    table_.BlobData().resize(static_cast<std::size_t>(std::max(0, decl.blobs)));
+    keysStale_ = !SameKeys(keys_, found.keys) || found.blobs != static_cast<std::uint32_t>(std::max(0, decl.blobs));
+  }
+  if ((rc = AcquireOpenLocks(request.recoverMs))) {
+    Close();
+    return rc;
+  }
+  desc_ = found;
+  descTxn_ = 0;
+  return keysStale_ ? KeysNeedRebuild : 0;
+}
+
+int IndexedStoreDriver::Close() {
+  if (!file_) return 0;
+  if (ThreadTxn* tt = FindTxn(file_.get())) {
+    if (joined_ && --tt->participants <= 0) {
+      FinishTxn(*tt, false);
+      ThreadTxns().erase(file_.get());
+    }
+  }
+  joined_ = false;
+  Release();
+  if (open_ && tableId_) ReleaseOpenLocks();
+  if (lock_) lock_->Unlock(FileOpenLock, 1);
+  lock_.reset();
+  file_.reset();
+  open_ = false;
+  tableId_ = 0;
+  tableLocked_ = false;
+  layout_ = table_.Decl().layout;
+  return 0;
+}
+
+// ---- Maintenance of tables that are not open
+
+int IndexedStoreDriver::Create() {
+  const TableDecl& decl = table_.Decl();
+  if (!ParseName(decl.name, name_)) return BadName;
+  for (const auto& k : decl.keys)
+    if (!KeyValid(*decl.layout, k)) return BadName;
+  prefix_ = CatalogPrefix(name_.table);
+  int rc = 0;
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), true, rc);
+  if (!file_) return rc;
+  auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
+  std::unique_ptr<ThreadTxn> tt;
+  if (!f) rc = AccessDenied;
+  if (rc == 0) rc = StartTxn(file_, WriteWaitMs(), tt);
+  if (rc == 0) {
+    TableDesc* d = nullptr;
+    rc = DescIn(*tt, d, false);
+    std::uint64_t gate = 0;
+    bool gated = false;
+    if (rc == 0 && d) {
+      // Replacing a table: nobody may have it open. It keeps its number (and so its locks).
+      gate = TableLockByte(d->id, GateSlot);
+      gated = f->TryLock(gate, 1, true);
+      if (!gated || !NoOtherOpener(*f, d->id)) rc = AccessDenied;
+      if (rc == 0) {
+        std::uint32_t id = d->id;
+        TreeFree(*tt->txn, d->recordsRoot);
+        TreeFree(*tt->txn, d->blobsRoot);
+        for (auto r : d->keyRoots) TreeFree(*tt->txn, r);
+        CreateTable(*tt, prefix_);
+        tt->txn->next().nextTableId--;
+        tt->descs[prefix_].id = id;
+      }
+    } else if (rc == 0) {
+      CreateTable(*tt, prefix_);
+    }
+    int done = FinishTxn(*tt, rc == 0);
+    if (rc == 0) rc = done;
+    if (gated) f->Unlock(gate, 1);
+  }
+  file_.reset();
+  return rc;
+}
+
+int IndexedStoreDriver::Remove() {
+  const TableDecl& decl = table_.Decl();
+  if (!ParseName(decl.name, name_)) return BadName;
+  prefix_ = CatalogPrefix(name_.table);
+  if (!name_.multi) {
+    if (!os::FileExists(name_.path)) return FileNotFound;
+    auto f = os::File::Open(name_.path, true, os::OpenFile::Existing);
+    if (!f) return AccessDenied;
+    if (!f->TryLock(FileOpenLock, 1, true)) return AccessDenied;
+    f.reset();
+    if (!os::RemoveFile(name_.path)) {
+      const auto& e = os::LastOsError();
+      SetDriverError(e.code, e.text);
+      return DriverError;
+    }
+    return 0;
+  }
+  int rc = 0;
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), false, rc);
+  if (!file_) return rc;
+  auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
+  std::unique_ptr<ThreadTxn> tt;
+  if (!f) rc = AccessDenied;
+  if (rc == 0) rc = StartTxn(file_, WriteWaitMs(), tt);
+  if (rc == 0) {
+    TableDesc* d = nullptr;
+    rc = DescIn(*tt, d, true);
+    std::uint64_t gate = d ? TableLockByte(d->id, GateSlot) : 0;
+    bool gated = false;
+    if (rc == 0) {
+      gated = f->TryLock(gate, 1, true);
+      if (!gated || !NoOtherOpener(*f, d->id)) rc = AccessDenied;
+    }
+    if (rc == 0) {
+      TreeFree(*tt->txn, d->recordsRoot);
+      TreeFree(*tt->txn, d->blobsRoot);
+      for (auto r : d->keyRoots) TreeFree(*tt->txn, r);
+      tt->descs.erase(prefix_);
+      tt->dirty.insert(prefix_);
+      tt->txn->Touch();
+    }
+    int done = FinishTxn(*tt, rc == 0);
+    if (rc == 0) rc = done;
+    if (gated) f->Unlock(gate, 1);
+  }
+  file_.reset();
+  return rc;
+}
+
+int IndexedStoreDriver::Rename(std::string_view newName) {
+  const TableDecl& decl = table_.Decl();
+  if (!ParseName(decl.name, name_)) return BadName;
+  Name to;
+  std::string target(Clip(newName));
+  if (name_.multi && target.find("\\!") == std::string::npos) target = name_.path + "\\!" + target;
+  if (!ParseName(target, to) || to.multi != name_.multi) return BadName;
+  if (!name_.multi) {
+    if (!os::FileExists(name_.path)) return FileNotFound;
+    auto f = os::File::Open(name_.path, true, os::OpenFile::Existing);
+    if (!f || !f->TryLock(FileOpenLock, 1, true)) return AccessDenied;
+    f.reset();
+    if (os::FileExists(to.path)) return AccessDenied;
+    if (!os::RenameFile(name_.path, to.path)) {
+      const auto& e = os::LastOsError();
+      SetDriverError(e.code, e.text);
+      return DriverError;
+    }
+    return 0;
+  }
+  if (os::FileIdentity(to.path) != os::FileIdentity(name_.path)) return BadName;
+  prefix_ = CatalogPrefix(name_.table);
+  std::string toPrefix = CatalogPrefix(to.table);
+  int rc = 0;
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), false, rc);
+  if (!file_) return rc;
+  auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
+  std::unique_ptr<ThreadTxn> tt;
+  if (!f) rc = AccessDenied;
+  if (rc == 0) rc = StartTxn(file_, WriteWaitMs(), tt);
+  if (rc == 0) {
+    TableDesc* d = nullptr;
+    rc = DescIn(*tt, d, true);
+    std::uint64_t gate = d ? TableLockByte(d->id, GateSlot) : 0;
+    bool gated = false;
+    if (rc == 0) {
+      gated = f->TryLock(gate, 1, true);
+      if (!gated || !NoOtherOpener(*f, d->id)) rc = AccessDenied;
+    }
+    if (rc == 0 && toPrefix != prefix_) {
+      std::string keep = prefix_;
+      prefix_ = toPrefix;
+      TableDesc* existing = nullptr;
+      rc = DescIn(*tt, existing, false);
+      prefix_ = keep;
+      if (rc == 0 && existing) rc = AccessDenied;  // a table of the new name exists
+    }
+    if (rc == 0) {
+      TableDesc moved = std::move(*d);
+      moved.name = to.table;
+      tt->descs.erase(prefix_);
+      tt->dirty.insert(prefix_);
+      tt->descs[toPrefix] = std::move(moved);
+      tt->dirty.insert(toPrefix);
+      tt->txn->Touch();
+    }
+    int done = FinishTxn(*tt, rc == 0);
+    if (rc == 0) rc = done;
+    if (gated) f->Unlock(gate, 1);
+  }
+  file_.reset();
+  return rc;
+}
+
+// ---- Reading
+
+std::int64_t IndexedStoreDriver::Records() {
+  std::int64_t n = 0;
+  int rc = Read([&](Access& a) {
+    n = static_cast<std::int64_t>(a.desc->records);
+    return 0;
+  });
+  if (rc) SetError(rc);
+  return n;
+}
+
+// Reads record `id` (its value into `bytes` when asked, into the buffer when intoBuffer).
+int IndexedStoreDriver::LoadRecord(Access& a, std::uint64_t id, bool intoBuffer, std::string* bytes,
+                                   std::uint64_t* stamp) {
+  Cursor c;
+  int rc = SeekGE(*a.src, a.desc->recordsRoot, RecordKey(id, 0), c);
+  if (rc) return rc;
+  if (!c.valid || GetBE(c.key(), 0, 8) != id) return RecordNotFound;
+  std::uint64_t at = 0;
+  rc = RecordFromCursor(a, c, at);
+  if (rc) return rc;
+  if (stamp) *stamp = GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()), 8);
+  if (bytes) *bytes = scratch_;
+  if (intoBuffer) return TakeRecord(a, id);
+  return 0;
+}
+
+// Gathers the record value whose first chunk the cursor is on into scratch_.
+int IndexedStoreDriver::RecordFromCursor(Access& a, Cursor& c, std::uint64_t& id) {
+  std::string_view k = c.key();
+  if (k.size() != 10 || GetBE(k, 8, 2) != 0) return InvalidFile;
+  id = GetBE(k, 0, 8);
+  scratch_.assign(c.val());
+  Cursor more = c;
+  int rc = CursorNext(*a.src, more);
+  std::uint32_t chunk = 1;
+  while (rc == 0 && more.valid && more.key().size() == 10 && GetBE(more.key(), 0, 8) == id) {
+    if (GetBE(more.key(), 8, 2) != chunk++) return InvalidFile;
+    scratch_ += more.val();
+    rc = CursorNext(*a.src, more);
+  }
+  if (rc) return rc;
+  if (scratch_.size() < 12) return InvalidFile;
+  return 0;
+}
+
+// Unpacks scratch_ (record `id`) into the buffer and loads its BLOBs.
+int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id) {
+  std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()) + 8, 4);
+  if (length != layout_->Length()) return InvalidFile;
+  std::string_view packed = std::string_view(scratch_).substr(12);
+  // Unpack aside first, so that a damaged record never half-fills the buffer.
+  std::string record(length, '\0');
+  if (!UnpackRecord(packed, record.data(), length)) return InvalidFile;
+  auto& blobs = table_.BlobData();
+  std::vector<std::string> loaded(blobs.size());
+  for (std::size_t b = 0; b < loaded.size() && b < a.desc->blobs; ++b) {
+    std::string prefix = BlobKey(id, static_cast<int>(b + 1), 0).substr(0, 9);
+    Cursor c;
+    int rc = SeekGE(*a.src, a.desc->blobsRoot, prefix, c);
+    std::uint32_t chunk = 0;
+    while (rc == 0 && c.valid && c.key().substr(0, 9) == prefix) {
+      if (c.key().size() != 13 || GetBE(c.key(), 9, 4) != chunk++) return InvalidFile;
+      loaded[b] += c.val();
+      rc = CursorNext(*a.src, c);
+    }
+    if (rc) return rc;
+  }
+  int rc = HoldRecord(id);
+  if (rc) return rc;
+  std::memcpy(table_.Buffer(), record.data(), length);
+  for (std::size_t b = 0; b < loaded.size(); ++b) blobs[b] = std::move(loaded[b]);
+  hasCurrent_ = true;
+  current_ = id;
+  if (watchArmed_) {
+    watchArmed_ = false;
+    watching_ = true;
+    watchStamp_ = GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()), 8);
+  } else {
+    watching_ = false;
+  }
+  return 0;
+}
+
+int IndexedStoreDriver::HoldRecord(std::uint64_t id) {
+  if (holdWaitMs_ < 0) return 0;
+  int wait = holdWaitMs_;
+  holdWaitMs_ = -1;
+  if (holding_ && held_ == id) return 0;
+  std::uint64_t b = HoldByte(tableId_, id);
+  auto deadline = Clock::now() + std::chrono::milliseconds(wait);
+  while (!lock_->TryLock(b, 1, true)) {
+    if (Clock::now() >= deadline) return RecordHeld;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Release();
+  holding_ = true;
+  held_ = id;
+  return 0;
+}
+
+void IndexedStoreDriver::Release() {
+  if (holding_ && lock_) lock_->Unlock(HoldByte(tableId_, held_), 1);
+  holding_ = false;
+}
+
+int IndexedStoreDriver::Get(int key) {
+  if (key < 1 || key > static_cast<int>(keys_.size())) return BadName;
+  if (keysStale_) return KeysNeedRebuild;
+  const KeyDecl& k = keys_[static_cast<std::size_t>(key - 1)];
+  std::string image = KeyImage(*layout_, k, table_.Buffer());
+  return Read([&](Access& a) -> int {
+    Cursor c;
+    int rc = SeekGE(*a.src, a.desc->keyRoots[static_cast<std::size_t>(key - 1)], image, c);
+    if (rc) return rc;
+    if (!c.valid || c.key().size() != image.size() + 8 || c.key().substr(0, image.size()) != image)
+      return RecordNotFound;
+    return LoadRecord(a, GetBE(c.key(), image.size(), 8), true, nullptr, nullptr);
+  });
+}
+
+int IndexedStoreDriver::SetOrder(int key, std::string nextFrom, std::string prevFrom) {
+  if (!open_) return FileNotOpen;
+  if (key < 0 || key > static_cast<int>(keys_.size())) return BadName;
+  if (key > 0 && keysStale_) return KeysNeedRebuild;
+  seqKey_ = key;
+  seqPending_ = true;
+  seqNextFrom_ = std::move(nextFrom);
+  seqPrevFrom_ = std::move(prevFrom);
+  cursor_.valid = false;
+  return 0;
+}
+
+int IndexedStoreDriver::SetKeyOrder(int key) { return SetOrder(key, "", ""); }
+
+int IndexedStoreDriver::SetKeyOrderFrom(int key) {
+  if (key < 1 || key > static_cast<int>(keys_.size())) return BadName;
+  std::string image = KeyImage(*layout_, keys_[static_cast<std::size_t>(key - 1)], table_.Buffer());
+  return SetOrder(key, image, image + std::string(8, '\xFF'));
+}
+
+int IndexedStoreDriver::SetPosition(int key, const Position& position) {
+  std::uint64_t id = 0;
+  if (!ParsePosition(position, id)) return BadName;
+  if (key == 0) return SetOrder(0, RecordKey(id, 0), RecordKey(id, 0));
+  if (key < 0 || key > static_cast<int>(keys_.size())) return BadName;
+  // The record's own key value, read without touching the buffer.
+  std::string image;
+  std::vector<unsigned char> record(layout_->Length());
+  int rc = Read([&](Access& a) -> int {
+    std::string bytes;
+    int r = LoadRecord(a, id, false, &bytes, nullptr);
+    if (r) return r;
+    if (!UnpackRecord(std::string_view(bytes).substr(12), record.data(), record.size())) return InvalidFile;
+    return 0;
+  });
+  if (rc) return rc;
+  const KeyDecl& k = keys_[static_cast<std::size_t>(key - 1)];
+  image = KeyImage(*layout_, k, record.data());
+  AppendBE(image, id, 8);
+  return SetOrder(key, image, image);
+}
+
+int IndexedStoreDriver::Step(bool forward) {
+  if (!open_) return FileNotOpen;
+  if (seqKey_ < 0) return NoRecord;
+  if (seqKey_ > 0 && keysStale_) return KeysNeedRebuild;
+  return Read([&](Access& a) -> int {
+    PageRef root = seqKey_ == 0 ? a.desc->recordsRoot : a.desc->keyRoots[static_cast<std::size_t>(seqKey_ - 1)];
+    Cursor c;
+    int rc = 0;
+    if (!seqPending_ && cursor_.valid && cursorVersion_ == a.version && cursor_.key() == seqAt_) {
+      c = cursor_;
+      rc = forward ? CursorNext(*a.src, c) : CursorPrev(*a.src, c);
+    } else if (seqPending_) {
+      const std::string& from = forward ? seqNextFrom_ : seqPrevFrom_;
+      if (from.empty()) rc = forward ? SeekFirst(*a.src, root, c) : SeekLast(*a.src, root, c);
+      else rc = forward ? SeekGE(*a.src, root, from, c) : SeekLE(*a.src, root, from, c);
+    } else if (forward) {
+      rc = SeekGE(*a.src, root, seqAt_ + '\0', c);
+    } else {
+      rc = SeekGE(*a.src, root, seqAt_, c);
+      if (rc == 0) rc = c.valid ? CursorPrev(*a.src, c) : SeekLast(*a.src, root, c);
+    }
+    // In file order only the first chunk of each record counts.
+    while (rc == 0 && seqKey_ == 0 && c.valid && (c.key().size() != 10 || GetBE(c.key(), 8, 2) != 0))
+      rc = forward ? CursorNext(*a.src, c) : CursorPrev(*a.src, c);
+    if (rc) return rc;
+    if (!c.valid) return NoRecord;
+    std::uint64_t id = 0;
+    if (seqKey_ == 0) {
+      rc = RecordFromCursor(a, c, id);
+      if (rc == 0) rc = TakeRecord(a, id);
+    } else {
+      if (c.key().size() < 8) return InvalidFile;
+      id = GetBE(c.key(), c.key().size() - 8, 8);
+      rc = LoadRecord(a, id, true, nullptr, nullptr);
+      if (rc == RecordNotFound) rc = InvalidFile;  // a key entry without its record
+    }
+    if (rc) return rc;
+    seqPending_ = false;
+    seqAt_ = std::string(c.key());
+    cursor_ = std::move(c);
+    cursorVersion_ = a.version;
+    return 0;
+  });
+}
+
+int IndexedStoreDriver::Reget(const Position& position) {
+  std::uint64_t id = 0;
+  if (!ParsePosition(position, id)) return BadName;
+  return Read([&](Access& a) { return LoadRecord(a, id, true, nullptr, nullptr); });
+}
+
+// ---- Writing
+
+int IndexedStoreDriver::AutoNumber(Access& a) {
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const KeyDecl& k = keys_[i];
+    if (!k.AutoNumber()) continue;
+    int field = k.components.back();
+    FieldType type = layout_->Field(field).type;
+    if (type == FieldType::String || type == FieldType::CString || type == FieldType::Group) continue;
+    if (!layout_->IsBlankOrZero(table_.Buffer(), field)) continue;
+    // The highest value among records that share the other components.
+    std::string image = KeyImage(*layout_, k, table_.Buffer());
+    std::size_t width = KeyImageSize(*layout_, KeyDecl{"", {field}, 0, ""});
+    std::string lead = image.substr(0, image.size() - width);
+    Cursor c;
+    int rc = SeekLE(*a.src, a.desc->keyRoots[i], lead + std::string(width + 8, '\xFF'), c);
+    if (rc) return rc;
+    std::int64_t highest = 0;
+    if (c.valid && c.key().substr(0, lead.size()) == lead) {
+      std::string bytes;
+      std::vector<unsigned char> other(layout_->Length());
+      rc = LoadRecord(a, GetBE(c.key(), c.key().size() - 8, 8), false, &bytes, nullptr);
+      if (rc) return rc == RecordNotFound ? InvalidFile : rc;
+      if (!UnpackRecord(std::string_view(bytes).substr(12), other.data(), other.size())) return InvalidFile;
+      highest = layout_->Get(other.data(), field).ToInteger();
+    }
+    layout_->Set(table_.Buffer(), field, Value(highest + 1));
+  }
+  return 0;
+}
+
+int IndexedStoreDriver::CheckKeys(Access& a, const void* record, std::uint64_t self) {
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const KeyDecl& k = keys_[i];
+    if (!k.Unique() || KeyExcludes(*layout_, k, record)) continue;
+    std::string image = KeyImage(*layout_, k, record);
+    Cursor c;
+    int rc = SeekGE(*a.src, a.desc->keyRoots[i], image, c);
+    while (rc == 0 && c.valid && c.key().substr(0, image.size()) == image) {
+      if (GetBE(c.key(), image.size(), 8) != self) return DuplicateKey;
+      rc = CursorNext(*a.src, c);
+    }
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+// Moves the key entries of record `id` from oldRec's values to newRec's (either may be null).
+int IndexedStoreDriver::PutKeys(Access& a, const void* oldRec, const void* newRec, std::uint64_t id) {
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    const KeyDecl& k = keys_[i];
+    std::string before, after;
+    bool hadOld = oldRec && !KeyExcludes(*layout_, k, oldRec);
+    bool hasNew = newRec && !KeyExcludes(*layout_, k, newRec);
+    if (hadOld) AppendBE(before = KeyImage(*layout_, k, oldRec), id, 8);
+    if (hasNew) AppendBE(after = KeyImage(*layout_, k, newRec), id, 8);
+    if (hadOld == hasNew && before == after) continue;
+    int rc = 0;
+    if (hadOld && (rc = TreeErase(*a.txn, a.desc->keyRoots[i], before))) return rc;
+    if (hasNew && (rc = TreePut(*a.txn, a.desc->keyRoots[i], after, ""))) return rc;
+  }
+  return 0;
+}
+
+int IndexedStoreDriver::EraseRecord(Access& a, std::uint64_t id) {
+  std::string prefix;
+  AppendBE(prefix, id, 8);
+  int rc = EraseWithPrefix(*a.txn, a.desc->recordsRoot, prefix);
+  if (rc == 0) rc = EraseWithPrefix(*a.txn, a.desc->blobsRoot, prefix);
+  return rc;
+}
+
+int IndexedStoreDriver::WriteRecord(Access& a, std::uint64_t id, const void* record, bool replace) {
+  int rc = 0;
+  if (replace && (rc = EraseRecord(a, id))) return rc;
+  std::string value;
+  AppendBE(value, 0, 0);
+  value.resize(12);
+  PutLE(reinterpret_cast<unsigned char*>(value.data()), a.txn->txn(), 8);
+  PutLE(reinterpret_cast<unsigned char*>(value.data()) + 8, layout_->Length(), 4);
+  value += PackRecord(record, layout_->Length());
+  std::string prefix;
+  AppendBE(prefix, id, 8);
+  if ((rc = PutChunked(*a.txn, a.desc->recordsRoot, prefix, value, 2))) return rc;
+  const auto& blobs = table_.BlobData();
+  for (std::size_t b = 0; b < blobs.size() && b < a.desc->blobs; ++b) {
+    if (blobs[b].empty()) continue;
+    std::string bp = prefix;
+    bp += static_cast<char>(b + 1);
+    if ((rc = PutChunked(*a.txn, a.desc->blobsRoot, bp, blobs[b], 4))) return rc;
+  }
+  return 0;
+}
+
+int IndexedStoreDriver::Add() {
+  return Write([&](Access& a) -> int {
+    int rc = AutoNumber(a);
+    if (rc) return rc;
+    const void* record = table_.Buffer();
+    if ((rc = CheckKeys(a, record, 0))) return rc;
+    std::uint64_t id = a.desc->nextId++;
+    if ((rc = WriteRecord(a, id, record, false))) return rc;
+    if ((rc = PutKeys(a, nullptr, record, id))) return rc;
+    ++a.desc->records;
+    a.tt->dirty.insert(prefix_);
+    hasCurrent_ = true;
+    current_ = id;
+    watching_ = false;
+    return 0;
+  });
+}
+
+int IndexedStoreDriver::Put() {
+  if (!hasCurrent_) return open_ ? NoRecord : FileNotOpen;
+  return Write([&](Access& a) -> int {
+    std::string bytes;
+    std::uint64_t stamp = 0;
+    int rc = LoadRecord(a, current_, false, &bytes, &stamp);
+    if (rc) return rc;
+    if (watching_ && stamp != watchStamp_) return RecordChanged;
+    std::vector<unsigned char> old(layout_->Length());
+    if (!UnpackRecord(std::string_view(bytes).substr(12), old.data(), old.size())) return InvalidFile;
+    const void* record = table_.Buffer();
+    if ((rc = CheckKeys(a, record, current_))) return rc;
+    if ((rc = PutKeys(a, old.data(), record, current_))) return rc;
+    if ((rc = WriteRecord(a, current_, record, true))) return rc;
+    a.tt->dirty.insert(prefix_);
+    watching_ = false;
+    return 0;
+  });
+}
+
+int IndexedStoreDriver::Delete() {
+  if (!hasCurrent_) return open_ ? NoRecord : FileNotOpen;
+  return Write([&](Access& a) -> int {
+    std::string bytes;
+    std::uint64_t stamp = 0;
+    int rc = LoadRecord(a, current_, false, &bytes, &stamp);
+    if (rc) return rc;
+    if (watching_ && stamp != watchStamp_) return RecordChanged;
+    std::vector<unsigned char> old(layout_->Length());
+    if (!UnpackRecord(std::string_view(bytes).substr(12), old.data(), old.size())) return InvalidFile;
+    if ((rc = PutKeys(a, old.data(), nullptr, current_))) return rc;
+    if ((rc = EraseRecord(a, current_))) return rc;
+    --a.desc->records;
+    a.tt->dirty.insert(prefix_);
+    hasCurrent_ = false;
+    watching_ = false;
+    return 0;
+  });
+}
+
+// ---- Locks, commands, transactions
+
+int IndexedStoreDriver::Lock(int waitSeconds) {
+  if (!open_) return FileNotOpen;
+  if (tableLocked_) return 0;
+  std::uint64_t b = TableLockByte(tableId_, TableLockSlot_);
+  auto deadline = Clock::now() + std::chrono::seconds(std::max(0, waitSeconds));
+  while (!lock_->TryLock(b, 1, true)) {
+    if (Clock::now() >= deadline) return FileLocked;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  tableLocked_ = true;
+  return 0;
+}
+
+int IndexedStoreDriver::Unlock() {
+  if (!open_) return FileNotOpen;
+  if (tableLocked_) lock_->Unlock(TableLockByte(tableId_, TableLockSlot_), 1);
+  tableLocked_ = false;
+  return 0;
+}
+
+std::string IndexedStoreDriver::Send(std::string_view command) {
+  std::string c = Upper(Clip(command));
+  if (c == "HELD") {
+    if (!open_ || !hasCurrent_ || (holding_ && held_ == current_)) return "OFF";
+    std::uint64_t b = HoldByte(tableId_, current_);
+    if (!lock_->TryLock(b, 1, false)) return "ON";
+    lock_->Unlock(b, 1);
+    return "OFF";
+  }
+  // QUICKSCAN, FULLBUILD, RECOVER and IGNORESTATUS need no action here: reads are always
+  // sequential-friendly, every build rebuilds every key, and holds die with their holder, so
+  // there are no stale holds to recover or ignore.
+  return "";
+}
+
+int IndexedStoreDriver::TransactionBegin(int waitSeconds) {
+  if (!open_) return FileNotOpen;
+  if (!write_) return AccessDenied;
+  if (ThreadTxn* tt = FindTxn(file_.get())) {
+    if (!joined_) {
+      joined_ = true;
+      ++tt->participants;
+    }
+    return 0;
+  }
+  int rc = WritableCheck();
+  if (rc) return rc;
+  std::unique_ptr<ThreadTxn> tt;
+  if ((rc = StartTxn(file_, std::max(0, waitSeconds) * 1000, tt))) return rc;
+  tt->explicitTxn = true;
+  tt->participants = 1;
+  joined_ = true;
+  ThreadTxns()[file_.get()] = std::move(tt);
+  return 0;
+}
+
+int IndexedStoreDriver::TransactionCommit() {
+  joined_ = false;
+  if (!file_) return 0;
+  auto& m = ThreadTxns();
+  auto it = m.find(file_.get());
+  if (it == m.end()) return 0;  // committed through another table of the file
+  std::unique_ptr<ThreadTxn> tt = std::move(it->second);
+  m.erase(it);
+  descTxn_ = 0;
+  return FinishTxn(*tt, true);
+}
+
+int IndexedStoreDriver::TransactionRollback() {
+  joined_ = false;
+  if (!file_) return 0;
+  auto& m = ThreadTxns();
+  auto it = m.find(file_.get());
+  if (it == m.end()) return 0;
+  std::unique_ptr<ThreadTxn> tt = std::move(it->second);
+  m.erase(it);
+  descTxn_ = 0;
+  cursor_.valid = false;
+  return FinishTxn(*tt, false);
+}
+
+// ---- Maintenance
+
+int IndexedStoreDriver::BuildKeys(const BuildProgress& progress) {
+  if (!open_) return FileNotOpen;
+  if (!write_) return AccessDenied;
+  bool report = static_cast<bool>(progress);
+  auto tell = [&](int event, int percent) {
+    if (report && !progress(event, percent)) report = false;
+  };
+  bool stale = keysStale_;
+  keysStale_ = false;
+  int rc = Write([&](Access& a) -> int {
+    const std::size_t nk = keys_.size();
+    std::vector<std::vector<std::pair<std::string, std::string>>> entries(nk);
+    std::vector<unsigned char> record(layout_->Length());
+    Cursor c;
+    int r = SeekFirst(*a.src, a.desc->recordsRoot, c);
+    std::uint64_t done = 0, total = std::max<std::uint64_t>(a.desc->records, 1);
+    int lastPercent = -1;
+    while (r == 0 && c.valid) {
+      if (c.key().size() == 10 && GetBE(c.key(), 8, 2) == 0) {
+        std::uint64_t id = 0;
+        if ((r = RecordFromCursor(a, c, id))) return r;
+        if (GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()) + 8, 4) != record.size() ||
+            !UnpackRecord(std::string_view(scratch_).substr(12), record.data(), record.size()))
+          return InvalidFile;
+        for (std::size_t i = 0; i < nk; ++i) {
+          if (KeyExcludes(*layout_, keys_[i], record.data())) continue;
+          std::string img = KeyImage(*layout_, keys_[i], record.data());
+          AppendBE(img, id, 8);
+          entries[i].emplace_back(std::move(img), std::string());
+        }
+        int percent = static_cast<int>(++done * 100 / total);
+        if (percent != lastPercent) tell(BuildFileProgress, lastPercent = std::min(percent, 100));
+      }
+      r = CursorNext(*a.src, c);
+    }
+    if (r) return r;
+    for (auto old : a.desc->keyRoots) TreeFree(*a.txn, old);
+    a.desc->keyRoots.assign(nk, PageRef{});
+    for (std::size_t i = 0; i < nk; ++i) {
+      auto& e = entries[i];
+      std::sort(e.begin(), e.end());
+      if (keys_[i].Unique()) {
+        std::size_t width = e.empty() ? 0 : e[0].first.size() - 8;
+        for (std::size_t j = 1; j < e.size(); ++j)
+          if (e[j].first.compare(0, width, e[j - 1].first, 0, width) == 0) return DuplicateKey;
+      }
+      if ((r = TreeBuild(*a.txn, e, a.desc->keyRoots[i]))) return r;
+      tell(BuildKeyProgress, static_cast<int>((i + 1) * 100 / nk));
+    }
+    a.desc->keys = keys_;
+    a.desc->blobs = static_cast<std::uint32_t>(table_.BlobData().size());
+    a.tt->dirty.insert(prefix_);
+    return 0;
+  });
+  if (rc) keysStale_ = stale;
+  else tell(BuildDone, 100);
+  cursor_.valid = false;
+  return rc;
+}
+
+int IndexedStoreDriver::Pack() {
+  int rc = Write([&](Access& a) -> int {
+    auto rebuild = [&](PageRef& root) -> int {
+      std::vector<std::pair<std::string, std::string>> entries;
+      Cursor c;
+      int r = SeekFirst(*a.src, root, c);
+      while (r == 0 && c.valid) {
+        entries.emplace_back(std::string(c.key()), std::string(c.val()));
+        r = CursorNext(*a.src, c);
+      }
+      if (r) return r;
+      TreeFree(*a.txn, root);
+      return TreeBuild(*a.txn, entries, root);
+    };
+    int r = rebuild(a.desc->recordsRoot);
+    if (r == 0) r = rebuild(a.desc->blobsRoot);
+    for (auto& k : a.desc->keyRoots)
+      if (r == 0) r = rebuild(k);
+    a.tt->dirty.insert(prefix_);
+    return r;
+  });
+  cursor_.valid = false;
+  return rc;
+}
+
+}  // namespace
+}  // namespace store
+
+std::unique_ptr<TableDriver> MakeIndexedDriver(Table& table) {
+  return std::make_unique<store::IndexedStoreDriver>(table);
+}
+
+}  // namespace rt

@@ -1,0 +1,835 @@
+#include "platform/store/indexed/Pager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "platform/core/Errors.h"
+#include "platform/core/Text.h"
+#include "platform/os/SecureRandom.h"
+#include "platform/store/Table.h"
+
+namespace rt::store {
+
+namespace {
+
+constexpr std::size_t CacheBudget = 96u << 20;
+constexpr std::size_t RunsPerPage = (PageBodySize - 1 - 12 - 2) / 8;
+constexpr std::size_t MetaBodySize = 64;
+
+std::atomic<std::uint32_t> iterationsSetting{DefaultKeyDerivationIterations};
+std::atomic<int> writeWaitSetting{5000};
+
+int OsFailure() {
+  const auto& e = os::LastOsError();
+  SetDriverError(e.code, e.text.empty() ? "File system error" : e.text);
+  return DriverError;
+}
+
+// ---- Derived keys, cached per (owner, salt, iterations) so that repeated opens stay fast.
+
+std::mutex keyCacheMutex;
+std::map<std::string, os::AesKey>& KeyCache() {
+  static std::map<std::string, os::AesKey> cache;
+  return cache;
+}
+
+bool DeriveKey(std::string_view owner, const unsigned char salt[16], std::uint32_t iterations, os::AesKey& key) {
+  if (owner.empty()) {
+    key.fill(0);  // the fixed public key of files without owner
+    return true;
+  }
+  unsigned char fingerprint[32];
+  if (!os::Sha256(owner.data(), owner.size(), fingerprint)) return false;
+  std::string id(reinterpret_cast<const char*>(fingerprint), 32);
+  id.append(reinterpret_cast<const char*>(salt), 16);
+  id.append(reinterpret_cast<const char*>(&iterations), sizeof iterations);
+  os::Wipe(fingerprint, sizeof fingerprint);
+  {
+    std::lock_guard lock(keyCacheMutex);
+    auto it = KeyCache().find(id);
+    if (it != KeyCache().end()) {
+      key = it->second;
+      return true;
+    }
+  }
+  if (!os::DerivePbkdf2Sha256(owner, salt, 16, iterations, key.data(), key.size())) return false;
+  std::lock_guard lock(keyCacheMutex);
+  KeyCache()[id] = key;
+  return true;
+}
+
+// ---- Registry of the process's open files.
+
+std::mutex registryMutex;
+std::map<std::string, std::weak_ptr<StoreFile>>& Registry() {
+  static std::map<std::string, std::weak_ptr<StoreFile>> registry;
+  return registry;
+}
+
+inline std::uint64_t CacheKey(PageRef r) { return (r.gen * 0x9E3779B97F4A7C15ull) ^ r.pgno; }
+
+void MakeAad(unsigned char aad[32], const char tag[4], std::uint32_t pgno, std::uint64_t gen, const unsigned char salt[16]) {
+  std::memcpy(aad, tag, 4);
+  PutLE(aad + 4, pgno, 4);
+  PutLE(aad + 8, gen, 8);
+  std::memcpy(aad + 16, salt, 16);
+}
+
+// ---- Node bodies.
+
+int DecodeNode(const unsigned char* body, Node& node) {
+  Reader r(body, PageBodySize);
+  auto type = r.U8();
+  std::size_t count = r.U16();
+  if (type == LeafPage) {
+    node.leaf = true;
+    node.keys.reserve(count);
+    node.vals.reserve(count);
+    for (std::size_t i = 0; i < count && r.ok(); ++i) {
+      node.keys.emplace_back(r.Bytes());
+      node.vals.emplace_back(r.Bytes());
+    }
+  } else if (type == BranchPage) {
+    node.leaf = false;
+    node.kids.reserve(count + 1);
+    node.keys.reserve(count);
+    PageRef k0{static_cast<std::uint32_t>(r.U32()), r.U64()};
+    node.kids.push_back(k0);
+    for (std::size_t i = 0; i < count && r.ok(); ++i) {
+      node.keys.emplace_back(r.Bytes());
+      PageRef k{static_cast<std::uint32_t>(r.U32()), r.U64()};
+      node.kids.push_back(k);
+    }
+    for (const auto& k : node.kids)
+      if (k.null()) return InvalidFile;
+  } else {
+    return InvalidFile;
+  }
+  if (!r.ok()) return InvalidFile;
+  for (std::size_t i = 1; i < node.keys.size(); ++i)
+    if (!(node.keys[i - 1] < node.keys[i])) return InvalidFile;
+  node.Recount();
+  return 0;
+}
+
+void EncodeNode(const Node& node, unsigned char* body) {
+  Writer w;
+  w.out.reserve(PageBodySize);
+  w.U8(node.leaf ? LeafPage : BranchPage);
+  w.U16(node.keys.size());
+  if (node.leaf) {
+    for (std::size_t i = 0; i < node.keys.size(); ++i) {
+      w.Bytes(node.keys[i]);
+      w.Bytes(node.vals[i]);
+    }
+  } else {
+    w.U32(node.kids[0].pgno);
+    w.U64(node.kids[0].gen);
+    for (std::size_t i = 0; i < node.keys.size(); ++i) {
+      w.Bytes(node.keys[i]);
+      w.U32(node.kids[i + 1].pgno);
+      w.U64(node.kids[i + 1].gen);
+    }
+  }
+  std::memset(body, 0, PageBodySize);
+  std::memcpy(body, w.out.data(), std::min(w.out.size(), PageBodySize));
+}
+
+void EncodeRuns(const Run* runs, std::size_t count, PageRef next, unsigned char* body) {
+  std::memset(body, 0, PageBodySize);
+  body[0] = RunListPage;
+  PutLE(body + 1, next.pgno, 4);
+  PutLE(body + 5, next.gen, 8);
+  PutLE(body + 13, count, 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    PutLE(body + 15 + i * 8, runs[i].start, 4);
+    PutLE(body + 19 + i * 8, runs[i].count, 4);
+  }
+}
+
+std::vector<Run> ToRuns(std::vector<std::uint32_t> pages) {
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  std::vector<Run> runs;
+  for (std::uint32_t p : pages) {
+    if (!runs.empty() && runs.back().start + runs.back().count == p) ++runs.back().count;
+    else runs.push_back({p, 1});
+  }
+  return runs;
+}
+
+void EncodeMeta(const Meta& m, unsigned char* body) {
+  std::memset(body, 0, MetaBodySize);
+  PutLE(body + 0, m.txn, 8);
+  PutLE(body + 8, m.catalog.pgno, 4);
+  PutLE(body + 12, m.catalog.gen, 8);
+  PutLE(body + 20, m.freeList.pgno, 4);
+  PutLE(body + 24, m.freeList.gen, 8);
+  PutLE(body + 32, m.commitList.pgno, 4);
+  PutLE(body + 36, m.commitList.gen, 8);
+  PutLE(body + 44, m.pageCount, 4);
+  PutLE(body + 48, m.nextTableId, 4);
+}
+
+void DecodeMeta(const unsigned char* body, Meta& m) {
+  m.txn = GetLE(body + 0, 8);
+  m.catalog = {static_cast<std::uint32_t>(GetLE(body + 8, 4)), GetLE(body + 12, 8)};
+  m.freeList = {static_cast<std::uint32_t>(GetLE(body + 20, 4)), GetLE(body + 24, 8)};
+  m.commitList = {static_cast<std::uint32_t>(GetLE(body + 32, 4)), GetLE(body + 36, 8)};
+  m.pageCount = static_cast<std::uint32_t>(GetLE(body + 44, 4));
+  m.nextTableId = static_cast<std::uint32_t>(GetLE(body + 48, 4));
+}
+
+// Nonces: a random prefix per process and a counter, so that no two seals under one key share
+// a nonce.
+void NextNonce(unsigned char nonce[12]) {
+  static std::atomic<std::uint64_t> counter{0};
+  static unsigned char prefix[4];
+  static std::once_flag once;
+  std::call_once(once, [] { os::SecureRandomBytes(prefix, sizeof prefix); });
+  unsigned char fresh[8];
+  std::uint64_t n = counter.fetch_add(1);
+  if ((n & 0xFFFF) == 0) {
+    // Mix fresh randomness in now and then, so that processes never run in step.
+    os::SecureRandomBytes(fresh, sizeof fresh);
+    std::uint64_t r = GetLE(fresh, 8);
+    n = counter.fetch_add(r & 0xFFFFFFFF00000000ull) + (r & 0xFFFFFFFF00000000ull);
+  }
+  std::memcpy(nonce, prefix, 4);
+  PutLE(nonce + 4, n, 8);
+}
+
+}  // namespace
+
+void Node::Recount() {
+  std::size_t b = 3;
+  if (leaf) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      b += VarSize(keys[i].size()) + keys[i].size() + VarSize(vals[i].size()) + vals[i].size();
+  } else {
+    b += 12;
+    for (const auto& k : keys) b += VarSize(k.size()) + k.size() + 12;
+  }
+  bytes = b;
+}
+
+std::uint32_t Iterations() { return iterationsSetting.load(); }
+int WriteWaitMs() { return writeWaitSetting.load(); }
+
+// ---- StoreFile
+
+StoreFile::~StoreFile() {
+  os::Wipe(key_.data(), key_.size());
+  if (identity_.empty()) return;  // never registered
+  std::lock_guard lock(registryMutex);
+  auto it = Registry().find(identity_);
+  if (it != Registry().end() && it->second.expired()) Registry().erase(it);
+}
+
+std::unique_ptr<os::AesGcm> StoreFile::Gcm() {
+  {
+    std::lock_guard lock(gcmMutex_);
+    if (!gcmPool_.empty()) {
+      auto g = std::move(gcmPool_.back());
+      gcmPool_.pop_back();
+      return g;
+    }
+  }
+  return os::AesGcm::Make(key_);
+}
+
+void StoreFile::ReturnGcm(std::unique_ptr<os::AesGcm> g) {
+  if (!g) return;
+  std::lock_guard lock(gcmMutex_);
+  if (gcmPool_.size() < 8) gcmPool_.push_back(std::move(g));
+}
+
+int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32_t iterations) {
+  unsigned char page[PageSize] = {};
+  std::memcpy(page, Magic, 8);
+  PutLE(page + 8, FormatVersion, 4);
+  PutLE(page + 12, PageSize, 4);
+  PutLE(page + 16, owner.empty() ? 0 : FlagOwned, 4);
+  PutLE(page + 20, owner.empty() ? 0 : iterations, 4);
+  unsigned char* salt = page + 32;
+  if (!os::SecureRandomBytes(salt, 16)) {
+    SetDriverError(0, "No random numbers from the system");
+    return DriverError;
+  }
+  os::AesKey key;
+  if (!DeriveKey(owner, salt, iterations, key)) {
+    SetDriverError(0, "Key derivation failed");
+    return DriverError;
+  }
+  auto gcm = os::AesGcm::Make(key);
+  os::Wipe(key.data(), key.size());
+  if (!gcm) {
+    SetDriverError(0, "Encryption is not available");
+    return DriverError;
+  }
+  NextNonce(page + HeaderCheckNonce);
+  gcm->Seal(page + HeaderCheckNonce, page, HeaderStaticSize, nullptr, nullptr, 0, page + HeaderCheckTag);
+
+  Meta m;
+  m.txn = 1;
+  unsigned char* slot = page + MetaSlotOffset[1];
+  PutLE(slot, m.txn, 8);
+  unsigned char body[MetaBodySize];
+  EncodeMeta(m, body);
+  unsigned char aad[32];
+  MakeAad(aad, "OvMt", 0, 0, salt);
+  NextNonce(slot + 8);
+  gcm->Seal(slot + 8, aad, sizeof aad, body, slot + 36, MetaBodySize, slot + 20);
+
+  std::string temp = os::SiblingTempName(path);
+  bool notFound = false;
+  auto f = os::File::Open(temp, true, os::OpenFile::CreateNew, &notFound);
+  if (!f) return notFound ? FileNotFound : OsFailure();
+  if (!f->WriteAt(0, page, PageSize) || !f->Sync()) {
+    int rc = OsFailure();
+    f.reset();
+    os::RemoveFile(temp);
+    return rc;
+  }
+  f.reset();
+  if (!os::RenameFile(temp, path)) {
+    os::RemoveFile(temp);
+    if (os::FileExists(path)) return 0;  // another opener created it first
+    return OsFailure();
+  }
+  return 0;
+}
+
+std::shared_ptr<StoreFile> StoreFile::Acquire(const std::string& path, std::string_view owner, bool create, int& err) {
+  err = 0;
+  std::string id = os::FileIdentity(path);
+  std::lock_guard lock(registryMutex);
+  auto& registry = Registry();
+  auto it = registry.find(id);
+  if (it != registry.end()) {
+    if (auto live = it->second.lock()) {
+      os::AesKey key;
+      if (live->owned_ != !owner.empty()) {
+        err = BadOwner;
+        return nullptr;
+      }
+      if (!DeriveKey(owner, live->salt_, live->iterations_, key)) {
+        err = BadOwner;
+        return nullptr;
+      }
+      bool same = std::equal(key.begin(), key.end(), live->key_.begin());
+      os::Wipe(key.data(), key.size());
+      if (!same) {
+        err = BadOwner;
+        return nullptr;
+      }
+      return live;
+    }
+  }
+  if (!os::FileExists(path)) {
+    if (!create) {
+      err = FileNotFound;
+      return nullptr;
+    }
+    err = CreateStoreFile(path, owner, Iterations());
+    if (err) return nullptr;
+  }
+  std::shared_ptr<StoreFile> file(new StoreFile());
+  file->path_ = path;
+  err = file->OpenExisting(owner);
+  if (err) return nullptr;
+  file->identity_ = id;
+  registry[id] = file;
+  return file;
+}
+
+int StoreFile::OpenExisting(std::string_view owner) {
+  bool notFound = false;
+  io_ = os::File::Open(path_, true, os::OpenFile::Existing, &notFound);
+  writable_ = io_ != nullptr;
+  if (!io_) {
+    if (notFound) return FileNotFound;
+    io_ = os::File::Open(path_, false, os::OpenFile::Existing, &notFound);
+    if (!io_) return notFound ? FileNotFound : AccessDenied;
+  }
+  unsigned char page[PageSize];
+  std::size_t got = 0;
+  if (!io_->ReadAt(0, page, PageSize, got)) return OsFailure();
+  if (got < PageSize || std::memcmp(page, Magic, 8) != 0 || GetLE(page + 8, 4) != FormatVersion ||
+      GetLE(page + 12, 4) != PageSize)
+    return InvalidFile;
+  std::uint32_t flags = static_cast<std::uint32_t>(GetLE(page + 16, 4));
+  std::uint32_t iterations = static_cast<std::uint32_t>(GetLE(page + 20, 4));
+  bool owned = (flags & FlagOwned) != 0;
+  if ((flags & ~FlagOwned) != 0 || (owned && (iterations == 0 || iterations > MaxIterations)) ||
+      (!owned && iterations != 0))
+    return InvalidFile;
+  if (owned != !owner.empty()) return BadOwner;
+  owned_ = owned;
+  iterations_ = iterations;
+  std::memcpy(salt_, page + 32, 16);
+  if (!DeriveKey(owner, salt_, iterations, key_)) {
+    SetDriverError(0, "Key derivation failed");
+    return DriverError;
+  }
+  auto gcm = Gcm();
+  if (!gcm) {
+    SetDriverError(0, "Encryption is not available");
+    return DriverError;
+  }
+  bool keyOk = gcm->Open(page + HeaderCheckNonce, page, HeaderStaticSize, nullptr, nullptr, 0, page + HeaderCheckTag);
+  ReturnGcm(std::move(gcm));
+  if (!keyOk) return owned ? BadOwner : InvalidFile;
+  head_ = io_->MapHead(PageSize);
+  if (!head_) return OsFailure();
+
+  // The newest meta whose commit is complete.
+  for (int round = 0; round < 100; ++round) {
+    Meta metas[2];
+    bool valid[2];
+    int rc = ReadMetas(metas, valid);
+    if (rc) return rc;
+    int order[2] = {0, 1};
+    if (valid[1] && (!valid[0] || metas[1].txn > metas[0].txn)) std::swap(order[0], order[1]);
+    if (!valid[order[0]]) return InvalidFile;
+    const Meta& newest = metas[order[0]];
+    rc = VerifyCommit(newest);
+    if (rc == 0) {
+      meta_ = newest;
+      break;
+    }
+    if (rc != Stale) return rc;
+    // A writer may have moved on while we checked; only an unchanged newest meta means that its
+    // commit was cut short.
+    Meta again[2];
+    bool validAgain[2];
+    if ((rc = ReadMetas(again, validAgain))) return rc;
+    std::uint64_t newestAgain = 0;
+    for (int i = 0; i < 2; ++i)
+      if (validAgain[i]) newestAgain = std::max(newestAgain, again[i].txn);
+    if (newestAgain != newest.txn) continue;
+    if (!valid[order[1]]) return InvalidFile;
+    meta_ = metas[order[1]];
+    break;
+  }
+  if (meta_.txn == 0) return InvalidFile;
+  // Later snapshots adopt only metas committed after this point, never the one just passed over.
+  seenCounter_ = Hint();
+  return 0;
+}
+
+int StoreFile::ReadMetas(Meta metas[2], bool valid[2]) {
+  unsigned char head[MetaSlotOffset[1] + MetaSlotSize];
+  std::size_t got = 0;
+  if (!io_->ReadAt(0, head, sizeof head, got)) return OsFailure();
+  if (got < sizeof head) return InvalidFile;
+  auto gcm = Gcm();
+  if (!gcm) return InvalidFile;
+  unsigned char aad[32];
+  MakeAad(aad, "OvMt", 0, 0, salt_);
+  for (int i = 0; i < 2; ++i) {
+    const unsigned char* slot = head + MetaSlotOffset[i];
+    unsigned char body[MetaBodySize];
+    valid[i] = gcm->Open(slot + 8, aad, sizeof aad, slot + 36, body, MetaBodySize, slot + 20);
+    if (valid[i]) {
+      DecodeMeta(body, metas[i]);
+      metas[i].slot = i;
+      valid[i] = metas[i].txn == GetLE(slot, 8) && metas[i].pageCount >= 1 && metas[i].txn > 0;
+    }
+  }
+  ReturnGcm(std::move(gcm));
+  return 0;
+}
+
+int StoreFile::VerifyCommit(const Meta& meta) {
+  PageRef at = meta.commitList;
+  unsigned char body[PageBodySize];
+  int pages = 0;
+  while (!at.null()) {
+    if (at.gen != meta.txn || ++pages > 1'000'000) return Stale;
+    std::vector<Run> runs;
+    PageRef next;
+    int rc = LoadRuns(at, runs, next);
+    if (rc) return rc == InvalidFile ? Stale : rc;
+    for (const Run& r : runs) {
+      if (std::uint64_t{r.start} + r.count > meta.pageCount) return Stale;
+      for (std::uint32_t p = r.start; p < r.start + r.count; ++p) {
+        rc = ReadPageBody(p, meta.txn, body);
+        if (rc) return rc == InvalidFile ? Stale : rc;
+      }
+    }
+    at = next;
+  }
+  return 0;
+}
+
+int StoreFile::ReadPageBody(std::uint32_t pgno, std::uint64_t gen, unsigned char* body) {
+  unsigned char page[PageSize];
+  std::size_t got = 0;
+  if (!io_->ReadAt(std::uint64_t{pgno} * PageSize, page, PageSize, got)) return OsFailure();
+  if (got < PageSize || GetLE(page + PageGenOffset, 8) != gen) return Stale;
+  unsigned char aad[32];
+  MakeAad(aad, "OvPg", pgno, gen, salt_);
+  auto gcm = Gcm();
+  if (!gcm) return InvalidFile;
+  bool ok = gcm->Open(page + PageNonceOffset, aad, sizeof aad, page + PageBodyOffset, body, PageBodySize,
+                      page + PageTagOffset);
+  ReturnGcm(std::move(gcm));
+  return ok ? 0 : Stale;
+}
+
+void StoreFile::SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned char* body, unsigned char* page,
+                         const unsigned char nonce[12]) {
+  PutLE(page + PageGenOffset, gen, 8);
+  std::memcpy(page + PageNonceOffset, nonce, 12);
+  unsigned char aad[32];
+  MakeAad(aad, "OvPg", pgno, gen, salt_);
+  auto gcm = Gcm();
+  if (gcm) gcm->Seal(nonce, aad, sizeof aad, body, page + PageBodyOffset, PageBodySize, page + PageTagOffset);
+  ReturnGcm(std::move(gcm));
+}
+
+// The clear txn copies in front of the two sealed slots tell cheaply whether anyone committed
+// since we last looked.
+std::uint64_t StoreFile::Hint() const {
+  std::uint64_t hint = 0;
+  for (std::size_t s : MetaSlotOffset) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= std::uint64_t{head_[s + static_cast<std::size_t>(i)]} << (8 * i);
+    hint = std::max(hint, v);
+  }
+  return hint;
+}
+
+int StoreFile::Snapshot(Meta& out) {
+  std::uint64_t hint = Hint();
+  std::lock_guard lock(metaMutex_);
+  if (hint != seenCounter_) {
+    Meta metas[2];
+    bool valid[2];
+    int rc = ReadMetas(metas, valid);
+    if (rc) return rc;
+    for (int i = 0; i < 2; ++i)
+      if (valid[i] && metas[i].txn > meta_.txn) meta_ = metas[i];
+    seenCounter_ = hint;
+  }
+  out = meta_;
+  return 0;
+}
+
+bool StoreFile::ChangedSince(std::uint64_t txn) {
+  Meta m;
+  if (Snapshot(m)) return true;
+  return m.txn != txn;
+}
+
+void StoreFile::CachePut(PageRef ref, NodePtr node) {
+  std::size_t bytes = node->bytes + 64 * (node->keys.size() + 1) + 128;
+  std::lock_guard lock(cacheMutex_);
+  auto& e = cache_[CacheKey(ref)];
+  if (e.node) cacheBytes_ -= e.bytes;
+  e.node = std::move(node);
+  e.bytes = bytes;
+  e.tick = ++cacheTick_;
+  cacheBytes_ += bytes;
+  if (cacheBytes_ > CacheBudget) {
+    // Drop the older half.
+    std::uint64_t cut = cacheTick_ - cache_.size() / 2;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      if (it->second.tick < cut) {
+        cacheBytes_ -= it->second.bytes;
+        it = cache_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+int StoreFile::Load(PageRef ref, NodePtr& out) {
+  if (ref.null()) return InvalidFile;
+  {
+    std::lock_guard lock(cacheMutex_);
+    auto it = cache_.find(CacheKey(ref));
+    if (it != cache_.end()) {
+      it->second.tick = ++cacheTick_;
+      out = it->second.node;
+      return 0;
+    }
+  }
+  unsigned char body[PageBodySize];
+  int rc = ReadPageBody(ref.pgno, ref.gen, body);
+  if (rc) return rc;
+  auto node = std::make_shared<Node>();
+  if (DecodeNode(body, *node)) return InvalidFile;
+  for (const auto& kid : node->kids)
+    if (kid.gen > ref.gen) return InvalidFile;  // children are never younger than their parent
+  out = node;
+  CachePut(ref, node);
+  return 0;
+}
+
+int StoreFile::LoadRuns(PageRef ref, std::vector<Run>& runs, PageRef& next) {
+  unsigned char body[PageBodySize];
+  int rc = ReadPageBody(ref.pgno, ref.gen, body);
+  if (rc) return rc;
+  if (body[0] != RunListPage) return InvalidFile;
+  next = {static_cast<std::uint32_t>(GetLE(body + 1, 4)), GetLE(body + 5, 8)};
+  std::size_t count = GetLE(body + 13, 2);
+  if (count > RunsPerPage || (!next.null() && next.gen > ref.gen)) return InvalidFile;
+  for (std::size_t i = 0; i < count; ++i) {
+    Run r{static_cast<std::uint32_t>(GetLE(body + 15 + i * 8, 4)), static_cast<std::uint32_t>(GetLE(body + 19 + i * 8, 4))};
+    if (r.start == 0) return InvalidFile;
+    runs.push_back(r);
+  }
+  return 0;
+}
+
+int StoreFile::LockWriter(int waitMs) {
+  if (!writable_) return AccessDenied;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+  if (!writerMutex_.try_lock_until(deadline)) return FileLocked;
+  int sleepMs = 1;
+  while (!io_->TryLock(FileWriterLock, 1, true)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      writerMutex_.unlock();
+      return FileLocked;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    sleepMs = std::min(sleepMs * 2, 20);
+  }
+  return 0;
+}
+
+void StoreFile::UnlockWriter() {
+  io_->Unlock(FileWriterLock, 1);
+  writerMutex_.unlock();
+}
+
+void StoreFile::TrimTail(std::uint32_t pageCount) {
+  std::uint64_t size = 0;
+  if (io_->Size(size) && size > std::uint64_t{pageCount} * PageSize) io_->Truncate(std::uint64_t{pageCount} * PageSize);
+}
+
+int StoreFile::Commit(WriteTxn& t) {
+  if (t.dirty_.empty() && t.changes_ == 0) return 0;
+  std::vector<std::uint32_t> written;
+  written.reserve(t.dirty_.size());
+  for (const auto& [pgno, node] : t.dirty_) written.push_back(pgno);
+  std::sort(written.begin(), written.end());
+
+  // Pages for the two lists: the free list of the new state and the pages this commit writes.
+  std::size_t fCount = 0, cCount = 0;
+  std::vector<std::uint32_t> fPages, cPages;
+  std::vector<Run> newFree, committed;
+  for (int round = 0;; ++round) {
+    fPages.clear();
+    cPages.clear();
+    for (std::size_t i = 0; i < fCount; ++i) fPages.push_back(t.Allocate());
+    for (std::size_t i = 0; i < cCount; ++i) cPages.push_back(t.Allocate());
+    std::vector<std::uint32_t> freePages = t.freed_;
+    for (std::size_t i = t.availAt_; i < t.avail_.size(); ++i)
+      for (std::uint32_t p = t.avail_[i].start; p < t.avail_[i].start + t.avail_[i].count; ++p) freePages.push_back(p);
+    newFree = ToRuns(std::move(freePages));
+    std::vector<std::uint32_t> all = written;
+    all.insert(all.end(), fPages.begin(), fPages.end());
+    committed = ToRuns(std::move(all));
+    std::size_t needF = (newFree.size() + RunsPerPage - 1) / RunsPerPage;
+    std::size_t needC = (committed.size() + RunsPerPage - 1) / RunsPerPage;
+    if (needF <= fCount && needC <= cCount) break;
+    // Give the pages back and try with more.
+    std::vector<Run> back;
+    for (auto p : fPages) back.push_back({p, 1});
+    for (auto p : cPages) back.push_back({p, 1});
+    t.avail_.insert(t.avail_.begin() + static_cast<std::ptrdiff_t>(t.availAt_), back.begin(), back.end());
+    fCount = std::max(fCount, needF);
+    cCount = std::max(cCount, needC);
+    if (round > 50) {
+      SetDriverError(0, "Free space could not be listed");
+      return DriverError;
+    }
+  }
+
+  const std::uint64_t gen = t.txn();
+  // Seal everything into page images, in page order, and write runs of neighbours at once.
+  std::map<std::uint32_t, std::vector<unsigned char>> images;
+  unsigned char body[PageBodySize];
+  unsigned char nonce[12];
+  for (std::uint32_t pgno : written) {
+    EncodeNode(*t.dirty_[pgno], body);
+    auto& img = images[pgno];
+    img.resize(PageSize);
+    NextNonce(nonce);
+    SealPage(pgno, gen, body, img.data(), nonce);
+  }
+  auto sealRuns = [&](const std::vector<std::uint32_t>& pages, const std::vector<Run>& runs) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      std::size_t from = i * RunsPerPage;
+      std::size_t n = from < runs.size() ? std::min(RunsPerPage, runs.size() - from) : 0;
+      PageRef next = i + 1 < pages.size() ? PageRef{pages[i + 1], gen} : PageRef{};
+      EncodeRuns(runs.data() + from, n, next, body);
+      auto& img = images[pages[i]];
+      img.resize(PageSize);
+      NextNonce(nonce);
+      SealPage(pages[i], gen, body, img.data(), nonce);
+    }
+  };
+  sealRuns(fPages, newFree);
+  sealRuns(cPages, committed);
+
+  std::vector<unsigned char> batch;
+  std::uint32_t batchStart = 0;
+  auto flush = [&]() -> bool {
+    if (batch.empty()) return true;
+    bool ok = io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size());
+    batch.clear();
+    return ok;
+  };
+  for (auto& [pgno, img] : images) {
+    if (!batch.empty() && (pgno != batchStart + batch.size() / PageSize || batch.size() >= (1u << 20)))
+      if (!flush()) return OsFailure();
+    if (batch.empty()) batchStart = pgno;
+    batch.insert(batch.end(), img.begin(), img.end());
+  }
+  if (!flush()) return OsFailure();
+
+  Meta& m = t.next_;
+  m.freeList = fPages.empty() ? PageRef{} : PageRef{fPages[0], gen};
+  m.commitList = cPages.empty() ? PageRef{} : PageRef{cPages[0], gen};
+  unsigned char slot[MetaSlotSize] = {};
+  PutLE(slot, m.txn, 8);
+  unsigned char mbody[MetaBodySize];
+  EncodeMeta(m, mbody);
+  unsigned char aad[32];
+  MakeAad(aad, "OvMt", 0, 0, salt_);
+  NextNonce(slot + 8);
+  auto gcm = Gcm();
+  if (!gcm) return InvalidFile;
+  gcm->Seal(slot + 8, aad, sizeof aad, mbody, slot + 36, MetaBodySize, slot + 20);
+  ReturnGcm(std::move(gcm));
+  // The other slot than the state we started from: that one must survive a commit cut short.
+  m.slot = t.base_.slot ^ 1;
+  if (!io_->WriteAt(MetaSlotOffset[m.slot], slot, MetaSlotSize)) return OsFailure();
+  if (!io_->Sync()) return OsFailure();
+
+  {
+    std::lock_guard lock(metaMutex_);
+    if (m.txn > meta_.txn) meta_ = m;
+  }
+  for (auto& [pgno, node] : t.dirty_) CachePut(PageRef{pgno, gen}, std::move(node));
+  t.dirty_.clear();
+  return 0;
+}
+
+// ---- WriteTxn
+
+WriteTxn::WriteTxn(StoreFile& file, const Meta& base) : file_(file), base_(base), next_(base) {
+  next_.txn = base.txn + 1;
+}
+
+int WriteTxn::Start() {
+  // A meta newer than our base can only be one whose commit was cut short: number past it, so
+  // that our pages can never be taken for its pages.
+  Meta metas[2];
+  bool valid[2];
+  int rc = file_.ReadMetas(metas, valid);
+  if (rc) return rc;
+  for (int i = 0; i < 2; ++i)
+    if (valid[i] && metas[i].txn >= next_.txn) next_.txn = metas[i].txn + 1;
+  // The base state's free pages become ours to use; its two lists are replaced by this commit.
+  for (PageRef at : {base_.freeList, base_.commitList}) {
+    bool isFree = at == base_.freeList;
+    int pages = 0;
+    while (!at.null()) {
+      if (++pages > 1'000'000) return InvalidFile;
+      std::vector<Run> runs;
+      PageRef next;
+      rc = file_.LoadRuns(at, runs, next);
+      if (rc) return rc;
+      if (isFree) {
+        for (const Run& r : runs) {
+          if (std::uint64_t{r.start} + r.count > base_.pageCount) return InvalidFile;
+          avail_.push_back(r);
+        }
+      }
+      freed_.push_back(at.pgno);
+      at = next;
+    }
+  }
+  std::sort(avail_.begin(), avail_.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  return 0;
+}
+
+std::uint32_t WriteTxn::Allocate() {
+  while (availAt_ < avail_.size()) {
+    Run& r = avail_[availAt_];
+    if (r.count == 0) {
+      ++availAt_;
+      continue;
+    }
+    std::uint32_t p = r.start++;
+    if (--r.count == 0) ++availAt_;
+    return p;
+  }
+  return next_.pageCount++;
+}
+
+int WriteTxn::Load(PageRef ref, NodePtr& out) {
+  if (ref.gen == next_.txn) {
+    auto it = dirty_.find(ref.pgno);
+    if (it == dirty_.end()) return InvalidFile;
+    out = it->second;
+    return 0;
+  }
+  return file_.Load(ref, out);
+}
+
+int WriteTxn::Mutable(PageRef& ref, Node*& out) {
+  ++changes_;
+  if (ref.gen == next_.txn) {
+    auto it = dirty_.find(ref.pgno);
+    if (it == dirty_.end()) return InvalidFile;
+    out = it->second.get();
+    return 0;
+  }
+  NodePtr old;
+  int rc = file_.Load(ref, old);
+  if (rc) return rc;
+  auto copy = std::make_shared<Node>(*old);
+  Free(ref);
+  ref = NewNode(copy);
+  out = copy.get();
+  return 0;
+}
+
+PageRef WriteTxn::NewNode(std::shared_ptr<Node> node) {
+  ++changes_;
+  std::uint32_t p = Allocate();
+  dirty_[p] = std::move(node);
+  return {p, next_.txn};
+}
+
+void WriteTxn::Free(PageRef ref) {
+  ++changes_;
+  if (ref.gen == next_.txn) {
+    // Written by this transaction only: usable again at once.
+    dirty_.erase(ref.pgno);
+    avail_.insert(avail_.begin() + static_cast<std::ptrdiff_t>(availAt_), Run{ref.pgno, 1});
+    return;
+  }
+  freed_.push_back(ref.pgno);
+}
+
+}  // namespace rt::store
+
+namespace rt {
+
+void SetKeyDerivationIterations(std::uint32_t iterations) {
+  store::iterationsSetting.store(std::clamp<std::uint32_t>(iterations, 1, store::MaxIterations));
+}
+std::uint32_t KeyDerivationIterations() { return store::iterationsSetting.load(); }
+void SetWriteWaitMilliseconds(int milliseconds) { store::writeWaitSetting.store(std::max(0, milliseconds)); }
+
+}  // namespace rt

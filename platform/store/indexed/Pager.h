@@ -1,0 +1,200 @@
+#pragma once
+// Pages of an indexed store file: sealing, the shared cache, committed states (metas) and write
+// transactions. One StoreFile serves every handle of the process on that file.
+//
+// Invariants:
+// - A page is named by its number and generation (the txn that wrote it). A committed state
+//   never changes, so a cached page (number, generation) stays valid for ever.
+// - A write transaction writes only pages that are free in the state it started from, and frees
+//   the pages it replaces only for the transactions after it: the previous state survives a
+//   commit cut short.
+// - Readers take no locks: a reader that meets a page of the wrong generation (a writer reused
+//   it after the reader's state was superseded) starts its operation again on the newest state.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/os/Crypto.h"
+#include "platform/os/File.h"
+#include "platform/store/indexed/Format.h"
+
+namespace rt::store {
+
+// Result of a page read that met a page of another generation, or a page that does not
+// authenticate: the operation starts again when a newer state exists, else the file is damaged.
+constexpr int Stale = -1;
+
+struct PageRef {
+  std::uint32_t pgno = 0;
+  std::uint64_t gen = 0;
+  bool null() const { return pgno == 0; }
+  friend bool operator==(const PageRef&, const PageRef&) = default;
+};
+
+// A decoded B+tree page. A leaf holds keys and values; a branch holds children and the keys
+// between them (keys[i] is the lowest key under kids[i + 1]).
+struct Node {
+  bool leaf = true;
+  std::vector<std::string> keys;
+  std::vector<std::string> vals;
+  std::vector<PageRef> kids;
+  std::size_t bytes = 0;  // encoded size of the body
+  void Recount();
+};
+using NodePtr = std::shared_ptr<const Node>;
+
+struct Run {
+  std::uint32_t start = 0;
+  std::uint32_t count = 0;
+};
+
+struct Meta {
+  std::uint64_t txn = 0;
+  PageRef catalog;
+  PageRef freeList;
+  PageRef commitList;
+  std::uint32_t pageCount = 1;
+  std::uint32_t nextTableId = 1;
+  int slot = 0;  // where it was read from or written to (not stored)
+};
+
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  virtual int Load(PageRef ref, NodePtr& out) = 0;
+};
+
+class WriteTxn;
+
+class StoreFile {
+ public:
+  // The process's StoreFile on the file at path, opened (and created when missing and allowed)
+  // for the owner. Errors: FileNotFound, BadOwner, InvalidFile, AccessDenied, DriverError.
+  static std::shared_ptr<StoreFile> Acquire(const std::string& path, std::string_view owner, bool create, int& err);
+  ~StoreFile();
+
+  const std::string& Path() const { return path_; }
+  bool Writable() const { return writable_; }
+
+  // The newest committed state.
+  int Snapshot(Meta& out);
+  // True when a state newer than `txn` has been committed since.
+  bool ChangedSince(std::uint64_t txn);
+
+  int Load(PageRef ref, NodePtr& out);
+  int LoadRuns(PageRef ref, std::vector<Run>& runs, PageRef& next);
+
+  // Writers: one at a time per file, in this process and among processes.
+  int LockWriter(int waitMs);
+  void UnlockWriter();
+  int Commit(WriteTxn& txn);
+  // Cuts the file after its last used page when no other opener maps it (best effort).
+  void TrimTail(std::uint32_t pageCount);
+
+  os::File& Io() { return *io_; }
+
+ private:
+  StoreFile() = default;
+  int OpenExisting(std::string_view owner);
+  int ReadMetas(Meta metas[2], bool valid[2]);
+  std::uint64_t Hint() const;
+  int VerifyCommit(const Meta& meta);
+  int ReadPageBody(std::uint32_t pgno, std::uint64_t gen, unsigned char* body);
+  void SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned char* body, unsigned char* page,
+                const unsigned char nonce[12]);
+  std::unique_ptr<os::AesGcm> Gcm();
+  void ReturnGcm(std::unique_ptr<os::AesGcm> g);
+  void CachePut(PageRef ref, NodePtr node);
+
+  friend class WriteTxn;
+  friend int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32_t iterations);
+
+  std::string path_;
+  std::string identity_;
+  std::unique_ptr<os::File> io_;
+  bool writable_ = false;
+  const volatile unsigned char* head_ = nullptr;
+  unsigned char salt_[16] = {};
+  bool owned_ = false;
+  std::uint32_t iterations_ = 0;
+  os::AesKey key_{};
+
+  std::mutex gcmMutex_;
+  std::vector<std::unique_ptr<os::AesGcm>> gcmPool_;
+
+  std::mutex metaMutex_;
+  Meta meta_;
+  std::uint64_t seenCounter_ = 0;
+
+  struct CacheEntry {
+    NodePtr node;
+    std::uint64_t tick = 0;
+    std::size_t bytes = 0;
+  };
+  std::mutex cacheMutex_;
+  std::unordered_map<std::uint64_t, CacheEntry> cache_;  // key: pgno ^ gen << 32 mixed
+  std::size_t cacheBytes_ = 0;
+  std::uint64_t cacheTick_ = 0;
+
+  std::timed_mutex writerMutex_;
+};
+
+// Creates a new empty file (fails with AccessDenied when it exists).
+int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32_t iterations);
+
+// A read of the committed state `meta`.
+class ReadView final : public PageSource {
+ public:
+  ReadView(StoreFile& file, const Meta& meta) : file_(file), meta_(meta) {}
+  int Load(PageRef ref, NodePtr& out) override { return file_.Load(ref, out); }
+  const Meta& meta() const { return meta_; }
+
+ private:
+  StoreFile& file_;
+  Meta meta_;
+};
+
+// The changes of one transaction on one file, kept in memory until Commit.
+class WriteTxn final : public PageSource {
+ public:
+  WriteTxn(StoreFile& file, const Meta& base);
+  int Start();  // loads the free list of the base state
+
+  int Load(PageRef ref, NodePtr& out) override;
+  // The node behind ref made writable: copied to a new page the first time in this
+  // transaction (ref then names the copy).
+  int Mutable(PageRef& ref, Node*& out);
+  PageRef NewNode(std::shared_ptr<Node> node);
+  void Free(PageRef ref);
+
+  StoreFile& file() { return file_; }
+  const Meta& base() const { return base_; }
+  Meta& next() { return next_; }
+  std::uint64_t txn() const { return next_.txn; }
+  std::uint64_t changes() const { return changes_; }
+  void Touch() { ++changes_; }
+
+ private:
+  friend class StoreFile;
+  std::uint32_t Allocate();
+
+  StoreFile& file_;
+  Meta base_;
+  Meta next_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<Node>> dirty_;
+  std::vector<Run> avail_;     // free in the base state and not yet used, ascending
+  std::size_t availAt_ = 0;
+  std::vector<std::uint32_t> freed_;  // pages of the base state that this transaction replaced
+  std::uint64_t changes_ = 0;
+};
+
+// Settings (Table.h exposes them).
+std::uint32_t Iterations();
+int WriteWaitMs();
+
+}  // namespace rt::store

@@ -1,0 +1,135 @@
+// Damaged files: truncated or with flipped bits, and commits that a power loss cut short. The
+// store must answer with an error code, never crash, and never hand out a record it did not store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "platform/os/File.h"
+#include "tests/unit/store/StoreFixture.h"
+
+using namespace storetest;
+
+namespace {
+
+class Damage : public StoreTest {
+ protected:
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  // Every record that a read returns must be one of the stored ones; failures must be codes.
+  void CheckReadsHonestly(const std::string& path, const std::string& owner, const std::set<std::string>& stored,
+                          const std::string& what) {
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", owner));
+    t.SetBuffer(&a);
+    int rc = t.Open(rt::ReadOnlyDenyNone);
+    std::set<int> allowed = {0, rt::InvalidFile, rt::BadOwner, rt::FileNotFound, rt::LayoutDiffers, rt::KeysNeedRebuild};
+    EXPECT_TRUE(allowed.count(rc)) << what << ": open gave " << rc;
+    if (rc != 0) return;
+    for (int key : {0, static_cast<int>(K_Description)}) {
+      key == 0 ? t.SetFileOrder() : t.SetKeyOrder(key);
+      int steps = 0;
+      while ((rc = t.Next()) == 0 && ++steps < 1000) {
+        std::string record(reinterpret_cast<const char*>(&a), sizeof a);
+        EXPECT_TRUE(stored.count(record)) << what << ": a record that was never stored";
+      }
+      EXPECT_TRUE(rc == rt::NoRecord || rc == rt::InvalidFile) << what << ": read gave " << rc;
+    }
+  }
+  std::set<std::string> Fill(const std::string& path, const std::string& owner) {
+    std::set<std::string> stored;
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", owner));
+    t.SetBuffer(&a);
+    EXPECT_EQ(t.Open(), 0);
+    EXPECT_EQ(rt::BeginTransaction({&t}, 1), 0);
+    for (int i = 0; i < 40; ++i) {
+      AccountLayout().Clear(&a);
+      a.Description = "account " + std::to_string(i);
+      a.Notes = std::string(static_cast<std::size_t>(i * 97 % 3000), 'z');
+      EXPECT_EQ(t.Add(), 0);
+      stored.insert(std::string(reinterpret_cast<const char*>(&a), sizeof a));
+    }
+    EXPECT_EQ(rt::CommitTransaction(), 0);
+    return stored;
+  }
+};
+
+TEST_F(Damage, TruncatedAndFlippedFilesGiveErrorCodes) {
+  for (std::string owner : {"", "owner"}) {
+    const std::string path = Path(owner.empty() ? "plain.TPS" : "owned.TPS");
+    auto stored = Fill(path, owner);
+    const std::string good = Read(path);
+    ASSERT_GT(good.size(), 4u * 4096);
+    for (std::size_t size : {std::size_t{0}, std::size_t{7}, std::size_t{600}, std::size_t{4096}, std::size_t{4097},
+                             good.size() / 2, good.size() - 4096, good.size() - 1}) {
+      Write(path, good.substr(0, size));
+      CheckReadsHonestly(path, owner, stored, "cut at " + std::to_string(size));
+    }
+    // A flipped bit in each page, at a few places; the header's bytes one by one.
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < 96; i += 5) places.push_back(i);
+    for (std::size_t s : {512u, 530u, 600u, 1024u, 1100u})
+      places.push_back(s);
+    for (std::size_t page = 4096; page < good.size(); page += 4096)
+      for (std::size_t off : {9u, 25u, 1000u}) places.push_back(page + off);
+    for (std::size_t at : places) {
+      std::string bad = good;
+      bad[at] = static_cast<char>(bad[at] ^ 0x20);
+      Write(path, bad);
+      CheckReadsHonestly(path, owner, stored, "bit flipped at " + std::to_string(at));
+    }
+    Write(path, good);
+    CheckReadsHonestly(path, owner, stored, "restored");
+  }
+}
+
+TEST_F(Damage, ACommitCutShortByPowerLossLeavesThePreviousOne) {
+  const std::string path = Path("Orvalis.TPS");
+  auto stored = Fill(path, "owner");
+  for (int lost = 0; lost < 3; ++lost) {
+    {
+      Account a;
+      rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+      t.SetBuffer(&a);
+      ASSERT_EQ(t.Open(), 0);
+      AccountLayout().Clear(&a);
+      a.Description = "never arrives";
+      // One of the page writes is lost; the meta that names it is not.
+      rt::os::SimulateLostWrites(lost, 1);
+      EXPECT_EQ(t.Add(), 0);
+      rt::os::SimulateLostWrites(0, 0);
+    }
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0) << lost;
+    EXPECT_EQ(t.Records(), 40);
+    a.Description = "never arrives";
+    EXPECT_EQ(t.Get(K_Description), rt::RecordNotFound);
+    a.Description = "account 39";
+    EXPECT_EQ(t.Get(K_Description), 0);
+  }
+  // The file goes on working.
+  Account a;
+  rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+  t.SetBuffer(&a);
+  ASSERT_EQ(t.Open(), 0);
+  AccountLayout().Clear(&a);
+  a.Description = "arrives";
+  ASSERT_EQ(t.Add(), 0);
+  stored.insert(std::string(reinterpret_cast<const char*>(&a), sizeof a));
+  EXPECT_EQ(t.Records(), 41);
+  t.Close();
+  CheckReadsHonestly(path, "owner", stored, "after");
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+// Files and tables: names, owners and encryption, stored layouts, create/remove/rename, BLOBs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/unit/store/StoreFixture.h"
+
+using namespace storetest;
+
+namespace {
+
+class Files : public StoreTest {
+ protected:
+  std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(Files, NamesGetTheDefaultExtensionAndShareOneFile) {
+  Account a;
+  Category c;
+  rt::Table accounts(AccountDecl(Path("Orvalis") + "\\!Passwords"));
+  rt::Table cats(CategoryDecl(Path("Orvalis") + "\\!Category"));
+  rt::Table words(CategoryDecl(Path("OVWRD")));
+  rt::Table store(CategoryDecl(Path("doc.txt.ENC")));
+  for (auto* t : {&accounts, &cats, &words, &store}) t->SetBuffer(t == &accounts ? static_cast<void*>(&a) : &c);
+  for (auto* t : {&accounts, &cats, &words, &store}) ASSERT_EQ(t->Open(), 0) << t->Decl().name;
+  EXPECT_TRUE(std::filesystem::exists(Path("Orvalis.TPS")));
+  EXPECT_TRUE(std::filesystem::exists(Path("OVWRD.TPS")));
+  EXPECT_TRUE(std::filesystem::exists(Path("doc.txt.ENC")));
+  EXPECT_FALSE(std::filesystem::exists(Path("Orvalis")));
+  c.Name = "one";
+  ASSERT_EQ(cats.Add(), 0);
+  EXPECT_EQ(accounts.Records(), 0);
+  EXPECT_EQ(cats.Records(), 1);
+
+  // Table names inside a file ignore case.
+  rt::Table upper(CategoryDecl(Path("Orvalis") + "\\!CATEGORY"));
+  upper.SetBuffer(&c);
+  ASSERT_EQ(upper.Open(rt::ReadOnlyDenyNone), 0);
+  EXPECT_EQ(upper.Records(), 1);
+}
+
+TEST_F(Files, ReadOnlyOpensNeverCreate) {
+  Category c;
+  rt::Table t(CategoryDecl(Path("missing")));
+  t.SetBuffer(&c);
+  for (int mode : {rt::ReadOnly, rt::ReadOnlyDenyNone}) EXPECT_EQ(t.Open(mode), rt::FileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(Path("missing.TPS")));
+  auto decl = CategoryDecl(Path("missing"));
+  decl.create = false;
+  rt::Table noCreate(decl);
+  noCreate.SetBuffer(&c);
+  EXPECT_EQ(noCreate.Open(), rt::FileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(Path("missing.TPS")));
+  // A missing table in an existing file is not created by a read-only open either.
+  ASSERT_EQ(t.Open(), 0);
+  t.Close();
+  rt::Table inner(CategoryDecl(Path("missing") + "\\!Other"));
+  inner.SetBuffer(&c);
+  EXPECT_EQ(inner.Open(rt::ReadOnly), rt::FileNotFound);
+}
+
+TEST_F(Files, OwnerEncryptsAndOnlyTheOwnerOpens) {
+  const std::string secret = "hunter2-very-secret-password";
+  {
+    Account a;
+    rt::Table t(AccountDecl(Path("Orvalis") + "\\!Passwords", "owner key 40 characters long ..........."));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    AccountLayout().Clear(&a);
+    a.Password = secret;
+    a.Description = "Mail";
+    ASSERT_EQ(t.Add(), 0);
+  }
+  std::string bytes = Bytes(Path("Orvalis.TPS"));
+  EXPECT_EQ(bytes.find(secret), std::string::npos);
+  EXPECT_EQ(bytes.find("Mail"), std::string::npos);
+  EXPECT_EQ(bytes.find("Passwords"), std::string::npos);
+
+  struct Case {
+    const char* owner;
+    int want;
+  };
+  const Case cases[] = {
+      {"owner key 40 characters long ...........", 0},
+      {"owner key 40 characters long ...........   ", 0},  // trailing blanks do not count
+      {"Owner key 40 characters long ...........", rt::BadOwner},
+      {"", rt::BadOwner},
+      {"x", rt::BadOwner},
+  };
+  for (const auto& c : cases) {
+    Account a;
+    rt::Table t(AccountDecl(Path("Orvalis") + "\\!Passwords", c.owner));
+    t.SetBuffer(&a);
+    EXPECT_EQ(t.Open(rt::ReadOnlyDenyNone), c.want) << '"' << c.owner << '"';
+    if (c.want == 0) {
+      a.PAS_ID = 1;
+      ASSERT_EQ(t.Get(K_PAS_ID), 0);
+      EXPECT_EQ(a.Password.Clip(), secret);
+    }
+  }
+  // A file without owner cannot be opened with one.
+  Category cat;
+  rt::Table plain(CategoryDecl(Path("plain")));
+  plain.SetBuffer(&cat);
+  ASSERT_EQ(plain.Open(), 0);
+  plain.Close();
+  rt::Table owned(CategoryDecl(Path("plain"), "some owner"));
+  owned.SetBuffer(&cat);
+  EXPECT_EQ(owned.Open(), rt::BadOwner);
+}
+
+TEST_F(Files, OtherLayoutsAreRefusedUnlessOpenedAsStored) {
+  Account a;
+  {
+    rt::Table t(AccountDecl(Path("Orvalis") + "\\!Passwords"));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    AccountLayout().Clear(&a);
+    a.Description = "kept";
+    ASSERT_EQ(t.Add(), 0);
+  }
+  // Another version of the same fields, or other fields: 47, with the stored layout readable.
+  auto newer = AccountDecl(Path("Orvalis") + "\\!Passwords");
+  newer.version = 3;
+  rt::Table t3(newer);
+  t3.SetBuffer(&a);
+  EXPECT_EQ(t3.Open(), rt::LayoutDiffers);
+  EXPECT_FALSE(t3.IsOpen());
+  EXPECT_EQ(t3.StoredVersion(), 2);
+  ASSERT_NE(t3.StoredLayout(), nullptr);
+  EXPECT_EQ(t3.StoredLayout()->Count(), 18);
+  EXPECT_EQ(t3.StoredLayout()->Field(18).name, "Notes");
+  EXPECT_EQ(t3.StoredLayout()->Length(), 5542u);
+
+  auto categoryShaped = CategoryDecl(Path("Orvalis") + "\\!Passwords");
+  categoryShaped.version = 2;
+  rt::Table other(categoryShaped);
+  Category c;
+  other.SetBuffer(&c);
+  EXPECT_EQ(other.Open(), rt::LayoutDiffers);
+
+  // The upgrade kit reads the old table with its stored layout.
+  std::vector<unsigned char> raw(5542);
+  other.SetBuffer(raw.data());
+  ASSERT_EQ(other.OpenAsStored(rt::ReadOnlyDenyNone), 0);
+  EXPECT_EQ(other.Layout().Length(), 5542u);
+  EXPECT_EQ(other.Keys().size(), 5u);
+  ASSERT_EQ(other.SetFileOrder(), 0);
+  ASSERT_EQ(other.Next(), 0);
+  EXPECT_EQ(other.Layout().Get(raw.data(), other.Layout().Find("Description")).ToText().substr(0, 4), "kept");
+
+  // Changed keys only: 46, and a key rebuild adopts them.
+  auto rekeyed = AccountDecl(Path("Orvalis") + "\\!Passwords");
+  rekeyed.keys.push_back({"K_Name", {4}, 0, "Name"});
+  rt::Table tk(rekeyed);
+  tk.SetBuffer(&a);
+  EXPECT_EQ(tk.Open(), rt::KeysNeedRebuild);
+  EXPECT_TRUE(tk.IsOpen());
+  EXPECT_EQ(tk.Add(), rt::KeysNeedRebuild);
+  std::vector<int> events;
+  ASSERT_EQ(tk.BuildKeys([&](int event, int) {
+    events.push_back(event);
+    return true;
+  }), 0);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), rt::BuildFileProgress);
+  EXPECT_EQ(events.back(), rt::BuildDone);
+  EXPECT_NE(std::find(events.begin(), events.end(), rt::BuildKeyProgress), events.end());
+  tk.Close();
+  ASSERT_EQ(tk.Open(), 0);
+  ASSERT_EQ(tk.SetKeyOrder(6), 0);
+  ASSERT_EQ(tk.Next(), 0);
+  EXPECT_EQ(a.Description.Clip(), "kept");
+}
+
+TEST_F(Files, CreateRemoveAndRenameTables) {
+  Category c;
+  const std::string file = Path("QUERIES.TPS");
+  rt::Table t(CategoryDecl(file + "\\!KQQW_Elements"));
+  t.SetBuffer(&c);
+  ASSERT_EQ(t.Open(), 0);
+  c.Name = "old";
+  ASSERT_EQ(t.Add(), 0);
+
+  // While open it can be neither replaced, removed nor renamed.
+  rt::Table same(CategoryDecl(file + "\\!KQQW_Elements"));
+  same.SetBuffer(&c);
+  EXPECT_EQ(same.Create(), rt::AccessDenied);
+  EXPECT_EQ(same.Remove(), rt::AccessDenied);
+  EXPECT_EQ(same.Rename("KQQW_ElementsTmp"), rt::AccessDenied);
+  t.Close();
+
+  // The conversion dance: a new table beside it, then swap the names.
+  rt::Table tmp(CategoryDecl(file + "\\!KQQW_ElementsTmp"));
+  tmp.SetBuffer(&c);
+  EXPECT_EQ(tmp.Remove(), rt::FileNotFound);
+  ASSERT_EQ(tmp.Create(), 0);
+  ASSERT_EQ(tmp.Open(rt::ReadWriteDenyWrite), 0);
+  c.Name = "new";
+  ASSERT_EQ(tmp.Add(), 0);
+  tmp.Close();
+  ASSERT_EQ(same.Remove(), 0);
+  EXPECT_EQ(same.Open(rt::ReadOnly), rt::FileNotFound);
+  ASSERT_EQ(tmp.Rename(file + "\\!KQQW_Elements"), 0);
+  ASSERT_EQ(same.Open(), 0);
+  ASSERT_EQ(same.SetFileOrder(), 0);
+  ASSERT_EQ(same.Next(), 0);
+  EXPECT_EQ(c.Name.Clip(), "new");
+  EXPECT_EQ(same.Records(), 1);
+  same.Close();
+
+  // Create over an existing table empties it.
+  ASSERT_EQ(same.Create(), 0);
+  ASSERT_EQ(same.Open(), 0);
+  EXPECT_EQ(same.Records(), 0);
+  same.Close();
+
+  // Whole files.
+  rt::Table single(CategoryDecl(Path("RWReport")));
+  single.SetBuffer(&c);
+  ASSERT_EQ(single.Open(), 0);
+  EXPECT_EQ(single.Remove(), rt::AlreadyOpen);
+  rt::Table other(CategoryDecl(Path("RWReport")));
+  EXPECT_EQ(other.Remove(), rt::AccessDenied);
+  single.Close();
+  ASSERT_EQ(other.Rename(Path("Renamed")), 0);
+  EXPECT_TRUE(std::filesystem::exists(Path("Renamed.TPS")));
+  rt::Table renamed(CategoryDecl(Path("Renamed")));
+  ASSERT_EQ(renamed.Remove(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("Renamed.TPS")));
+}
+
+struct EncryptedFile {
+  rt::Byte ID;
+  rt::String<128> Password;
+  rt::String<80> Description;
+  rt::String<255> OriginalFileName;
+};
+
+const rt::RecordLayout& EncryptedFileLayout() {
+  static const rt::RecordLayout layout("EF",
+                                       {RT_FIELD(EncryptedFile, ID), RT_FIELD(EncryptedFile, Password),
+                                        RT_FIELD(EncryptedFile, Description), RT_FIELD(EncryptedFile, OriginalFileName)},
+                                       sizeof(EncryptedFile));
+  return layout;
+}
+
+TEST_F(Files, BlobsTravelWithTheirRecord) {
+  rt::TableDecl d;
+  d.label = "OVEF";
+  d.name = Path("report.doc.ENC");
+  d.owner = "owner";
+  d.layout = &EncryptedFileLayout();
+  d.version = 3;
+  d.keys = {{"K_ID", {1}, rt::KeyUnique | rt::KeyPrimary | rt::KeyExcludesBlank | rt::KeyAutoNumber, "ID"}};
+  d.blobs = 1;
+  EncryptedFile r;
+  std::string content;
+  for (int i = 0; i < 200000; ++i) content += static_cast<char>((i * 131) ^ (i >> 8));
+  {
+    rt::Table t(d);
+    t.SetBuffer(&r);
+    ASSERT_EQ(t.Open(), 0);
+    EncryptedFileLayout().Clear(&r);
+    r.OriginalFileName = "C:\\docs\\report.doc";
+    // Filled as the BLOB helper fills it: size first, then byte by byte.
+    ASSERT_EQ(t.SetBlobSize(1, 70000), 0);
+    for (int i = 0; i < 70000; ++i) ASSERT_EQ(t.SetBlobByte(1, i, static_cast<unsigned char>(content[static_cast<std::size_t>(i)])), 0);
+    ASSERT_EQ(t.WriteBlob(1, 70000, content.data() + 70000, content.size() - 70000), 0);
+    EXPECT_EQ(t.BlobSize(1), 200000);
+    ASSERT_EQ(t.Add(), 0);
+    EXPECT_EQ(r.ID, 1);
+    // Sizes beyond 2 GiB are refused; the BLOB is unchanged.
+    EXPECT_EQ(t.SetBlobSize(1, std::int64_t{1} << 31), rt::BlobTooBig);
+    EXPECT_EQ(t.WriteBlob(1, 0x7FFFFFFF, "x", 1), rt::BlobTooBig);
+    EXPECT_EQ(t.BlobSize(1), 200000);
+    EXPECT_EQ(t.BlobByte(1, 200000), -1);
+  }
+  std::string bytes;
+  {
+    std::ifstream in(d.name, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(bytes.find(content.substr(1000, 64)), std::string::npos);
+  rt::Table t(d);
+  t.SetBuffer(&r);
+  ASSERT_EQ(t.Open(rt::ReadOnly), 0);
+  EXPECT_EQ(t.BlobSize(1), 0);
+  r.ID = 1;
+  ASSERT_EQ(t.Get(1), 0);
+  ASSERT_EQ(t.BlobSize(1), 200000);
+  std::string back(200000, '\0');
+  EXPECT_EQ(t.ReadBlob(1, 0, back.data(), back.size() + 10), 200000);
+  EXPECT_EQ(back, content);
+  EXPECT_EQ(t.BlobByte(1, 65535), static_cast<unsigned char>(content[65535]));
+  EXPECT_EQ(r.OriginalFileName.Clip(), "C:\\docs\\report.doc");
+  t.Close();
+
+  // Emptying the BLOB and putting the record back stores an empty BLOB.
+  ASSERT_EQ(t.Open(), 0);
+  r.ID = 1;
+  ASSERT_EQ(t.Get(1), 0);
+  ASSERT_EQ(t.SetBlobSize(1, 0), 0);
+  ASSERT_EQ(t.Put(), 0);
+  ASSERT_EQ(t.SetBlobSize(1, 5), 0);
+  ASSERT_EQ(t.Get(1), 0);
+  EXPECT_EQ(t.BlobSize(1), 0);
+}
+
+TEST_F(Files, PackKeepsEverything) {
+  Account a;
+  rt::Table t(AccountDecl(Path("packed")));
+  t.SetBuffer(&a);
+  ASSERT_EQ(t.Open(rt::ReadWriteDenyAll), 0);
+  ASSERT_EQ(rt::BeginTransaction({&t}, 1), 0);
+  for (int i = 0; i < 500; ++i) {
+    AccountLayout().Clear(&a);
+    a.Description = "acct" + std::to_string(i);
+    a.Notes = std::string(static_cast<std::size_t>(i * 7 % 4096), 'q');
+    ASSERT_EQ(t.Add(), 0);
+  }
+  ASSERT_EQ(rt::CommitTransaction(), 0);
+  ASSERT_EQ(rt::BeginTransaction({&t}, 1), 0);
+  t.SetFileOrder();
+  int k = 0;
+  while (t.Next() == 0)
+    if (k++ % 2) {
+      ASSERT_EQ(t.Delete(), 0);
+    }
+  ASSERT_EQ(rt::CommitTransaction(), 0);
+  ASSERT_EQ(t.Pack(), 0);
+  EXPECT_EQ(t.Records(), 250);
+  t.SetKeyOrder(K_PAS_ID);
+  int n = 0;
+  while (t.Next() == 0) {
+    EXPECT_EQ(a.PAS_ID % 2, 1);
+    EXPECT_EQ(a.Notes.Clip().size(), static_cast<std::size_t>((a.PAS_ID - 1) * 7 % 4096));
+    ++n;
+  }
+  EXPECT_EQ(n, 250);
+}
+
+}  // namespace
