@@ -78,7 +78,7 @@ void Fill(Account& a, int i) {
   a.Category = i % 5 == 0 ? "Banking" : "Personal";
   a.Description = "Account number " + std::to_string(i);
   a.Name = "user" + std::to_string(i * 7 % 1000);
-  a.Password = "p@ss-" + std::to_string(i * 7919);
+  a.Password = "p@ss-" + std::to_string(static_cast<long long>(i) * 7919);
   a.URL = "https://example.org/login/" + std::to_string(i);
   a.LastChange = 80000 + i % 365;
   a.Action = "[name][tab][password][tab]";

@@ -33,6 +33,7 @@ class WindowResizer : public WindowComponent {
   // Leaves a control alone.
   void Exclude(Control c);
   // Takes the window's present geometry (and every control's) as the starting point.
+  using WindowComponent::Reset;
   void Reset();
   // Applies the rules to the window's present size.
   virtual void Resize();

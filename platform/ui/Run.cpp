@@ -41,8 +41,6 @@ struct KeyRecord {
 };
 thread_local KeyRecord lastKey;
 
-std::atomic<ScopeHook> scopePush{nullptr};
-std::atomic<ScopeHook> scopePop{nullptr};
 
 }  // namespace
 
@@ -141,24 +139,11 @@ int KeyChar() { return lastKey.character; }
 int KeyState() { return lastKey.code & (ShiftDown | CtrlDown | AltDown); }
 void SetKeyCode(int code) { lastKey.code = code; }
 
-void SetWindowScopeHooks(ScopeHook push, ScopeHook pop) {
-  scopePush.store(push);
-  scopePop.store(pop);
-}
-
 namespace detail {
 
 void RecordKey(int code, int character) {
   lastKey.code = code;
   lastKey.character = character;
-}
-
-void PushWindowScope() {
-  if (ScopeHook h = scopePush.load()) h();
-}
-
-void PopWindowScope() {
-  if (ScopeHook h = scopePop.load()) h();
 }
 
 }  // namespace detail

@@ -54,9 +54,4 @@ int KeyState();
 // Replaces the last key's code; 0 tells the runtime to drop the key (no further handling).
 void SetKeyCode(int code);
 
-// Hooks the names bound per thread (filter expressions): called on a window's thread when the
-// window opens (push a scope) and when it closes (pop it).
-using ScopeHook = void (*)();
-void SetWindowScopeHooks(ScopeHook push, ScopeHook pop);
-
 }  // namespace rt

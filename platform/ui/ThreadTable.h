@@ -93,7 +93,4 @@ int ActiveThreadNumber();
 namespace rt::detail {
 // The last key of the calling thread (KeyCode(), KeyChar(), KeyState()).
 void RecordKey(int code, int character);
-// The scope hooks of Run.h.
-void PushWindowScope();
-void PopWindowScope();
 }  // namespace rt::detail

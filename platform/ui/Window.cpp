@@ -150,7 +150,7 @@ std::unique_ptr<Window> Window::Open(const WindowDecl& decl) {
     std::lock_guard lock(i.slot->mutex);
     i.slot->windows.push_back(w.get());
   }
-  detail::PushWindowScope();
+  i.names = std::make_unique<BindScope>();
   B().WindowOpened(*w);
   i.immediate.push_back(QueuedItem{EventOpenWindow, 0, {}});
   return w;
@@ -174,45 +174,52 @@ Window::~Window() {
   }
   detail::WindowGone(this);
   if (below) detail::SetActiveWindow(d.thread, below);
-  detail::PopWindowScope();
+  d.names.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The event loop
 
+namespace {
+
+// What follows an event once the procedure (or an object) has handled it.
+void FollowUp(Window& w, Window::Impl& d) {
+  d.delivered = false;
+  if (d.event == EventOpenWindow) {
+    // The window has opened: the focus goes to the first control unless a handler chose one.
+    if (!d.focusSet) {
+      Control first = d.firstControl;
+      if (first == 0 || !w.Exists(first)) {
+        for (auto& c : d.controls) {
+          if (CanHaveFocus(c->kind) && w.IsVisible(c->number) && w.IsEnabled(c->number) && !c->skip) {
+            first = c->number;
+            break;
+          }
+        }
+      }
+      if (first != 0) {
+        w.Select(first);
+        d.focusSet = false;
+      }
+    }
+    // It becomes the program's active window; the one before loses the focus.
+    int previousThread = detail::ActiveThreadNumber();
+    Window* previous = previousThread ? detail::ActiveWindowOf(previousThread) : nullptr;
+    detail::SetActiveWindow(d.thread, &w);
+    if (previous && previous != &w && previousThread != d.thread)
+      detail::PostToWindow(previousThread, previous, QueuedItem{EventLoseFocus, 0, {}});
+    d.immediate.push_back(QueuedItem{EventGainFocus, 0, {}});
+  }
+  if (d.event == EventGainFocus) detail::SetActiveWindow(d.thread, &w);
+  if (d.autoDisplay) w.Display(0, false);
+}
+
+}  // namespace
+
 bool Window::Accept() {
   Impl& d = *d_;
   if (d.closed) return false;
-  if (d.delivered) {
-    d.delivered = false;
-    if (d.event == EventOpenWindow) {
-      // The window has opened: the focus goes to the first control unless a handler chose one.
-      if (!d.focusSet) {
-        Control first = d.firstControl;
-        if (first == 0 || !Exists(first)) {
-          for (auto& c : d.controls) {
-            if (CanHaveFocus(c->kind) && IsVisible(c->number) && IsEnabled(c->number) && !c->skip) {
-              first = c->number;
-              break;
-            }
-          }
-        }
-        if (first != 0) {
-          Select(first);
-          d.focusSet = false;
-        }
-      }
-      // It becomes the program's active window; the one before loses the focus.
-      int previousThread = detail::ActiveThreadNumber();
-      Window* previous = previousThread ? detail::ActiveWindowOf(previousThread) : nullptr;
-      detail::SetActiveWindow(d.thread, this);
-      if (previous && previous != this && previousThread != d.thread)
-        detail::PostToWindow(previousThread, previous, QueuedItem{EventLoseFocus, 0, {}});
-      d.immediate.push_back(QueuedItem{EventGainFocus, 0, {}});
-    }
-    if (d.event == EventGainFocus) detail::SetActiveWindow(d.thread, this);
-    if (d.autoDisplay) Display(0, false);
-  }
+  if (d.delivered) FollowUp(*this, d);
   for (;;) {
     if (d.closing) {
       d.closed = true;
@@ -275,8 +282,7 @@ bool Window::Accept() {
     }
     if (!consumed) return true;
     // Consumed by an object: follow up as if the procedure had seen it, and take the next one.
-    d.delivered = false;
-    if (d.autoDisplay) Display(0, false);
+    FollowUp(*this, d);
   }
 }
 
@@ -770,9 +776,6 @@ void Window::Set(Control c, Prop p, const Value& v, int index) {
     default: return;
   }
   B().PropertyChanged(*this, c, p, index);
-  if ((p == Prop::Hide || p == Prop::Disable) && d.focus != 0 && (p == Prop::Hide ? !IsVisible(d.focus) : !IsEnabled(d.focus))) {
-    // The focus leaves a control that can no longer hold it (the backend moves it natively).
-  }
 }
 
 std::string Window::Text(Control c) const { return Get(c, Prop::Text).ToText(); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bindings.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/Window.h"
@@ -62,6 +63,8 @@ struct Window::Impl {
   Control firstControl = 0;
   Rect region;
   BaseUnits units;
+  // The names the window's procedure binds for filter expressions: they vanish when it closes.
+  std::unique_ptr<BindScope> names;
 
   // Controls in field order, and by number.
   std::vector<std::unique_ptr<ControlState>> controls;

@@ -160,6 +160,21 @@ std::vector<Run> ToRuns(std::vector<std::uint32_t> pages) {
   return runs;
 }
 
+// Sorts runs and joins the ones that touch.
+std::vector<Run> MergeRuns(std::vector<Run> runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  std::vector<Run> out;
+  for (const Run& r : runs) {
+    if (!out.empty() && std::uint64_t{out.back().start} + out.back().count >= r.start) {
+      std::uint64_t end = std::max<std::uint64_t>(std::uint64_t{out.back().start} + out.back().count, std::uint64_t{r.start} + r.count);
+      out.back().count = static_cast<std::uint32_t>(end - out.back().start);
+    } else {
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
 void EncodeMeta(const Meta& m, unsigned char* body) {
   std::memset(body, 0, MetaBodySize);
   PutLE(body + 0, m.txn, 8);
@@ -629,10 +644,10 @@ int StoreFile::Commit(WriteTxn& t) {
     cPages.clear();
     for (std::size_t i = 0; i < fCount; ++i) fPages.push_back(t.Allocate());
     for (std::size_t i = 0; i < cCount; ++i) cPages.push_back(t.Allocate());
-    std::vector<std::uint32_t> freePages = t.freed_;
+    newFree = ToRuns(t.freed_);
     for (std::size_t i = t.availAt_; i < t.avail_.size(); ++i)
-      for (std::uint32_t p = t.avail_[i].start; p < t.avail_[i].start + t.avail_[i].count; ++p) freePages.push_back(p);
-    newFree = ToRuns(std::move(freePages));
+      if (t.avail_[i].count) newFree.push_back(t.avail_[i]);
+    newFree = MergeRuns(std::move(newFree));
     std::vector<std::uint32_t> all = written;
     all.insert(all.end(), fPages.begin(), fPages.end());
     committed = ToRuns(std::move(all));

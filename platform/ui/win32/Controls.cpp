@@ -270,6 +270,15 @@ LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id
     RemoveWindowSubclass(h, ControlProc, id);
     return DefSubclassProc(h, msg, wp, lp);
   }
+  if (msg == WM_ERASEBKGND && nw->model) {
+    // A frame lies around other controls and draws only its border and caption: what lies
+    // inside it is painted here, as the window under it would.
+    NativeControl* frame = ControlOfHandle(*nw, h);
+    if (frame && (frame->kind == ControlKind::Group || frame->kind == ControlKind::Option)) {
+      PaintBackdrop(h, reinterpret_cast<HDC>(wp));
+      return 1;
+    }
+  }
   if (!nw->model || Quiet()) return DefSubclassProc(h, msg, wp, lp);
   Control c = ControlNumberOf(h);
   if (c == 0) c = ControlNumberOf(GetParent(h));  // the entry inside a combo
@@ -495,10 +504,51 @@ void DestroyNativeControl(NativeWindow& nw, Control c) {
   if (kind == ControlKind::Button || kind == ControlKind::Toolbar) BuildToolbar(nw);
 }
 
+namespace {
+
+// The size a control without a declared size takes: its text's, and a check box's or radio's
+// box beside it.
+SIZE NaturalSize(NativeWindow& nw, NativeControl& nc) {
+  std::wstring text = Wide(nw.model->Get(nc.number, Prop::Text).ToText());
+  HDC dc = GetDC(nc.hwnd);
+  HGDIOBJ old = SelectObject(dc, FontOf(nw, nc));
+  RECT r{0, 0, 0, 0};
+  UINT flags = DT_CALCRECT | DT_EXPANDTABS | (nc.kind == ControlKind::Prompt ? 0 : DT_NOPREFIX);
+  if (text.empty()) text = L" ";
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+  SelectObject(dc, old);
+  ReleaseDC(nc.hwnd, dc);
+  SIZE s{r.right + 2, r.bottom};
+  if (nc.kind == ControlKind::Check || nc.kind == ControlKind::Radio) {
+    s.cx += GetSystemMetrics(SM_CXMENUCHECK) + 6;
+    s.cy = std::max<LONG>(s.cy, GetSystemMetrics(SM_CYMENUCHECK));
+  } else if (nc.kind == ControlKind::Button) {
+    s.cx += 16;
+    s.cy += 10;
+  }
+  return s;
+}
+
+}  // namespace
+
 void PlaceControl(NativeWindow& nw, NativeControl& nc) {
   if (!nc.hwnd) return;
   RECT r = ControlRect(nw, nc.number);
   int cw = r.right - r.left, ch = r.bottom - r.top;
+  switch (nc.kind) {
+    case ControlKind::Prompt:
+    case ControlKind::String:
+    case ControlKind::Check:
+    case ControlKind::Radio:
+    case ControlKind::Button:
+      if (cw <= 0 || ch <= 0) {
+        SIZE natural = NaturalSize(nw, nc);
+        if (cw <= 0) cw = natural.cx;
+        if (ch <= 0) ch = natural.cy;
+      }
+      break;
+    default: break;
+  }
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   switch (nc.kind) {
     case ControlKind::Spin: {

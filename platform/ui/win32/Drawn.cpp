@@ -103,6 +103,8 @@ void PaintShape(HWND hwnd, HDC dc) {
       break;
     }
     case ControlKind::Line: {
+      // The window's region is a band around the line: what lies under the band shows beside it.
+      PaintBackdrop(hwnd, dc);
       HPEN pen = CreatePen(PS_SOLID, width, ink);
       HGDIOBJ old = SelectObject(dc, pen);
       const bool rising = at.nc->lineRising;

@@ -106,7 +106,7 @@ void ApplyListColours(NativeWindow& nw, NativeControl& nc) {
   int fill = static_cast<int>(w.Get(nc.number, Prop::Color, ColorFill).ToInteger());
   int text = static_cast<int>(w.Get(nc.number, Prop::FontColor).ToInteger());
   if (text == ColorNone) text = static_cast<int>(w.Get(nc.number, Prop::Color, ColorText).ToInteger());
-  COLORREF bk = fill == ColorNone ? CLR_DEFAULT : ColourOf(fill, 0);
+  COLORREF bk = ColourOf(fill, GetSysColor(COLOR_WINDOW));
   SendMessageW(nc.hwnd, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(bk));
   SendMessageW(nc.hwnd, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(bk));
   SendMessageW(nc.hwnd, LVM_SETTEXTCOLOR, 0,

@@ -8,6 +8,8 @@
 
 #include "platform/core/Threads.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/ThreadTable.h"
+#include "platform/ui/WindowImpl.h"
 #include "platform/ui/win32/Native.h"
 
 namespace rt::win32 {
@@ -64,7 +66,10 @@ bool TakeMnemonic(Window& w, int code) {
     if (k == ControlKind::Tab) {
       if (w.Get(c, Prop::Hide).IsTrue() || !w.IsEnabled(c)) continue;
       for (int n = 1; n <= w.Get(parent, Prop::Items).ToInteger(); ++n)
-        if (w.TabOf(parent, n) == c) return w.InputChoose(parent, n), true;
+        if (w.TabOf(parent, n) == c) {
+          w.InputChoose(parent, n);
+          return true;
+        }
       continue;
     }
     if (!Usable(w, c)) continue;
@@ -154,19 +159,23 @@ int KeyCodeOf(UINT vk) {
 }
 
 bool TranslateKey(const MSG& m) {
-  NativeWindow* nw = OwnerOf(m.hwnd);
-  if (!nw || !nw->model || !nw->hwnd || !IsWindowEnabled(nw->hwnd)) return false;
   const UINT vk = static_cast<UINT>(m.wParam);
   if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return false;
+  return TranslateKeyCode(m.hwnd, KeyCodeOf(vk));
+}
+
+bool TranslateKeyCode(HWND target, int code) {
+  NativeWindow* nw = OwnerOf(target);
+  if (!nw || !nw->model || !nw->hwnd || !IsWindowEnabled(nw->hwnd)) return false;
   Window& w = *nw->model;
-  const int code = KeyCodeOf(vk);
+  const int vk = KeyWithoutModifiers(code);
   const Control f = w.Focus();
   const ControlKind focusKind = f ? w.KindOf(f) : ControlKind::Region;
   const bool plain = (code & (CtrlKey | AltKey)) == 0;
   bool takes = w.IsAlerted(f, code) || w.IsAlerted(0, code) || HasShortcut(w, code);
   if (!takes && vk == VK_TAB && plain) takes = true;
-  if (!takes && code == EscKey) takes = !DroppedCombo(m.hwnd);
-  if (!takes && code == EnterKey) takes = focusKind != ControlKind::Text && !DroppedCombo(m.hwnd);
+  if (!takes && code == EscKey) takes = !DroppedCombo(target);
+  if (!takes && code == EnterKey) takes = focusKind != ControlKind::Text && !DroppedCombo(target);
   if (takes) {
     w.InputKey(code);
     return true;
@@ -187,13 +196,49 @@ void Wake(int thread) {
   if (HANDLE e = WakeEvent(thread)) SetEvent(e);
 }
 
+namespace {
+
+// While the thread shows its windows or hands native input to them it is busy, not waiting; it
+// waits again only when that gave the model nothing to do.
+class BusyWhile {
+ public:
+  explicit BusyWhile(int thread) : slot_(detail::Slot(thread)) {
+    std::lock_guard lock(slot_.mutex);
+    before_ = slot_.activity;
+    slot_.activity = detail::Activity::Running;
+  }
+  ~BusyWhile() {
+    bool work = false;
+    for (NativeWindow* nw : ThreadWindows()) {
+      if (!nw->model) continue;
+      Window::Impl& d = nw->model->Internals();
+      work = work || !d.immediate.empty() || !d.acceptAll.empty() || d.closing;
+    }
+    if (work) return;
+    std::lock_guard lock(slot_.mutex);
+    if (slot_.activity == detail::Activity::Running) slot_.activity = before_;
+  }
+  BusyWhile(const BusyWhile&) = delete;
+  BusyWhile& operator=(const BusyWhile&) = delete;
+
+ private:
+  detail::ThreadSlot& slot_;
+  detail::Activity before_ = detail::Activity::Running;
+};
+
+}  // namespace
+
 void WaitForWork(int thread, int milliseconds) {
-  DestroyBuried();
-  ShowPending();
-  RefreshChecks();
+  {
+    BusyWhile busy(thread);
+    DestroyBuried();
+    ShowPending();
+    RefreshChecks();
+  }
   HANDLE e = WakeEvent(thread);
   DWORD timeout = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
   MsgWaitForMultipleObjectsEx(e ? 1 : 0, e ? &e : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  BusyWhile busy(thread);
   Pump();
 }
 

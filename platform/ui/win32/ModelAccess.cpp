@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/WindowImpl.h"
+
 namespace rt::win32 {
 
 namespace {
@@ -18,15 +20,19 @@ const ControlDecl* Find(const std::vector<ControlDecl>& list, Control c) {
 
 const ControlDecl* DeclOf(const Window& w, Control c) { return Find(w.Declaration().controls, c); }
 
+// The model's state of a control (the backends may read it; they never change it).
+const ControlState* StateOf(const Window& w, Control c) {
+  return const_cast<Window&>(w).Internals().Find(c);
+}
+
 std::vector<std::string> IconFilesOf(const Window& w, Control c) {
-  const ControlDecl* d = DeclOf(w, c);
-  return d ? d->iconFiles : std::vector<std::string>{};
+  const ControlState* s = StateOf(w, c);
+  return s ? s->iconFiles : std::vector<std::string>{};
 }
 
 int SourceColumnOf(const Window& w, Control c) {
-  (void)w;
-  (void)c;
-  return 1;
+  const ControlState* s = StateOf(w, c);
+  return s ? s->sourceColumn : 1;
 }
 
 std::vector<MenuEntry> EntriesOf(const Window& w, Control parent) {

@@ -129,6 +129,10 @@ std::vector<NativeWindow*>& ThreadWindows();
 void Bury(std::unique_ptr<NativeWindow> nw);
 void DestroyBuried();
 int& ThreadBusy();
+// The system's thread id of a runtime thread (0 when it has none), and back.
+void NoteOsThread(int thread);
+unsigned long OsThreadOf(int thread);
+int RuntimeThreadOf(unsigned long osThread);
 
 // While > 0 the backend is changing native controls itself: their notifications are not input.
 int& Applying();
@@ -260,6 +264,8 @@ void WaitForWork(int thread, int milliseconds);
 void Wake(int thread);
 // The model's keys: true when the key went to the model (and must not reach the native control).
 bool TranslateKey(const MSG& msg);
+// The same for a key code (with ShiftKey, CtrlKey, AltKey) pressed in a native window.
+bool TranslateKeyCode(HWND target, int code);
 int KeyCodeOf(UINT vk);
 // True while a WM_MOUSEWHEEL the loop redirected to a window is passed on to its control.
 HWND& WheelSource();

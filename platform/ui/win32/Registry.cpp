@@ -1,7 +1,10 @@
 // Which native window belongs to which model window, per thread and for the whole process.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
+
+#include "platform/core/Threads.h"
 
 #include "platform/ui/win32/Native.h"
 
@@ -192,6 +195,24 @@ void DestroyBuried() {
 }
 
 int& ThreadBusy() { return Data().busy; }
+
+namespace {
+std::array<std::atomic<unsigned long>, MaxThreads + 1> osThreads{};
+}
+
+void NoteOsThread(int thread) {
+  if (thread >= 1 && thread <= MaxThreads) osThreads[static_cast<std::size_t>(thread)].store(GetCurrentThreadId());
+}
+
+unsigned long OsThreadOf(int thread) {
+  return thread >= 1 && thread <= MaxThreads ? osThreads[static_cast<std::size_t>(thread)].load() : 0;
+}
+
+int RuntimeThreadOf(unsigned long osThread) {
+  for (int t = 1; t <= MaxThreads; ++t)
+    if (osThread != 0 && osThreads[static_cast<std::size_t>(t)].load() == osThread) return t;
+  return 0;
+}
 int& Applying() { return Data().applying; }
 NativeWindow*& Creating() { return Data().creating; }
 HWND& WheelSource() { return Data().wheelSource; }

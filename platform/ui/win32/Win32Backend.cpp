@@ -20,7 +20,7 @@ namespace {
 class Win32Backend final : public Backend {
  public:
   void ThreadStarted(int thread) override {
-    (void)thread;
+    NoteOsThread(thread);
     // File dialogs and picture decoding need COM; the thread gets its message queue now.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     MSG m;
@@ -113,7 +113,7 @@ class Win32Backend final : public Backend {
 
   void* NativeHandle(const Window& w) override { return HandleOf(w); }
 
-  bool PerformStd(Window& w, StdAction action) { return PerformStdAction(w, action); }
+  bool PerformStd(Window& w, StdAction action) override { return PerformStdAction(w, action); }
 
   int RunMessage(const MessageRequest& request) override { return RunMessageBox(request); }
   bool RunFileDialog(const FileDialogRequest& request, std::string& path) override { return RunFileBox(request, path); }

@@ -273,6 +273,7 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCDESTROY) {
     LRESULT r = DefaultProc(hwnd, msg, wp, lp);
     RemovePropW(hwnd, PropName());
+    if (FrameHandle() == hwnd) SetFrame(nullptr, nullptr);
     if (nw) nw->hwnd = nullptr;
     return r;
   }

@@ -150,8 +150,9 @@ HWND OwnerFor(const NativeWindow& nw) {
   if (nw.kind == WindowKind::Frame) return nullptr;
   auto& ws = ThreadWindows();
   for (auto it = ws.rbegin(); it != ws.rend(); ++it)
-    if ((*it)->model && (*it)->hwnd) return (*it)->hwnd;
-  return FrameHandle();
+    if ((*it)->model && (*it)->hwnd && IsWindow((*it)->hwnd)) return (*it)->hwnd;
+  HWND frame = FrameHandle();
+  return frame && IsWindow(frame) ? frame : nullptr;
 }
 
 void CreateMdiClient(NativeWindow& nw) {
@@ -249,7 +250,7 @@ void OpenNative(Window& w) {
   nw.model = &w;
   nw.thread = w.ThreadNumber();
   nw.kind = decl.windowKind;
-  if (nw.kind == WindowKind::Frame && FrameHandle()) nw.kind = WindowKind::Popup;  // one frame per process
+  if (nw.kind == WindowKind::Frame && FrameHandle() && IsWindow(FrameHandle())) nw.kind = WindowKind::Popup;  // one frame
   nw.owner = OwnerFor(nw);
   nw.dpi = DpiOf(nw.owner);
   nw.units = MeasureUnits(decl.fontName, decl.fontSize, nw.dpi);
@@ -285,15 +286,14 @@ void OpenNative(Window& w) {
   {
     ApplyingScope quiet;
     if (nw.kind == WindowKind::Frame) CreateMdiClient(nw);
+    CreateTooltips(nw);
+    CreateControls(nw);
     BuildMenuBar(nw);
     BuildToolbar(nw);
     BuildStatusBar(nw);
-    CreateTooltips(nw);
-    CreateControls(nw);
     ApplyIcon(nw);
-    LayoutClient(nw);
     PlaceWindow(nw, true);
-    LayoutClient(nw);
+    RelayoutAll(nw);
     RefreshStates(nw);
     ApplyRegion(nw);
   }
@@ -334,6 +334,11 @@ void CloseNative(Window& w) {
   if (!nw) return;
   std::unique_ptr<NativeWindow> gone = Unregister(nw);
   nw->model = nullptr;
+  if (nw->kind == WindowKind::Frame && FrameHandle() == nw->hwnd) {
+    // Windows opened from now on find no frame to live in.
+    SetFrame(nullptr, nullptr);
+    SetFrameShortcuts({});
+  }
   if (!nw->hwnd || !IsWindow(nw->hwnd)) {
     if (gone) Bury(std::move(gone));
     return;
@@ -345,6 +350,8 @@ void CloseNative(Window& w) {
     for (HWND h : nw->disabled)
       if (IsWindow(h)) EnableWindow(h, TRUE);
     nw->disabled.clear();
+    // Gone from the screen at once; the window itself lives on until the thread next waits, so
+    // that the window procedure's objects can still put back the procedures they installed.
     ShowWindow(nw->hwnd, SW_HIDE);
   }
   // The window under it on this thread takes over (the model tells it that it gains the focus).

@@ -42,7 +42,7 @@ class Swallower : public rt::WindowHandler {
  public:
   int TakeEvent(rt::Window& w) override {
     ++seen;
-    return w.Event() >= rt::EventUser ? rt::LevelNotify : rt::LevelBenign;
+    return w.Event() >= rt::EventUser || w.Event() == rt::EventOpenWindow ? rt::LevelNotify : rt::LevelBenign;
   }
   int seen = 0;
 };
@@ -60,6 +60,10 @@ TEST(Handlers, RunFirstAndLevelNotifyConsumesTheEvent) {
       if (w->Event() == rt::EventCloseWindow) w->Close();
     }
   });
+  // A consumed opening still opens the window: the focus and the window's focus follow.
+  EXPECT_EQ(log.Count(rt::EventOpenWindow, 0), 0);
+  EXPECT_EQ(log.Count(rt::EventSelected, NameEntry), 1);
+  EXPECT_EQ(ui.ActiveWindow(t).FocusControl(), NameEntry);
   log.Clear();
   rt::Post(rt::EventUser, 0, t);
   rt::Post(rt::EventAccepted, OkButton, t);

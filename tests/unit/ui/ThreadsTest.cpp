@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Helpers.h"
+#include "platform/core/Bindings.h"
 #include "platform/core/Threads.h"
 #include "tests/support/UiDriver.h"
 
@@ -185,25 +186,35 @@ TEST(Wait, RunsNoHandlerOfTheWaitingWindowAndEndsWhenTheClockHasMoved) {
   w.Close();
 }
 
-int pushes = 0, pops = 0;
-TEST(Scopes, AWindowPushesANameScopeWhenItOpensAndPopsItWhenItCloses) {
+TEST(Scopes, TheNamesAWindowBindsVanishWhenItCloses) {
   rt::test::UiDriver ui;
-  pushes = pops = 0;
-  rt::SetWindowScopeHooks([] { ++pushes; }, [] { ++pops; });
+  std::vector<std::string> found;
+  auto look = [&](const char* when) {
+    rt::Binding b;
+    std::string seen = when;
+    for (const char* name : {"LOC:Outer", "LOC:Inner"}) seen += std::string(" ") + (rt::FindBinding(name, b) ? name : "-");
+    found.push_back(seen);
+  };
   int t = ui.Start([&] {
-    RunWindow(Simple("Outer"), nullptr, [](rt::Window& w) {
-      if (w.Event() == rt::EventAccepted && w.Field() == Button1) RunWindow(Simple("Inner"), nullptr);
+    RunWindow(Simple("Outer"), nullptr, [&](rt::Window& w) {
+      if (w.Event() == rt::EventOpenWindow) rt::Bind("LOC:Outer", [] { return rt::Value(1); });
+      if (w.Event() == rt::EventAccepted && w.Field() == Button1) {
+        RunWindow(Simple("Inner"), nullptr, [&](rt::Window& inner) {
+          if (inner.Event() == rt::EventOpenWindow) {
+            rt::Bind("LOC:Inner", [] { return rt::Value(2); });
+            look("inner");
+          }
+        });
+        look("after");
+      }
     });
+    look("closed");
   });
-  EXPECT_EQ(pushes, 1);
   ui.ActiveWindow(t).Press(Button1);
-  EXPECT_EQ(pushes, 2);
   ui.ActiveWindow(t).Close();
-  EXPECT_EQ(pops, 1);
   ui.ActiveWindow(t).Close();
   EXPECT_TRUE(ui.WaitThreadEnded(t));
-  EXPECT_EQ(pops, 2);
-  rt::SetWindowScopeHooks(nullptr, nullptr);
+  EXPECT_EQ(found, (std::vector<std::string>{"inner LOC:Outer LOC:Inner", "after LOC:Outer -", "closed - -"}));
 }
 
 TEST(EnterRuntime, TheMainThreadBecomesThreadOne) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -51,6 +52,7 @@ class Crash : public StoreTest {};
 // Reads the file back: the number of accounts, checking that they are exactly 1..n and that the
 // counter agrees.
 int Committed(const std::string& file) {
+  if (!std::filesystem::exists(file)) return 0;  // killed before it made the file
   Account a;
   Category c;
   rt::Table accounts(AccountDecl(file + "\\!Passwords", "owner"));
