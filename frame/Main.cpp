@@ -497,7 +497,7 @@ void MainFrame::PostToAccountList(int control) {
 int MainFrame::FrameEvent() {
   const int level = WindowController::OnEvent();
   if (Event() == AccountsChangedEvent && Field() == 0) {
-    QD.Free();
+    QD.clear();
     RebuildWatchList();
   }
   return level;
@@ -613,7 +613,7 @@ void MainFrame::LogOff() {
   W().Enable(FileMenu);
   W().Enable(ActionsMenu);
   QW.Free();
-  QD.Free();
+  QD.clear();
   trayMenu_.SetItemEnabled("Logon", true);
   trayMenu_.SetItemEnabled("Logoff", false);
 }

@@ -1,8 +1,9 @@
 #include "frame/Watch.h"
 
+#include <algorithm>
+
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "desktop/HandleField.h"
 #include "desktop/WindowList.h"
 #include "frame/Globals.h"
 #include "frame/Send.h"
@@ -13,7 +14,7 @@
 #include "platform/ui/Run.h"
 
 rt::Queue<WatchRow> QW;
-rt::Queue<ServedRow> QD;
+std::vector<ServedRow> QD;
 
 const rt::RecordLayout& WatchRow::Layout() {
   static const rt::RecordLayout layout("QW",
@@ -21,18 +22,6 @@ const rt::RecordLayout& WatchRow::Layout() {
                                         RT_FIELD_NAMED(WatchRow, PAS_TARGETWINDOW, "PAS:TARGETWINDOW"),
                                         RT_FIELD_NAMED(WatchRow, PAS_TARGETWINDOWTEXT, "PAS:TARGETWINDOWTEXT")},
                                        sizeof(WatchRow));
-  return layout;
-}
-
-const rt::RecordLayout& ServedRow::Layout() {
-  static const rt::RecordLayout layout = [] {
-    std::vector<rt::FieldDecl> fields;
-    AddHandleFields(fields, "WIN:HANDLE", offsetof(ServedRow, WIN_HANDLE));
-    fields.push_back(RT_FIELD_NAMED(ServedRow, WIN_TITLE, "WIN:TITLE"));
-    fields.push_back(RT_FIELD_NAMED(ServedRow, CWIN_TITLE, "CWIN:TITLE"));
-    fields.push_back(RT_FIELD_NAMED(ServedRow, STILLACTIVE, "STILLACTIVE"));
-    return rt::RecordLayout("QD", std::move(fields), sizeof(ServedRow));
-  }();
   return layout;
 }
 
@@ -46,22 +35,22 @@ std::string RecordedTitle(std::string_view title) {
   return std::string(recorded.View());
 }
 
-// The QD row of a window, made current; false when it has none.
-bool FindServed(rt::os::WindowHandle window) {
-  for (int i = 1; i <= QD.Records(); ++i) {
-    QD.Get(i);
-    if (QD.Buffer().WIN_HANDLE == window) return true;
-  }
-  return false;
+// The QD row of a window; nullptr when it has none.
+ServedRow* FindServed(rt::os::WindowHandle window) {
+  auto it = std::lower_bound(QD.begin(), QD.end(), window,
+                             [](const ServedRow& r, rt::os::WindowHandle h) { return r.WIN_HANDLE < h; });
+  return it != QD.end() && it->WIN_HANDLE == window ? &*it : nullptr;
 }
 
 void RecordServed(const WindowRow& window, std::string_view childTitle) {
-  ServedRow& row = QD.Buffer();
+  ServedRow row;
   row.WIN_HANDLE = window.HANDLE;
   row.WIN_TITLE = RecordedTitle(window.TITLE.View());
   row.CWIN_TITLE = RecordedTitle(childTitle);
-  row.STILLACTIVE = 1;
-  QD.Add();
+  row.STILLACTIVE = true;
+  auto at = std::upper_bound(QD.begin(), QD.end(), row.WIN_HANDLE,
+                             [](rt::os::WindowHandle h, const ServedRow& r) { return h < r.WIN_HANDLE; });
+  QD.insert(at, row);
 }
 
 }  // namespace
@@ -86,27 +75,19 @@ void RebuildWatchList() {
 void WatchTargetWindows() {
   if (!LoggedOn.load()) return;
   FillWindowQueue();
-  for (int i = 1; i <= QD.Records(); ++i) {
-    QD.Get(i);
-    QD.Buffer().STILLACTIVE = 0;
-    QD.Put();
-  }
+  for (ServedRow& row : QD) row.STILLACTIVE = false;
   // Windows served before this pass that are still open with the title they had are left out of
   // this pass's window list.
   for (int i = Q_WIN->Records(); i >= 1; --i) {
     Q_WIN->Get(i);
     const WindowRow& window = Q_WIN->Buffer();
-    if (!FindServed(window.HANDLE)) continue;
-    if (!TitleMatches(RecordedTitle(window.TITLE.View()), QD.Buffer().WIN_TITLE.View())) continue;
-    QD.Buffer().STILLACTIVE = 1;
-    QD.Put();
+    ServedRow* served = FindServed(window.HANDLE);
+    if (!served || !TitleMatches(RecordedTitle(window.TITLE.View()), served->WIN_TITLE.View())) continue;
+    served->STILLACTIVE = true;
     Q_WIN->Delete();
   }
   // Windows that closed or changed their title can be served again.
-  for (int i = QD.Records(); i >= 1; --i) {
-    QD.Get(i);
-    if (QD.Buffer().STILLACTIVE == 0) QD.Delete();
-  }
+  std::erase_if(QD, [](const ServedRow& row) { return !row.STILLACTIVE; });
   for (int i = 1; i <= QW.Records(); ++i) {
     QW.Get(i);
     SendToWatchedWindow();

@@ -5,6 +5,8 @@
 // AccountsChangedEvent, runs a watch pass on every tick of its timer and empties both lists at
 // log-off.
 
+#include <vector>
+
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
 #include "platform/core/Queue.h"
@@ -19,18 +21,18 @@ struct WatchRow {
 };
 
 // QD, the served list: one row per window the watch has typed into (or passed over because its
-// account had gone), kept while the window stays open with the same title.
+// account had gone), kept while the window stays open with the same title, in ascending order of
+// the handle.
 struct ServedRow {
-  rt::os::WindowHandle WIN_HANDLE;         // QD:WIN:HANDLE
+  rt::os::WindowHandle WIN_HANDLE = 0;     // QD:WIN:HANDLE
   rt::CString<255> WIN_TITLE;              // QD:WIN:TITLE, upper-cased, at most 254 bytes
   rt::CString<255> CWIN_TITLE;             // QD:CWIN:TITLE, the child that showed the required text
-  rt::Byte STILLACTIVE;                    // QD:STILLACTIVE, the pass's working mark
-  static const rt::RecordLayout& Layout();
+  bool STILLACTIVE = false;                // QD:STILLACTIVE, the pass's working mark
 };
 
 // Used on the frame's thread only.
 extern rt::Queue<WatchRow> QW;
-extern rt::Queue<ServedRow> QD;
+extern std::vector<ServedRow> QD;
 
 // Rebuilds QW from the accounts of the key PAS:K_Watch that have a pattern; empty while logged off.
 void RebuildWatchList();
