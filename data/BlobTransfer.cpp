@@ -54,6 +54,7 @@ std::int32_t FileToBlob(rt::TableFile& table, int blob, std::string_view fileNam
 std::uint8_t BlobToFile(rt::TableFile& table, int blob, std::string_view fileName) {
   std::lock_guard lock(transferMutex);
   rt::Table& source = table.Handle();
+  if (blob < 1 || blob > static_cast<int>(source.BlobData().size())) return 0;
   std::int64_t size = source.BlobSize(blob);
   std::string target = Cut(fileName);
   ByteFile.SetName(target);

@@ -50,26 +50,27 @@ void Step(std::string_view name) {
   if (o) o(name);
 }
 
-// The tables converted by the upgrade kit when their stored layout is older, with their
-// layout versions; the export files are not among them.
+// Once per process.
 void RegisterWithUpgradeKit() {
   static std::once_flag registered;
-  std::call_once(registered, [] {
-    rt::ds_AddDriver("Tps", rt::FindDriver(rt::IndexedDriver));
-    rt::ds_IgnoreDriver("AllFiles", 1);
-    rt::ds_UsingFile("CAT", "OVCAT", OVCAT.CurrentDecl(), 2);
-    rt::ds_UsingFile("EF", "OVEF", OVEF.CurrentDecl(), 3);
-    rt::ds_UsingFile("GSD", "OVGSD", OVGSD.CurrentDecl(), 3);
-    rt::ds_UsingFile("MAS", "OVMAS", OVMAS.CurrentDecl(), 6);
-    rt::ds_UsingFile("PAS", "OVPAS", OVPAS.CurrentDecl(), 2);
-    rt::ds_UsingFile("WRD", "OVWRD", OVWRD.CurrentDecl(), 0);
-    rt::ds_UsingFile("TP_", "TagFilePos_", TagFilePos_.CurrentDecl(), 0);
-    rt::ds_UsingFile("TF_", "TagFile_", TagFile_.CurrentDecl(), 0);
-    rt::ds_UsingFile("TS_", "TagSet_", TagSet_.CurrentDecl(), 0);
-  });
+  std::call_once(registered, RegisterTablesWithUpgradeKit);
 }
 
 }  // namespace
+
+void RegisterTablesWithUpgradeKit() {
+  rt::ds_AddDriver("Tps", rt::FindDriver(rt::IndexedDriver));
+  rt::ds_IgnoreDriver("AllFiles", 1);
+  rt::ds_UsingFile("CAT", "OVCAT", OVCAT.CurrentDecl(), 2);
+  rt::ds_UsingFile("EF", "OVEF", OVEF.CurrentDecl(), 3);
+  rt::ds_UsingFile("GSD", "OVGSD", OVGSD.CurrentDecl(), 3);
+  rt::ds_UsingFile("MAS", "OVMAS", OVMAS.CurrentDecl(), 6);
+  rt::ds_UsingFile("PAS", "OVPAS", OVPAS.CurrentDecl(), 2);
+  rt::ds_UsingFile("WRD", "OVWRD", OVWRD.CurrentDecl(), 0);
+  rt::ds_UsingFile("TP_", "TagFilePos_", TagFilePos_.CurrentDecl(), 0);
+  rt::ds_UsingFile("TF_", "TagFile_", TagFile_.CurrentDecl(), 0);
+  rt::ds_UsingFile("TS_", "TagSet_", TagSet_.CurrentDecl(), 0);
+}
 
 void UseFrameProcedure(void (*frame)()) { frameProcedure.store(frame); }
 

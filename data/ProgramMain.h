@@ -22,6 +22,11 @@ extern rt::IniStore GlobalIniStore;
 // Called once by the process's entry point, on thread 1.
 void ProgramMain();
 
+// Registers the tables that the upgrade kit converts when their stored layout is older, with
+// their layout versions (the export files are not among them). ProgramMain does it once per
+// process.
+void RegisterTablesWithUpgradeKit();
+
 // Stores a window's position and size under the procedure's section of the store when the
 // window is neither hidden nor iconized, and only when X and Y are both at least 0 or the
 // window is maximised.

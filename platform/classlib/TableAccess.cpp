@@ -45,8 +45,7 @@ std::unique_ptr<TableFile::Slot> TableFile::MakeSlot() {
 
 TableFile::Slot& TableFile::Current() {
   if (threadSlots_) return threadSlots_->Get();
-  std::lock_guard lock(mutex_);
-  if (!processSlot_) processSlot_ = MakeSlot();
+  std::call_once(processSlotMade_, [this] { processSlot_ = MakeSlot(); });
   return *processSlot_;
 }
 

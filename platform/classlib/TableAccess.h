@@ -92,6 +92,7 @@ class TableFile {
   Scope scope_;
   mutable std::mutex mutex_;  // name and owner
   std::function<std::string()> owner_;
+  std::once_flag processSlotMade_;
   std::unique_ptr<Slot> processSlot_;
   std::unique_ptr<rt::PerThread<Slot>> threadSlots_;
 };

@@ -204,7 +204,8 @@ int ds_FileOpen(Table& table, int mode) {
   if (!Registered(table.Decl(), reg)) return Fail(rc);
   if (rc == FileNotFound) {
     if (!FinishInterruptedSwap(table.Decl())) return Fail(FileNotFound);
-    return table.Open(mode);
+    rc = table.Open(mode);
+    if (rc != LayoutDiffers) return rc;
   }
   // A table stored by a newer layout than the program knows stays as it is.
   int stored = table.StoredVersion();
@@ -235,16 +236,21 @@ std::string ds_MakeTPE(std::string_view fileName) {
   if (rc != 0 && rc != KeysNeedRebuild) return "1";
 
   const RecordLayout& layout = table.Layout();
-  std::string example = "Table " + name + ", layout version " + std::to_string(table.StoredVersion()) + "\r\n";
+  std::string example;
+  auto line = [&example](std::initializer_list<std::string_view> parts) {
+    for (std::string_view p : parts) example.append(p);
+    example.append("\r\n");
+  };
+  line({"Table ", name, ", layout version ", std::to_string(table.StoredVersion())});
   for (int i = 1; i <= layout.Count(); ++i) {
     const FieldDecl& f = layout.Field(i);
-    example += layout.FullName(i) + " type " + std::to_string(static_cast<int>(f.type)) + " offset " +
-               std::to_string(f.offset) + " size " + std::to_string(f.size) + "\r\n";
+    line({"Field ", f.name, " type ", std::to_string(static_cast<int>(f.type)), " offset ",
+          std::to_string(f.offset), " size ", std::to_string(f.size)});
   }
   for (const auto& key : table.Keys()) {
-    example += "Key " + key.name;
-    for (int c : key.components) example += " " + std::to_string(c);
-    example += " flags " + std::to_string(key.flags) + "\r\n";
+    std::string components;
+    for (int c : key.components) components.append(" ").append(std::to_string(c));
+    line({"Key ", key.name, components, " flags ", std::to_string(key.flags)});
   }
   table.Close();
   std::string tpe = (dot == std::string::npos ? name : name.substr(0, dot)) + ".tpe";
