@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/ProgramMain.h"
@@ -139,13 +141,29 @@ class FrameTest : public ::testing::Test {
     QD.clear();
   }
 
-  // Ends every runtime thread the test left running: the frame through Exit.
+  // Ends every runtime thread the test left running: dialogs answered, windows over the frame
+  // closed, the frame through Exit, other threads by close-down.
   void EndThreads() {
-    if (rt::ThreadRunning(1)) {
-      rt::Post(rt::EventAccepted, FrameExitItem, 1);
+    for (int round = 0; round < 20; ++round) {
+      ui_.Backend().AnswerAllWithDefaults();
+      for (int t = 2; t <= rt::MaxThreads; ++t) {
+        if (rt::ThreadRunning(t)) rt::Post(rt::EventCloseDown, 0, t);
+      }
+      if (rt::ThreadRunning(1)) {
+        auto top = ui_.ActiveWindow(1);
+        if (top && top.Title() != "Qel Orvalis") {
+          top.Close();
+        } else {
+          rt::Post(rt::EventAccepted, FrameExitItem, 1);
+        }
+      }
       ui_.Settle();
-      ui_.WaitThreadEnded(1, 5000);
+      bool running = false;
+      for (int t = 1; t <= rt::MaxThreads; ++t) running = running || rt::ThreadRunning(t);
+      if (!running) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ADD_FAILURE() << "runtime threads still running";
   }
 
   // ---- the data, written before the frame starts (on the test's own thread)
@@ -212,9 +230,10 @@ class FrameTest : public ::testing::Test {
     return desktop_.AddWindow({.caption = std::move(caption), .parent = parent});
   }
 
-  rt::test::UiDriver ui_;
+  // The desktop and the link outlive the driver, which ends the threads that use them.
   rt::os::FakeDesktop desktop_;
   FakeFrameLink link_;
+  rt::test::UiDriver ui_;
   std::filesystem::path home_, dir_;
   std::vector<std::pair<int, std::string>> fatal_;
 };
