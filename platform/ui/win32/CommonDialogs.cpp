@@ -2,6 +2,7 @@
 #include <array>
 #include <mutex>
 
+#include "platform/ui/ThreadTable.h"
 #include "platform/ui/win32/Native.h"
 
 #include <commdlg.h>
@@ -20,6 +21,13 @@ UINT_PTR CALLBACK ColourHook(HWND dlg, UINT msg, WPARAM, LPARAM lp) {
 
 }  // namespace
 
+InDialog::InDialog() {
+  ShowPending();
+  detail::SetActivity(detail::Activity::Dialog);
+}
+
+InDialog::~InDialog() { detail::SetActivity(detail::Activity::Running); }
+
 HWND DialogOwner() {
   auto& ws = ThreadWindows();
   for (auto it = ws.rbegin(); it != ws.rend(); ++it)
@@ -28,7 +36,6 @@ HWND DialogOwner() {
 }
 
 bool RunFileBox(const FileDialogRequest& request, std::string& path) {
-  ShowPending();
   std::wstring filters;
   for (const FileFilter& f : request.filters) {
     filters += Wide(f.name);
@@ -66,6 +73,7 @@ bool RunFileBox(const FileDialogRequest& request, std::string& path) {
   // The program's files are named relative to the working directory: the dialog must not move it.
   ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   ofn.Flags |= request.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+  InDialog waiting;
   BOOL ok = request.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   if (!ok) return false;
   path = Utf8(buffer.data());
@@ -73,7 +81,6 @@ bool RunFileBox(const FileDialogRequest& request, std::string& path) {
 }
 
 bool RunColourBox(const std::string& title, int& colour) {
-  ShowPending();
   static std::mutex mutex;
   static std::array<COLORREF, 16> custom{};
   std::array<COLORREF, 16> mine;
@@ -93,7 +100,10 @@ bool RunColourBox(const std::string& title, int& colour) {
     cc.lpfnHook = ColourHook;
     cc.lCustData = reinterpret_cast<LPARAM>(caption.c_str());
   }
-  BOOL ok = ChooseColorW(&cc);
+  BOOL ok = [&] {
+    InDialog waiting;
+    return ChooseColorW(&cc);
+  }();
   {
     std::lock_guard lock(mutex);
     custom = mine;
@@ -122,7 +132,6 @@ bool PerformStdAction(Window& w, StdAction action) {
       static std::mutex mutex;
       static HGLOBAL devMode = nullptr, devNames = nullptr;
       static bool open = false;
-      ShowPending();
       PRINTDLGW pd{};
       pd.lStructSize = sizeof pd;
       pd.hwndOwner = DialogOwner();
@@ -136,7 +145,10 @@ bool PerformStdAction(Window& w, StdAction action) {
           pd.hDevNames = devNames;
         }
       }
-      BOOL ok = PrintDlgW(&pd);
+      BOOL ok = [&] {
+        InDialog waiting;
+        return PrintDlgW(&pd);
+      }();
       std::lock_guard lock(mutex);
       if (shared) {
         open = false;

@@ -206,6 +206,7 @@ class BusyWhile {
     std::lock_guard lock(slot_.mutex);
     before_ = slot_.activity;
     slot_.activity = detail::Activity::Running;
+    detail::Touch();
   }
   ~BusyWhile() {
     bool work = false;
@@ -217,6 +218,7 @@ class BusyWhile {
     if (work) return;
     std::lock_guard lock(slot_.mutex);
     if (slot_.activity == detail::Activity::Running) slot_.activity = before_;
+    detail::Touch();
   }
   BusyWhile(const BusyWhile&) = delete;
   BusyWhile& operator=(const BusyWhile&) = delete;

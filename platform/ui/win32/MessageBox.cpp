@@ -197,8 +197,8 @@ int RunMessageBox(const MessageRequest& request) {
   if (std::find(box.buttons.begin(), box.buttons.end(), fixed.defaultButton) == box.buttons.end())
     fixed.defaultButton = box.buttons.front();
   box.request = &fixed;
-  ShowPending();
   std::vector<WORD> t = Template(Wide(request.caption));
+  InDialog waiting;
   INT_PTR r = DialogBoxIndirectParamW(RuntimeModule(), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), DialogOwner(), BoxProc,
                                       reinterpret_cast<LPARAM>(&box));
   return r > 0 ? static_cast<int>(r) : fixed.defaultButton;

@@ -282,5 +282,13 @@ void OpenHelp(const std::string& file, const std::string& topic, HelpCommand com
 bool PerformStdAction(Window& w, StdAction action);
 // The window dialogs of the calling thread belong to (its active window), nullptr when none.
 HWND DialogOwner();
+// While it lives the calling thread waits for the user in a dialog.
+class InDialog {
+ public:
+  InDialog();
+  ~InDialog();
+  InDialog(const InDialog&) = delete;
+  InDialog& operator=(const InDialog&) = delete;
+};
 
 }  // namespace rt::win32

@@ -118,10 +118,7 @@ class Win32Backend final : public Backend {
   int RunMessage(const MessageRequest& request) override { return RunMessageBox(request); }
   bool RunFileDialog(const FileDialogRequest& request, std::string& path) override { return RunFileBox(request, path); }
   bool RunColorDialog(const std::string& title, int& colour) override { return RunColourBox(title, colour); }
-  int RunPopup(const std::vector<PopupItem>& items) override {
-    ShowPending();
-    return RunPopupMenu(items);
-  }
+  int RunPopup(const std::vector<PopupItem>& items) override { return RunPopupMenu(items); }
   void SetClipboard(const std::string& text) override { SetClipboardText(text); }
   std::string Clipboard() override { return ClipboardText(); }
   void ShowHelp(const std::string& file, const std::string& topic, HelpCommand command) override {
@@ -129,6 +126,7 @@ class Win32Backend final : public Backend {
   }
   bool RunProgram(const std::string& commandLine) override { return StartProgram(commandLine); }
   void SetBusy(bool busy) override { SetBusyCursor(busy); }
+  void Beep() override { MessageBeep(MB_OK); }
 
  private:
   std::mutex mutex_;

@@ -192,12 +192,6 @@ bool AnyThreadInDialog() {
   return false;
 }
 
-bool ThreadInDialog(int thread) {
-  detail::ThreadSlot& s = detail::Slot(thread);
-  std::lock_guard lock(s.mutex);
-  return s.activity == detail::Activity::Dialog;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -213,6 +207,7 @@ NativeDriver::~NativeDriver() {
     while (HWND box = MessageWindow(0)) {
       // The default button of every box still open.
       int id = LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0));
+      if (int t = win32::RuntimeThreadOf(GetWindowThreadProcessId(box, nullptr))) detail::DialogAnswered(t);
       if (HWND b = GetDlgItem(box, id)) SendMessageW(b, BM_CLICK, 0, 0);
       WaitFor([box] { return !IsWindow(box); }, 2000);
     }
@@ -281,11 +276,11 @@ bool NativeDriver::Answer(int button, int thread) {
   HWND box = MessageWindow(thread);
   HWND b = box ? GetDlgItem(box, MessageButtonBase + button) : nullptr;
   if (!b) return false;
-  DWORD tid = GetWindowThreadProcessId(box, nullptr);
+  // The thread runs again from the answer on, so that it is never seen idle on its way back.
+  int t = win32::RuntimeThreadOf(GetWindowThreadProcessId(box, nullptr));
+  if (t) detail::DialogAnswered(t);
   SendMessageW(b, BM_CLICK, 0, 0);
   bool closed = WaitFor([box] { return !IsWindow(box); });
-  int t = win32::RuntimeThreadOf(tid);
-  if (t) WaitFor([t] { return !ThreadInDialog(t); });
   Settle();
   return closed;
 }
