@@ -4,13 +4,13 @@
 
 #include "data/TableObjects.h"
 #include "data/Tables.h"
+#include "desktop/ShowMessage.h"
 #include "desktop/WindowList.h"
 #include "frame/Globals.h"
 #include "frame/Send.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Run.h"
 
 rt::Queue<WatchRow> QW;
@@ -60,7 +60,7 @@ void RebuildWatchList() {
   if (!LoggedOn.load()) return;
   rt::Table& accounts = OVPAS.Handle();
   if (accounts.SetKeyOrder(PAS_K_Watch) != 0) {
-    rt::Message("Unable to set to OVPAS list - " + rt::ErrorText(), "Error");
+    ShowMessage("Error", "Unable to set to OVPAS list - " + rt::ErrorText());
     return;
   }
   while (accounts.Next() == 0) {

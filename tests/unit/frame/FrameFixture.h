@@ -22,7 +22,6 @@
 #include "desktop/SendKeys.h"
 #include "frame/Globals.h"
 #include "frame/Main.h"
-#include "frame/RuntimeLink.h"
 #include "frame/Watch.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/classlib/IniStore.h"
@@ -34,37 +33,9 @@
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiDriver.h"
+#include "tests/unit/frame/FakeFrameLink.h"
 
 namespace frametest {
-
-// The runtime link with the frame's window standing in the fake desktop as `frame`.
-class FakeFrameLink : public RuntimeLink {
- public:
-  rt::os::WindowHandle frame = 0;
-
-  // A window procedure runs on its window's thread; the fake desktop runs it on the test's, so a
-  // post to "this thread" from there goes to the frame's.
-  void Post(int event, int thread) override {
-    if (thread == 0 && rt::ThisThread() == 0) thread = 1;
-    RuntimeLink::Post(event, thread);
-  }
-
- protected:
-  rt::os::WindowHandle HandleOf(rt::Window& w) override {
-    if (w.Declaration().windowKind == rt::WindowKind::Frame) {
-      frameNative_ = w.NativeHandle();
-      return frame;
-    }
-    return RuntimeLink::HandleOf(w);
-  }
-  rt::Window* WindowOf(rt::os::WindowHandle handle) override {
-    if (handle == frame) return frameNative_ ? rt::WindowOfHandle(frameNative_) : nullptr;
-    return RuntimeLink::WindowOf(handle);
-  }
-
- private:
-  const void* frameNative_ = nullptr;
-};
 
 struct AccountSpec {
   std::string description = "Bank";
