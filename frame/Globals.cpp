@@ -1,9 +1,5 @@
 #include "frame/Globals.h"
 
-#include <algorithm>
-#include <mutex>
-#include <vector>
-
 #include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 #include "platform/core/Text.h"
@@ -18,7 +14,6 @@ std::atomic<int> AccountListThread{0};
 std::atomic<int> AccountListSendControl{0};
 std::atomic<int> AccountListUrlControl{0};
 Shared<rt::String<128>> FileEncryptionPassword;
-ListInstanceQueueClass ListInstanceQueue;
 
 double ActivityMoment() {
   const rt::LocalTime now = rt::CurrentClock().Now();
@@ -40,53 +35,4 @@ std::string FileEncryptionPasswordOf(const MasterRecord& master) {
   if (!rt::IsBlank(master.EncPassword.Raw())) return std::string(master.EncPassword.Clip());
   if (!rt::IsBlank(master.Password.Raw())) return std::string(master.Password.Clip());
   return NewFileEncryptionStamp();
-}
-
-// ---- ListInstanceQueue
-
-namespace {
-
-struct ListInstanceRow {
-  rt::String<64> PROC;
-  int THREADNO = 0;
-};
-
-std::mutex listInstanceMutex;
-std::vector<ListInstanceRow> listInstances;
-
-std::vector<ListInstanceRow>::iterator FindInstance(std::string_view proc) {
-  rt::String<64> key;
-  key = proc;
-  return std::find_if(listInstances.begin(), listInstances.end(),
-                      [&](const ListInstanceRow& r) { return r.PROC == key; });
-}
-
-}  // namespace
-
-int ListInstanceQueueClass::Register(std::string_view proc, int thread) {
-  std::lock_guard lock(listInstanceMutex);
-  auto it = FindInstance(proc);
-  if (it != listInstances.end()) return it->THREADNO;
-  ListInstanceRow row;
-  row.PROC = proc;
-  row.THREADNO = thread;
-  listInstances.push_back(row);
-  return 0;
-}
-
-void ListInstanceQueueClass::Unregister(std::string_view proc) {
-  std::lock_guard lock(listInstanceMutex);
-  auto it = FindInstance(proc);
-  if (it != listInstances.end()) listInstances.erase(it);
-}
-
-int ListInstanceQueueClass::ThreadOf(std::string_view proc) const {
-  std::lock_guard lock(listInstanceMutex);
-  auto it = FindInstance(proc);
-  return it == listInstances.end() ? 0 : it->THREADNO;
-}
-
-int ListInstanceQueueClass::Records() const {
-  std::lock_guard lock(listInstanceMutex);
-  return static_cast<int>(listInstances.size());
 }

@@ -1,15 +1,13 @@
 #pragma once
 // The program's shared globals that the frame sets and every window reads: the log-on state, the
 // time of the last user action, the windows that a Send must never pick, the default send target,
-// the open account list's thread and buttons, the running list windows, and the file-encryption
-// stamp. Each is written on one thread and read on others, so each is an atomic or sits behind a
-// lock: a reader always sees a whole value.
+// the open account list's thread and buttons, and the file-encryption stamp. Each is written on
+// one thread and read on others, so each is an atomic or sits behind a lock: a reader always sees
+// a whole value.
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "data/Records.h"
 #include "data/Shared.h"
@@ -18,7 +16,7 @@
 
 // Posted to thread 1 after an account was added, changed or deleted, and at log-on: the frame
 // forgets the windows it has served and rebuilds its watch list.
-enum : int { AccountsChangedEvent = 1100 };
+inline constexpr int AccountsChangedEvent = 1100;
 
 // True while the master password has been given.
 extern std::atomic<bool> LoggedOn;
@@ -57,19 +55,3 @@ void RecordActivity();
 std::string FileEncryptionPasswordOf(const MasterRecord& master);
 // 32 characters (letters and digits) drawn from the operating system's secure random source.
 std::string NewFileEncryptionStamp();
-
-// ListInstanceQueue: the running list windows, one row per procedure name (PROC, 64 characters)
-// with its thread (THREADNO). One per process, shared by every thread; each operation holds the
-// queue's lock, so looking a name up and adding it happen as one step.
-class ListInstanceQueueClass {
- public:
-  // Adds the procedure with the calling list's thread unless a copy of it runs already: returns
-  // 0 when added, else the running copy's thread.
-  int Register(std::string_view proc, int thread);
-  // Removes the procedure's row (the copy that registered it is closing).
-  void Unregister(std::string_view proc);
-  // The thread of a running copy, 0 when none runs.
-  int ThreadOf(std::string_view proc) const;
-  int Records() const;
-};
-extern ListInstanceQueueClass ListInstanceQueue;
