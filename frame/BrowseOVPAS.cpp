@@ -2,12 +2,12 @@
 #include "frame/BrowseOVPAS.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "frame/ListInstance.h"
+#include "frame/Send.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Bindings.h"
 #include "platform/core/Clock.h"
@@ -159,7 +159,7 @@ class BrowseOVPASWindow : public ListWindow {
     if (int level = StartList(); level != rt::LevelBenign) return level;
     if (Registered) {
       // The frame's Send menu, tray and hot key reach this window through these.
-      AccountListThread = static_cast<std::uint8_t>(rt::ThisThread());
+      AccountListThread = rt::ThisThread();
       AccountListSendControl = SendButton;
       AccountListUrlControl = StartUrlButton;
       AccountListQueryControl = QueryButton;
@@ -194,7 +194,7 @@ class BrowseOVPASWindow : public ListWindow {
   }
 
   int OnAccepted() override {
-    LastActivity = ActivityNow();
+    RecordActivity();
     if (Field() == StartUrlButton && !StartUrl()) return rt::LevelBenign;
     const int level = ListWindow::OnAccepted();
     if (!Opened() || W().Closing()) return level;
@@ -430,26 +430,4 @@ std::string AccountQueryFieldBlock() {
     block += '\xAB';
   }
   return block;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Stand-in for the frame's send (frame/Send.cpp) until it lands: it counts its calls and keeps
-// the description of the account in the record buffer.
-
-std::atomic<int> SendToTargetWindowCalls{0};
-
-namespace {
-std::mutex sentMutex;
-std::string lastSent;
-}  // namespace
-
-void SendToTargetWindow() {
-  std::lock_guard lock(sentMutex);
-  lastSent = PAS->Description.Clip();
-  ++SendToTargetWindowCalls;
-}
-
-std::string LastSentDescription() {
-  std::lock_guard lock(sentMutex);
-  return lastSent;
 }

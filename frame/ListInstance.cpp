@@ -65,17 +65,10 @@ int ListInstanceQueueClass::Records() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Stand-ins for the frame's globals (see the header)
+// Globals of the list windows
 
-std::atomic<std::uint8_t> AccountListThread{0};
-std::atomic<std::int32_t> AccountListSendControl{0};
-std::atomic<std::int32_t> AccountListUrlControl{0};
 std::atomic<std::int32_t> AccountListQueryControl{0};
-std::atomic<double> LastActivity{0.0};
 std::atomic<int> ViewOnlyDepth{0};
-std::atomic<bool> LoggedOn{false};
-
-double ActivityNow() { return rt::Today() + rt::ClockTime() / static_cast<double>(rt::HundredthsPerDay); }
 
 // ---------------------------------------------------------------------------------------------
 // ListBrowse
@@ -386,7 +379,7 @@ int ListWindow::OnFieldEvent() {
 }
 
 int ListWindow::OnAccepted() {
-  LastActivity = ActivityNow();
+  RecordActivity();
   return WindowController::OnAccepted();
 }
 

@@ -25,6 +25,7 @@
 #include "desktop/LookupKeyClass.h"
 #include "desktop/MouseWheelClass.h"
 #include "desktop/ViewBrowseClass.h"
+#include "frame/Globals.h"
 #include "platform/classlib/ToolbarRouter.h"
 #include "platform/classlib/WindowController.h"
 #include "platform/classlib/WindowResizer.h"
@@ -177,22 +178,9 @@ class ListWindow : public rt::WindowController {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Stand-ins for the frame's shared globals and its send, until frame/Globals.h and frame/Send.h
-// exist; the frame defines them then, and these go.
+// Globals of the list windows (the frame's are in frame/Globals.h)
 
-extern std::atomic<std::uint8_t> AccountListThread;          // the open account list's thread, 0 none
-extern std::atomic<std::int32_t> AccountListSendControl;     // its Send button
-extern std::atomic<std::int32_t> AccountListUrlControl;      // its Start URL button
-extern std::atomic<std::int32_t> AccountListQueryControl;    // its Query button (read by nobody)
-extern std::atomic<double> LastActivity;                     // day number + time / 8,640,000
-extern std::atomic<int> ViewOnlyDepth;                       // non-zero: forms open read-only
-extern std::atomic<bool> LoggedOn;
-inline constexpr int AccountsChangedEvent = 1100;
-// Types the selected account's action text into its target window (the frame's send). The
-// stand-in only counts its calls and keeps the description of the account it was given.
-void SendToTargetWindow();
-extern std::atomic<int> SendToTargetWindowCalls;
-std::string LastSentDescription();
-
-// The time of an accepted user action, as LastActivity keeps it.
-double ActivityNow();
+// The open account list's Query button (read by nobody), 0 while no account list is open.
+extern std::atomic<std::int32_t> AccountListQueryControl;
+// Non-zero while a list's View button opens a form: the form then opens read-only.
+extern std::atomic<int> ViewOnlyDepth;

@@ -233,21 +233,31 @@ TEST_F(AccountListWindow, ACompletedChangeTellsTheFrameAndTheListShowsIt) {
   EXPECT_EQ(w.Cell(AccountList, 1, 3), "Savings (changed)");
 }
 
-TEST_F(AccountListWindow, SendReachesTheSendProcedureWithTheSelectedAccount) {
-  AddAccounts({{"Banking", "Current"}, {"Banking", "Savings"}});
+TEST_F(AccountListWindow, SendSendsTheSelectedAccountAsTheTableHoldsIt) {
+  // The send reports a target it cannot find with the account's own pattern: that tells which
+  // account it was given.
+  AddAccounts({{"Banking", "Current", "", "", 0, 0, "", "*Current*"}, {"Banking", "Savings", "", "", 0, 0, "", "*Savings*"}});
   WindowProbe w = StartList();
+  auto sent = [this]() -> std::string {
+    auto m = ui_->PendingMessage(listThread_);
+    if (!m) return "(nothing)";
+    EXPECT_EQ(m->caption, "Cannot Send");
+    std::string text = m->text;
+    ui_->Answer(rt::ButtonOk);
+    return text;
+  };
   EXPECT_TRUE(w.Choose(AccountList, 2));
   EXPECT_TRUE(w.Press(SendButton));
-  EXPECT_EQ(SendToTargetWindowCalls, 1);
-  EXPECT_EQ(LastSentDescription(), "Savings");
+  EXPECT_EQ(sent(), "Target window (*Savings*) does not exist.");
   // The frame's Send menu, tray item and hot key post "accepted" to the button number it reads.
+  EXPECT_TRUE(w.Choose(AccountList, 1));
   EXPECT_TRUE(rt::Post(rt::EventAccepted, AccountListSendControl, AccountListThread));
   ui_->Settle();
-  EXPECT_EQ(SendToTargetWindowCalls, 2);
+  EXPECT_EQ(sent(), "Target window (*Current*) does not exist.");
   // Logged off, nothing is sent.
   LoggedOn = false;
   EXPECT_TRUE(w.Press(SendButton));
-  EXPECT_EQ(SendToTargetWindowCalls, 2);
+  EXPECT_EQ(sent(), "(nothing)");
 }
 
 TEST_F(AccountListWindow, ASendOrStartUrlWithoutAnAccountSaysSo) {
@@ -262,7 +272,7 @@ TEST_F(AccountListWindow, ASendOrStartUrlWithoutAnAccountSaysSo) {
     EXPECT_EQ(m->icon, rt::MessageIcon::None);
     EXPECT_TRUE(ui_->Answer(rt::ButtonOk));
   }
-  EXPECT_EQ(SendToTargetWindowCalls, 0);
+  EXPECT_FALSE(ui_->PendingMessage(listThread_)) << "nothing was sent";
 }
 
 TEST_F(AccountListWindow, StartUrlOpensTheAccountsAddress) {

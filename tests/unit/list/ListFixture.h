@@ -70,6 +70,7 @@ struct Account {
   int expires = 0;   // day number, 0 none
   int watch = 0;
   const char* url = "";
+  const char* target = "";   // the target-window pattern
 };
 
 class ListTest : public ::testing::Test {
@@ -100,7 +101,6 @@ class ListTest : public ::testing::Test {
     LoggedOn = true;
     RequestedAction = 0;
     SetAccountFormProcedure(nullptr);
-    SendToTargetWindowCalls = 0;
     frameThread_ = ui_->Start(FrameProcedure);
     ASSERT_EQ(frameThread_, 1);
   }
@@ -141,6 +141,7 @@ class ListTest : public ::testing::Test {
       PAS->Expires = a.expires;
       PAS->Watch = static_cast<std::uint8_t>(a.watch);
       PAS->URL = a.url;
+      PAS->TargetWindow = a.target;
       ASSERT_EQ(OVPASAccess->Insert(), 0) << a.description;
     }
     OVCATRelations->Close();
