@@ -1,6 +1,7 @@
 #include "platform/kits/listkit/ListPrint.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rt::listkit {
 
@@ -20,7 +21,7 @@ void LayOutListReport(const std::string& title, const std::string& date, const s
   const int pageW = landscape ? 11000 : 8500, pageH = landscape ? 8500 : 11000;
   const int usable = pageW - 2 * Margin;
   const double scale = total > usable ? static_cast<double>(usable) / total : 1.0;
-  const int point = std::max(5, static_cast<int>(BasePoint * std::max(scale, 0.7)));
+  const int point = std::max(5, static_cast<int>(std::lround(BasePoint * std::max(scale, 0.7))));
   const int line = preview::LineHeight(point);
   const int titleLine = preview::LineHeight(12);
   const int top = Margin + titleLine + line / 2;    // headings

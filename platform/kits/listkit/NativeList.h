@@ -22,5 +22,7 @@ bool NativeWidths(const Window& w, Control list, std::vector<int>& widths);
 void SetNativeWidths(const Window& w, Control list, const std::vector<int>& widths);
 // Fits each column to its contents and heading; false when there is no native list.
 bool AutoSizeNative(const Window& w, Control list);
+// Shows a column's heading as the model now has it (the backend leaves changed headings alone).
+void ShowNativeHeading(const Window& w, Control list, int listColumn);
 
 }  // namespace rt::listkit

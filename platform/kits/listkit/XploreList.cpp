@@ -208,8 +208,9 @@ void XploreList::RedrawHeaderMarks() {
     const Column& c = columns_[i];
     std::string heading = c.heading;
     if (ColumnSort && static_cast<int>(i) + 1 == sortColumn_) heading += descending_ ? DescendingMark : AscendingMark;
-    if (w.Get(list_->LISTCONTROL, Prop::Heading, c.listColumn).ToText() != heading)
-      w.Set(list_->LISTCONTROL, Prop::Heading, heading, c.listColumn);
+    if (w.Get(list_->LISTCONTROL, Prop::Heading, c.listColumn).ToText() == heading) continue;
+    w.Set(list_->LISTCONTROL, Prop::Heading, heading, c.listColumn);
+    listkit::ShowNativeHeading(w, list_->LISTCONTROL, c.listColumn);
   }
 }
 
@@ -222,7 +223,10 @@ void XploreList::RefreshHeader() {
 
 void XploreList::ResetHeader() {
   if (!window_ || !window_->Opened()) return;
-  for (const Column& c : columns_) window_->W().Set(list_->LISTCONTROL, Prop::Heading, c.heading, c.listColumn);
+  for (const Column& c : columns_) {
+    window_->W().Set(list_->LISTCONTROL, Prop::Heading, c.heading, c.listColumn);
+    listkit::ShowNativeHeading(window_->W(), list_->LISTCONTROL, c.listColumn);
+  }
 }
 
 void XploreList::TakeEvent() {

@@ -244,7 +244,7 @@ int PRINTPREVIEW(preview::PreviewQueue& pages, std::optional<short> firstPage, s
   auto text = [](std::string_view t, const char* fallback) { return IsBlank(t) ? std::string(fallback) : std::string(Clip(t)); };
   WindowDecl decl = preview::PreviewLayout(text(title, "Print Preview"), text(printText, "&Print"),
                                            text(closeText, "&Close"), std::string(Clip(helpTopic)),
-                                           std::max(404, width.value_or(440)), std::max(120, height.value_or(320)));
+                                           std::max(404, width.value_or(500)), std::max(120, height.value_or(360)));
   preview::PreviewWindow window(pages, firstPage.value_or(1), zoom.value_or(0));
   return window.Run(decl);
 }

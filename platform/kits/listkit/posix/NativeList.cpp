@@ -7,5 +7,6 @@ void HookHeadings(Window&, Control, XploreList*) {}
 bool NativeWidths(const Window&, Control, std::vector<int>&) { return false; }
 void SetNativeWidths(const Window&, Control, const std::vector<int>&) {}
 bool AutoSizeNative(const Window&, Control) { return false; }
+void ShowNativeHeading(const Window&, Control, int) {}
 
 }  // namespace rt::listkit

@@ -11,6 +11,7 @@
 
 #include "platform/kits/listkit/XploreList.h"
 #include "platform/ui/win32/Win32Backend.h"
+#include "platform/ui/win32/Win32.h"
 
 namespace rt::listkit {
 
@@ -161,6 +162,21 @@ bool AutoSizeNative(const Window& w, Control list) {
   const std::size_t n = ShownColumns(w, list).size();
   for (std::size_t i = 0; i < n; ++i) SendMessageW(hwnd, LVM_SETCOLUMNWIDTH, i, LVSCW_AUTOSIZE_USEHEADER);
   return true;
+}
+
+void ShowNativeHeading(const Window& w, Control list, int listColumn) {
+  HWND hwnd = ListOf(w, list);
+  if (!hwnd) return;
+  const std::vector<int> shown = ShownColumns(w, list);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != listColumn) continue;
+    std::wstring text = win32::Wide(w.Get(list, Prop::Heading, listColumn).ToText());
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = text.data();
+    SendMessageW(hwnd, LVM_SETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+    return;
+  }
 }
 
 }  // namespace rt::listkit
