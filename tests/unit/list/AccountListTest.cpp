@@ -296,5 +296,29 @@ TEST_F(AccountListWindow, TabsChooseTheOrderAndTheLocatorFindsAsTheUserTypes) {
   EXPECT_EQ(ColumnTexts(w, 4), (std::vector<std::string>{"xray", "yak", "zed"}));
 }
 
+TEST_F(AccountListWindow, AMoveToANegativePlaceIsKeptAsOneAndTheNextStartRestoresIt) {
+  WindowProbe w = StartList();
+  EXPECT_TRUE(w.Move(-20, 30));
+  EXPECT_EQ(w.Get(0, rt::Prop::Xpos).ToInteger(), 1);
+  EXPECT_EQ(GlobalIniStore.Fetch("BrowseOVPAS", "XPos"), "1");
+  EXPECT_EQ(GlobalIniStore.Fetch("BrowseOVPAS", "YPos"), "30");
+  EXPECT_TRUE(w.Move(40, 50));
+  EXPECT_TRUE(w.Close());
+  EXPECT_TRUE(ui_->WaitThreadEnded(listThread_));
+  WindowProbe again = StartList();
+  EXPECT_EQ(again.Get(0, rt::Prop::Xpos).ToInteger(), 40);
+  EXPECT_EQ(again.Get(0, rt::Prop::Ypos).ToInteger(), 50);
+}
+
+TEST_F(AccountListWindow, GainingTheFocusReadsTheAccountsAgain) {
+  AddAccounts({{"Banking", "Savings"}});
+  WindowProbe w = StartList();
+  AddAccounts({{"Banking", "Current"}});
+  EXPECT_EQ(ColumnTexts(w, 3), (std::vector<std::string>{"Savings"}));
+  EXPECT_TRUE(rt::Post(rt::EventGainFocus, 0, listThread_));
+  ui_->Settle();
+  EXPECT_EQ(ColumnTexts(w, 3), (std::vector<std::string>{"Current", "Savings"}));
+}
+
 }  // namespace
 }  // namespace listtest

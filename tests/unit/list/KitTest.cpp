@@ -170,6 +170,36 @@ TEST_F(Kit, ExportWritesTheRowsAsTheListShowsThem) {
   EXPECT_NE(html.find("<title>Passwords</title>"), std::string::npos);
 }
 
+TEST_F(Kit, ThePreviewTurnsThePagesOfALongList) {
+  ASSERT_EQ(OVCATRelations->Open(), 0);
+  OVCATAccess->PrimeRecord();
+  CAT->Category = "Many";
+  ASSERT_EQ(OVCATAccess->Insert(), 0);
+  for (int i = 1; i <= 90; ++i) {
+    OVPASAccess->PrimeRecord();
+    PAS->Category = "Many";
+    PAS->Description = "Account " + std::to_string(100 + i);
+    ASSERT_EQ(OVPASAccess->Insert(), 0);
+  }
+  OVCATRelations->Close();
+  WindowProbe w = StartList();
+  using rt::preview::PreviewControl;
+  KitMenu(w, "&Print...");
+  WindowProbe preview = ui_->ActiveWindow(listThread_);
+  ASSERT_EQ(preview.Title(), "Print Preview");
+  EXPECT_EQ(preview.Text(PreviewControl::PageString), "Page 1 of 2");
+  EXPECT_FALSE(preview.Enabled(PreviewControl::PreviousButton));
+  EXPECT_TRUE(preview.Press(PreviewControl::NextButton));
+  EXPECT_EQ(preview.Text(PreviewControl::PageString), "Page 2 of 2");
+  EXPECT_FALSE(preview.Enabled(PreviewControl::NextButton));
+  EXPECT_TRUE(preview.Focus(PreviewControl::ZoomInButton));
+  EXPECT_TRUE(preview.Key(rt::PgUpKey));
+  EXPECT_EQ(preview.Text(PreviewControl::PageString), "Page 1 of 2") << "Page Up at the top turns back a page";
+  EXPECT_TRUE(preview.Close());
+  EXPECT_EQ(ui_->ActiveWindow(listThread_).Title(), "Passwords");
+  EXPECT_TRUE(printer_.Jobs().empty());
+}
+
 TEST(KitExport, CsvFieldsAndHtmlTextAreEscaped) {
   struct Case {
     const char* text;
