@@ -1,6 +1,5 @@
 #include "desktop/HotKeys.h"
 
-#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -27,9 +26,12 @@ void HotKeyClass::OnHotKey(std::string_view, int) {}
 void HotKeyClass::OnBadKey(std::string_view) {}
 
 void HotKeyClass::Init() {
-  KEYQ.clear();
-  FAILEDKEYQ.clear();
-  PRESSEDKEYQ.clear();
+  KEYQ.Free();
+  FAILEDKEYQ.Free();
+  {
+    std::lock_guard lock(pressedMutex_);
+    PRESSEDKEYQ.Free();
+  }
   const auto table = HotKeyTable();
   LoadKeyTable(table.size(), table.data());
   HWND = CurrentWindowRuntime().CurrentWindow();
@@ -47,12 +49,11 @@ void HotKeyClass::AddKey(std::string_view keyString) {
     return;
   }
   UnregisterKeys();
-  auto at = std::lower_bound(KEYQ.begin(), KEYQ.end(), code, [](const KeyRow& r, int c) { return r.ID < c; });
-  if (at == KEYQ.end() || at->ID != code) {
-    KeyRow row;
-    row.ID = code;
-    row.KEY = keyString;
-    KEYQ.insert(at, row);
+  KEYQ->ID = code;
+  if (!KEYQ.GetByKey("ID")) {
+    KEYQ->ID = code;
+    KEYQ->KEY = keyString;
+    KEYQ.AddSorted("ID");
   }
   RegisterKeys();
 }
@@ -68,36 +69,42 @@ void HotKeyClass::Disable() {
 }
 
 void HotKeyClass::RegisterKeys() {
-  if (KEYQ.empty() || !ACTIVE) return;
-  FAILEDKEYQ.clear();
+  if (KEYQ.Records() == 0 || !ACTIVE) return;
+  FAILEDKEYQ.Free();
   auto& desktop = CurrentDesktop();
-  for (std::size_t i = 0; i < KEYQ.size(); ++i) {
-    const auto code = static_cast<unsigned>(KEYQ[i].ID);
-    if (!desktop.RegisterHotKey(HWND, static_cast<int>(i + 1), (code >> 8) & 0xFF, code & 0xFF)) {
-      FAILEDKEYQ.push_back(KEYQ[i]);
+  for (int i = 1; i <= KEYQ.Records(); ++i) {
+    KEYQ.Get(i);
+    const auto code = static_cast<unsigned>(KEYQ->ID.Get());
+    if (!desktop.RegisterHotKey(HWND, i, (code >> 8) & 0xFF, code & 0xFF)) {
+      FAILEDKEYQ.Buffer() = KEYQ.Buffer();
+      FAILEDKEYQ.Add();
     }
   }
   KEYSREGISTERED = 1;
 }
 
 void HotKeyClass::UnregisterKeys() {
-  if (KEYQ.empty() || !ACTIVE) return;
-  FAILEDKEYQ.clear();
+  if (KEYQ.Records() == 0 || !ACTIVE) return;
+  FAILEDKEYQ.Free();
   auto& desktop = CurrentDesktop();
-  for (std::size_t i = 0; i < KEYQ.size(); ++i) {
-    if (!desktop.UnregisterHotKey(HWND, static_cast<int>(i + 1))) FAILEDKEYQ.push_back(KEYQ[i]);
+  for (int i = 1; i <= KEYQ.Records(); ++i) {
+    if (!desktop.UnregisterHotKey(HWND, i)) {
+      KEYQ.Get(i);
+      FAILEDKEYQ.Buffer() = KEYQ.Buffer();
+      FAILEDKEYQ.Add();
+    }
   }
   KEYSREGISTERED = 0;
 }
 
 void HotKeyClass::Kill() {
   Disable();
-  KEYQ.clear();
-  FAILEDKEYQ.clear();
+  KEYQ.Free();
+  FAILEDKEYQ.Free();
   TRNQ.clear();
   {
     std::lock_guard lock(pressedMutex_);
-    PRESSEDKEYQ.clear();
+    PRESSEDKEYQ.Free();
   }
   subclass.Remove(HWND);
   HotKeyClass* self = this;
@@ -107,9 +114,9 @@ void HotKeyClass::Kill() {
 
 bool HotKeyClass::TakePressedKey(KeyRow& row) {
   std::lock_guard lock(pressedMutex_);
-  if (PRESSEDKEYQ.empty()) return false;
-  row = PRESSEDKEYQ.front();
-  PRESSEDKEYQ.erase(PRESSEDKEYQ.begin());
+  if (!PRESSEDKEYQ.Get(1)) return false;
+  row = PRESSEDKEYQ.Buffer();
+  PRESSEDKEYQ.Delete();
   return true;
 }
 
@@ -117,18 +124,20 @@ rt::os::MessageResult RT_WINDOWPROC HotKeyWindowProc(rt::os::WindowHandle window
                                                      std::uintptr_t wParam, std::intptr_t lParam) {
   HotKeyClass* self = current.load();
   if (message == rt::os::msg::HotKey && self != nullptr && self->HWND == window) {
-    const auto id = static_cast<std::size_t>(wParam);
+    const int id = wParam <= 0x7FFFFFFF ? static_cast<int>(wParam) : 0;
     HotKeyClass::KeyRow row;
-    if (id >= 1 && id <= self->KEYQ.size()) {
-      row = self->KEYQ[id - 1];
+    if (id >= 1 && id <= self->KEYQ.Records() && self->KEYQ.Get(id)) {
+      row = self->KEYQ.Buffer();
     } else {
+      row.ID = 0;
       row.KEY = std::to_string(lParam);
     }
     {
       std::lock_guard lock(self->pressedMutex_);
-      self->PRESSEDKEYQ.push_back(row);
+      self->PRESSEDKEYQ.Buffer() = row;
+      self->PRESSEDKEYQ.Add();
     }
-    self->OnHotKey(row.KEY.Clip(), static_cast<int>(id));
+    self->OnHotKey(row.KEY.Clip(), id);
     // A window procedure runs on its window's thread: thread 0, the poster's own, is the window's.
     CurrentWindowRuntime().Post(HotKeyEvent, 0);
   }

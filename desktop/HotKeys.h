@@ -10,24 +10,21 @@
 #include <vector>
 
 #include "desktop/KeyNames.h"
-#include "platform/core/Fields.h"
+#include "platform/core/Queue.h"
 #include "platform/os/Desktop.h"
 
 class HotKeyClass {
  public:
-  struct KeyRow {
-    std::int32_t ID = 0;   // the hot-key parser's code
-    rt::String<32> KEY;    // the key string as given
-  };
+  using KeyRow = KeyStringRow;   // ID: the hot-key parser's code; KEY: the key string as given
 
   std::uint8_t ACTIVE = 0;           // keys are registered only while set
   std::uint8_t KEYSREGISTERED = 0;   // set by a registration pass, cleared by an unregistration pass
   rt::os::ProcHandle HWNDPROC = 0;   // the procedure HotKeyWindowProc replaced
   rt::os::WindowHandle HWND = 0;     // the window that owns the hot keys
-  std::vector<KeyRow> KEYQ;          // one row per key code, ascending; a key's id is its position
-  std::vector<KeyRow> FAILEDKEYQ;    // keys whose (un)registration failed in the last pass
+  rt::Queue<KeyRow> KEYQ;            // one row per key code, ascending; a key's id is its position
+  rt::Queue<KeyRow> FAILEDKEYQ;      // keys whose (un)registration failed in the last pass
   KeyNameQueue TRNQ;                 // key names 1 to 92
-  std::vector<KeyRow> PRESSEDKEYQ;   // pressed keys not yet taken, oldest first
+  rt::Queue<KeyRow> PRESSEDKEYQ;     // pressed keys not yet taken, oldest first
 
   HotKeyClass() = default;
   HotKeyClass(const HotKeyClass&) = delete;
@@ -48,7 +45,7 @@ class HotKeyClass {
   int ParseKey(std::string_view keyString) const;
   void Kill();
 
-  // Takes the oldest pressed key; false when there is none.
+  // Takes the oldest pressed key out of PRESSEDKEYQ; false when there is none.
   bool TakePressedKey(KeyRow& row);
 
  private:

@@ -31,6 +31,12 @@ constexpr auto sendKeyTable = Store<SendKeyNameCount>();
 
 }  // namespace
 
+const rt::RecordLayout& KeyStringRow::Layout() {
+  static const rt::RecordLayout layout("KEY", {RT_FIELD(KeyStringRow, ID), RT_FIELD(KeyStringRow, KEY)},
+                                       sizeof(KeyStringRow));
+  return layout;
+}
+
 std::span<const unsigned char> HotKeyTable() { return hotKeyTable; }
 std::span<const unsigned char> SendKeyTable() { return sendKeyTable; }
 

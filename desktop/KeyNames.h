@@ -20,6 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Fields.h"
+#include "platform/core/Layout.h"
+
 struct KeyName {
   std::string_view name;
   std::uint8_t code;
@@ -63,6 +66,13 @@ inline constexpr std::array<KeyName, SendKeyNameCount> KeyNames{{
 // copy's count is 92.
 std::span<const unsigned char> HotKeyTable();
 std::span<const unsigned char> SendKeyTable();
+
+// A row of the key queues (KEYQ, FAILEDKEYQ, PRESSEDKEYQ): a key code and its key string.
+struct KeyStringRow {
+  rt::Long ID;
+  rt::String<32> KEY;
+  static const rt::RecordLayout& Layout();
+};
 
 // A row of a TRNQ: the code and the name, which refers into the stored table.
 struct KeyNameRow {

@@ -1,16 +1,17 @@
 #include "desktop/ReplaceAll.h"
 
-#include <cstring>
 #include <string>
 
 #include "platform/core/Text.h"
 
-void ReplaceAll(char* text, std::size_t length, std::string_view token, std::string_view replacement,
-                bool ignoreCase) {
+void ReplaceAll(rt::TextRef text, std::string_view token, std::string_view replacement, bool ignoreCase) {
+  // The whole declared length, as a STRING holds it (a CSTRING's text padded with blanks).
+  const std::size_t length = text.Capacity();
+  std::string work(text.Text());
+  work.resize(length, ' ');
   const std::size_t l = token.size();
   if (l == 0 || l > length) return;
   const std::string upperToken = ignoreCase ? rt::Upper(token) : std::string();
-  std::string work(text, length);
 
   for (std::size_t p = length - l + 1; p-- > 0;) {
     const std::string_view here = std::string_view(work).substr(p, l);
@@ -20,10 +21,10 @@ void ReplaceAll(char* text, std::size_t length, std::string_view token, std::str
     std::string next = work.substr(0, p);
     next += replacement;
     next += std::string_view(work).substr(p + l);
-    // Back to the fixed length: cut on a character boundary, or padded with blanks.
+    // Back to the text's length: cut on a character boundary, or padded with blanks.
     next.resize(rt::CutPoint(next, length));
     next.resize(length, ' ');
     work = std::move(next);
   }
-  std::memcpy(text, work.data(), length);
+  text = text.Size() == text.Capacity() ? std::string_view(work) : rt::Clip(work);
 }

@@ -154,7 +154,7 @@ class KeySender {
   void DelayStep() {
     const std::int32_t delay = keys_.DELAY.load();
     if (delay <= 0) return;
-    CurrentWindowRuntime().Yield();
+    CurrentWindowRuntime().YieldThreads();
     desktop_.Sleep(static_cast<unsigned>(delay) * 10);
   }
 
@@ -254,7 +254,7 @@ void SendKeysClass::Init(std::string_view delimiters) {
   const std::string_view d = rt::Clip(delimiters);
   DELIMITERLEFT = d.empty() ? ' ' : d[0];
   DELIMITERRIGHT = d.size() < 2 ? DELIMITERLEFT : d[1];
-  KEYQ.clear();
+  KEYQ.Free();
   const auto table = SendKeyTable();
   LoadKeyTable(table.size(), table.data());
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "desktop/KeyNames.h"
-#include "platform/core/Fields.h"
+#include "platform/core/Queue.h"
 #include "platform/os/Desktop.h"
 
 // A piece of a send: text whose bracketed tokens are keys, or (literal) a value that is typed
@@ -30,12 +30,7 @@ class SendKeysClass {
   static constexpr std::size_t WorkingTextSize = 2048;   // bytes; a longer text is cut
   static constexpr std::size_t TokenSize = 32;           // bytes; a longer token is cut
 
-  struct KeyRow {
-    std::int32_t ID = 0;
-    rt::String<32> KEY;
-  };
-
-  std::vector<KeyRow> KEYQ;      // created at initialisation; no operation uses it
+  rt::Queue<KeyStringRow> KEYQ;  // created at initialisation; no operation uses it
   KeyNameQueue TRNQ;             // the key names, all 105
   char DELIMITERLEFT = ' ';
   char DELIMITERRIGHT = ' ';

@@ -3,9 +3,9 @@
 // thread, the calling thread's current window, handlers for a window's events, immediate move
 // and size events, and yielding to the other threads.
 //
-// The program links the window runtime in at start-up with UseWindowRuntimeLink; tests link a
-// recorder. With nothing linked, posts and handlers go nowhere, the current window is none and
-// a yield only gives up the processor.
+// By default it is the window runtime itself (platform/ui): the current window is the calling
+// thread's active window (its native handle), handlers take part in that window's events. Tests
+// link a recorder in its place with UseWindowRuntimeLink.
 
 #include <functional>
 
@@ -14,7 +14,7 @@
 class WindowRuntimeLink {
  public:
   // A window-event handler's result; ConsumeEvent stops the runtime's own handling.
-  static constexpr int ConsumeEvent = 5;
+  static constexpr int ConsumeEvent = 5;   // the runtime's LevelNotify
   using Handler = std::function<int()>;
 
   virtual ~WindowRuntimeLink() = default;
@@ -22,13 +22,14 @@ class WindowRuntimeLink {
   virtual void Post(int event, int thread) = 0;
   // The calling thread's current window, 0 when it has none.
   virtual rt::os::WindowHandle CurrentWindow() = 0;
-  // Registers a handler for one event of a window; the registration's id (0: none).
+  // Registers a handler for one event of a window; the registration's id (0: none). The window
+  // is the calling thread's current one; the registration is removed on the same thread.
   virtual int AddEventHandler(rt::os::WindowHandle window, int event, Handler handler) = 0;
   virtual void RemoveEventHandler(int id) = 0;
   // The runtime reports the window's moves and sizes as they happen.
   virtual void ImmediateMoveSize(rt::os::WindowHandle window) = 0;
   // Lets the other threads run and keeps the caller's windows painted.
-  virtual void Yield() = 0;
+  virtual void YieldThreads() = 0;
 };
 
 WindowRuntimeLink& CurrentWindowRuntime();

@@ -35,3 +35,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wineserver" -w || true
   [ -f "$WINEPREFIX/system.reg" ] || { echo "Could not create the Wine prefix $WINEPREFIX" >&2; exit 1; }
 fi
+
+# Xvfb has no window manager, and Wine waits two seconds for one whenever a window that it hands
+# to the window manager is hidden or destroyed: windows are left unmanaged instead.
+if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine64=$(orvalis_find_wine64)
+  "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  "$(dirname "$wine64")/wineserver" -w || true
+fi

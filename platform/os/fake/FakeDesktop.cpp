@@ -185,11 +185,11 @@ void FakeDesktop::Record(std::string call) { calls_.push_back(std::move(call)); 
 
 // --- Building the world
 
-WindowHandle FakeDesktop::AddWindow(const WindowSpec& spec) {
+WindowHandle FakeDesktop::AddWindow(const WindowInfo& info) {
   std::lock_guard lock(mutex_);
   WindowHandle h = nextHandle_++;
   Window w;
-  w.spec = spec;
+  w.info = info;
   w.proc = ProcOf(&FakeDesktop::OwnWindowProc);
   windows_.emplace(h, std::move(w));
   order_.push_back(h);
@@ -211,12 +211,12 @@ void FakeDesktop::RemoveWindow(WindowHandle window) {
 
 void FakeDesktop::SetCaption(WindowHandle window, std::string caption) {
   std::lock_guard lock(mutex_);
-  if (Window* w = Find(window)) w->spec.caption = std::move(caption);
+  if (Window* w = Find(window)) w->info.caption = std::move(caption);
 }
 
 void FakeDesktop::SetText(WindowHandle window, std::string text) {
   std::lock_guard lock(mutex_);
-  if (Window* w = Find(window)) w->spec.text = std::move(text);
+  if (Window* w = Find(window)) w->info.text = std::move(text);
 }
 
 void FakeDesktop::BringToFront(WindowHandle window) {
@@ -395,14 +395,14 @@ std::vector<WindowHandle> FakeDesktop::TopLevelWindows() {
   std::lock_guard lock(mutex_);
   std::vector<WindowHandle> all;
   for (WindowHandle h : order_) {
-    if (windows_.at(h).spec.parent == 0) all.push_back(h);
+    if (windows_.at(h).info.parent == 0) all.push_back(h);
   }
   return all;
 }
 
 void FakeDesktop::AddChildren(WindowHandle parent, std::vector<WindowHandle>& out) const {
   for (WindowHandle h : order_) {
-    if (windows_.at(h).spec.parent == parent) {
+    if (windows_.at(h).info.parent == parent) {
       out.push_back(h);
       AddChildren(h, out);
     }
@@ -420,18 +420,18 @@ std::string FakeDesktop::WindowCaption(WindowHandle window, std::size_t maxBytes
   std::lock_guard lock(mutex_);
   const Window* w = Find(window);
   if (!w) return {};
-  return w->spec.caption.substr(0, CutPoint(w->spec.caption, maxBytes));
+  return w->info.caption.substr(0, CutPoint(w->info.caption, maxBytes));
 }
 
 bool FakeDesktop::AskWindowText(WindowHandle window, unsigned timeoutMs, std::size_t maxBytes, std::string& text) {
   std::lock_guard lock(mutex_);
   const Window* w = Find(window);
   if (!w) return false;
-  if (w->spec.hung) {
+  if (w->info.hung) {
     slept_ += timeoutMs;   // the time the caller would have waited at most
     return false;
   }
-  const std::string& t = w->spec.text ? *w->spec.text : w->spec.caption;
+  const std::string& t = w->info.text ? *w->info.text : w->info.caption;
   text = t.substr(0, CutPoint(t, maxBytes));
   return true;
 }
@@ -440,19 +440,19 @@ std::string FakeDesktop::ClassName(WindowHandle window, std::size_t maxBytes) {
   std::lock_guard lock(mutex_);
   const Window* w = Find(window);
   if (!w) return {};
-  return w->spec.className.substr(0, CutPoint(w->spec.className, maxBytes));
+  return w->info.className.substr(0, CutPoint(w->info.className, maxBytes));
 }
 
 WindowHandle FakeDesktop::Parent(WindowHandle window) {
   std::lock_guard lock(mutex_);
   const Window* w = Find(window);
-  return w ? w->spec.parent : 0;
+  return w ? w->info.parent : 0;
 }
 
 WindowHandle FakeDesktop::TopChild(WindowHandle window) {
   std::lock_guard lock(mutex_);
   for (WindowHandle h : order_) {
-    if (windows_.at(h).spec.parent == window) return h;
+    if (windows_.at(h).info.parent == window) return h;
   }
   return 0;
 }
@@ -467,7 +467,7 @@ bool FakeDesktop::IsWindow(WindowHandle window) {
 bool FakeDesktop::IsVisible(WindowHandle window) {
   std::lock_guard lock(mutex_);
   const Window* w = Find(window);
-  return w && w->spec.visible;
+  return w && w->info.visible;
 }
 
 bool FakeDesktop::IsIconic(WindowHandle window) {
@@ -479,7 +479,7 @@ bool FakeDesktop::IsIconic(WindowHandle window) {
 bool FakeDesktop::IsOwnWindow(WindowHandle window) {
   std::lock_guard lock(mutex_);
   const Window* w = Find(window);
-  return w && w->spec.own;
+  return w && w->info.own;
 }
 
 void FakeDesktop::ShowWindow(WindowHandle window, ShowCommand command) {
@@ -489,10 +489,10 @@ void FakeDesktop::ShowWindow(WindowHandle window, ShowCommand command) {
   Window* w = Find(window);
   if (!w) return;
   switch (command) {
-    case ShowCommand::Hide: w->spec.visible = false; break;
-    case ShowCommand::Show: w->spec.visible = true; break;
-    case ShowCommand::Restore: w->spec.visible = true; w->iconic = false; break;
-    case ShowCommand::Minimize: w->spec.visible = true; w->iconic = true; break;
+    case ShowCommand::Hide: w->info.visible = false; break;
+    case ShowCommand::Show: w->info.visible = true; break;
+    case ShowCommand::Restore: w->info.visible = true; w->iconic = false; break;
+    case ShowCommand::Minimize: w->info.visible = true; w->iconic = true; break;
   }
 }
 

@@ -28,7 +28,7 @@ namespace rt::os {
 
 class FakeDesktop final : public Desktop {
  public:
-  struct WindowSpec {
+  struct WindowInfo {
     std::string caption;                 // the caption the system keeps
     std::string className = "FakeWindow";
     WindowHandle parent = 0;             // 0: a top-level window
@@ -60,7 +60,7 @@ class FakeDesktop final : public Desktop {
   FakeDesktop& operator=(const FakeDesktop&) = delete;
 
   // --- Building the world
-  WindowHandle AddWindow(const WindowSpec& spec);
+  WindowHandle AddWindow(const WindowInfo& info);
   void RemoveWindow(WindowHandle window);   // with its descendants
   void SetCaption(WindowHandle window, std::string caption);
   void SetText(WindowHandle window, std::string text);   // the WM_GETTEXT answer
@@ -158,7 +158,7 @@ class FakeDesktop final : public Desktop {
 
  private:
   struct Window {
-    WindowSpec spec;
+    WindowInfo info;
     bool iconic = false;
     ProcHandle proc = 0;
     std::vector<Message> received;

@@ -43,7 +43,7 @@ TEST_F(HotKeys, KeysAreRegisteredOnlyWhileEnabledWithIdsInCodeOrder) {
   keys.AddKey("WinP");
   keys.AddKey("WinS");
   EXPECT_TRUE(fake.HotKeys().empty());
-  ASSERT_EQ(keys.KEYQ.size(), 2u);
+  ASSERT_EQ(keys.KEYQ.Records(), 2);
 
   keys.Enable();
   using R = FakeDesktop::HotKeyRegistration;
@@ -57,7 +57,7 @@ TEST_F(HotKeys, KeysAreRegisteredOnlyWhileEnabledWithIdsInCodeOrder) {
 
   keys.Disable();
   EXPECT_TRUE(fake.HotKeys().empty());
-  EXPECT_EQ(keys.KEYQ.size(), 3u);
+  EXPECT_EQ(keys.KEYQ.Records(), 3);
   EXPECT_EQ(keys.KEYSREGISTERED, 0);
 }
 
@@ -70,8 +70,9 @@ TEST_F(HotKeys, UnknownAndTakenKeys) {
   keys.AddKey("WinP");
   keys.Enable();
   EXPECT_EQ(keys.bad, std::vector<std::string>{"LShift"});
-  ASSERT_EQ(keys.FAILEDKEYQ.size(), 1u);
-  EXPECT_EQ(keys.FAILEDKEYQ[0].KEY.Clip(), "WinS");
+  ASSERT_EQ(keys.FAILEDKEYQ.Records(), 1);
+  keys.FAILEDKEYQ.Get(1);
+  EXPECT_EQ(keys.FAILEDKEYQ->KEY.Clip(), "WinS");
   EXPECT_TRUE(fake.PressHotKey(mod::Win, 'P'));
 }
 

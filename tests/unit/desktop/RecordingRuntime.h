@@ -44,7 +44,7 @@ class RecordingRuntime : public WindowRuntimeLink {
     std::lock_guard lock(mutex_);
     immediate_.insert(w);
   }
-  void Yield() override {
+  void YieldThreads() override {
     {
       std::lock_guard lock(mutex_);
       ++yields_;

@@ -41,4 +41,14 @@ TEST(ReplaceAll, AReplacementLongerThanTheRoomLeftIsCutAtTheTextsLength) {
   EXPECT_EQ(text.Raw(), "ab12345 ");
 }
 
+TEST(ReplaceAll, ACStringKeepsItsDeclaredLengthAndGainsNoBlanks) {
+  rt::CString<12> text;
+  text = "x[A]y";
+  ReplaceAll(text, "[a]", "long value", true);
+  EXPECT_EQ(text.View(), "xlong value");   // 11 bytes and the zero
+  text = "[A]";
+  ReplaceAll(text, "[A]", "b", false);
+  EXPECT_EQ(text.View(), "b");
+}
+
 }  // namespace
