@@ -8,8 +8,6 @@
 // thread of its own, so it stays open while the windows that asked for it come and go.
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -44,14 +42,24 @@ constexpr int ListId = 10, TextId = 11;
 
 std::atomic<HWND> helpWindow{nullptr};
 
+std::string FileBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(f);
+  return bytes;
+}
+
 std::vector<Topic> ReadTopics(const std::wstring& path) {
   std::vector<Topic> topics;
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  if (!in) return topics;
+  std::istringstream in(FileBytes(path));
   std::string line;
   bool first = true;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (first && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     first = false;
     std::string_view t = Clip(line);

@@ -128,6 +128,8 @@ std::vector<NativeWindow*>& ThreadWindows();
 // Windows whose model closed, destroyed at the thread's next wait.
 void Bury(std::unique_ptr<NativeWindow> nw);
 void DestroyBuried();
+// Releases the calling thread's data (its windows are gone): the end of a runtime thread.
+void ReleaseThreadData();
 int& ThreadBusy();
 // The system's thread id of a runtime thread (0 when it has none), and back.
 void NoteOsThread(int thread);

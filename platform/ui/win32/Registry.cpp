@@ -36,9 +36,15 @@ struct ThreadData {
   HWND wheelSource = nullptr;
 };
 
+// A plain pointer per thread: a thread_local object with a destructor in this DLL would have the
+// C++ runtime run it through the thread library's key destructors at thread exit, which leaves
+// the process hanging at its exit now and then (mingw-w64). The data of a runtime thread is
+// released when the thread ends (ReleaseThreadData); other threads keep theirs.
+thread_local ThreadData* current = nullptr;
+
 ThreadData& Data() {
-  thread_local ThreadData data;
-  return data;
+  if (!current) current = new ThreadData;
+  return *current;
 }
 
 }  // namespace
@@ -195,6 +201,11 @@ void DestroyBuried() {
 }
 
 int& ThreadBusy() { return Data().busy; }
+
+void ReleaseThreadData() {
+  delete current;
+  current = nullptr;
+}
 
 namespace {
 std::array<std::atomic<unsigned long>, MaxThreads + 1> osThreads{};

@@ -30,6 +30,14 @@ class Win32Backend final : public Backend {
   void ThreadEnded(int thread) override {
     (void)thread;
     DestroyBuried();
+    for (NativeWindow* nw : std::vector<NativeWindow*>(ThreadWindows())) {
+      // A window the model never closed goes with its thread.
+      if (std::unique_ptr<NativeWindow> gone = Unregister(nw); gone && gone->hwnd && IsWindow(gone->hwnd)) {
+        ApplyingScope quiet;
+        DestroyWindow(gone->hwnd);
+      }
+    }
+    ReleaseThreadData();
     CoUninitialize();
   }
 

@@ -262,11 +262,17 @@ std::optional<MessageRequest> NativeDriver::PendingMessage(int thread) {
   // A thread in its dialog may not have shown the box yet.
   if (!box && AnyThreadInDialog()) WaitFor([&] { return (box = MessageWindow(thread)) != nullptr; }, 3000);
   if (!box) return std::nullopt;
+  // Once the box's thread answers, the box is complete (its thread is in the dialog's loop).
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &ignored);
   MessageRequest r;
+  r.buttons = 0;
   r.caption = win32::WindowText(box);
   r.text = win32::WindowText(GetDlgItem(box, MessageTextId));
-  for (int b = ButtonOk; b <= ButtonCancel; b <<= 1)
-    if (GetDlgItem(box, MessageButtonBase + b)) r.buttons |= b;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    int b = GetDlgCtrlID(child) - MessageButtonBase;
+    if (b >= ButtonOk && b <= ButtonCancel) r.buttons |= b;
+  }
   r.defaultButton = LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0)) - MessageButtonBase;
   return r;
 }
@@ -460,7 +466,22 @@ std::string ScreenshotFolder() {
   return folder;
 }
 
+namespace {
+BOOL CALLBACK Repaint(HWND h, LPARAM) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == GetCurrentProcessId() && IsWindowVisible(h))
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  return TRUE;
+}
+}  // namespace
+
 bool SaveScreenshot(HWND window, const std::string& path) {
+  // Every window paints what it shows now (the windows of other threads in their threads).
+  if (window) Repaint(window, 0);
+  else EnumWindows(Repaint, 0);
+  GdiFlush();
+  Sleep(50);
   RECT r;
   if (window) GetWindowRect(window, &r);
   else r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
