@@ -413,8 +413,10 @@ void MainFrame::ReadMasterRecord() {
   } else {
     EnterLoggedOff();
   }
+  // The tray icon hides the frame on its iconized event. The window itself is not iconized: once
+  // hidden in the notification area it is no longer iconic, and a window that still counted as
+  // iconized would never have its position saved again.
   rt::Post(rt::EventIconized);
-  W().Set(0, rt::Prop::Iconize, 1);
 }
 
 void MainFrame::FrameAsk() {
@@ -518,7 +520,7 @@ int MainFrame::FrameWindowEvent() {
     case HotKeyEvent: TakeHotKey(); break;
     case rt::EventCloseWindow:
       if (!exit_) {
-        W().Set(0, rt::Prop::Iconize, 1);
+        // Hidden in the notification area by the tray icon (see ReadMasterRecord).
         rt::Post(rt::EventIconize);
         return rt::LevelNotify;
       }
