@@ -60,8 +60,10 @@ std::uint8_t BlobToFile(rt::TableFile& table, int blob, std::string_view fileNam
   ByteFile.SetName(target);
   if (target.empty()) return 0;
 
-  // Written aside, and put in the target's place only when complete.
-  std::string aside = rt::os::SiblingTempName(target);
+  // Written aside, and put in the target's place only when complete. The name beside it is
+  // short, so that a long target name does not make it too long for the system.
+  std::size_t slash = target.find_last_of("\\/");
+  std::string aside = rt::os::SiblingTempName((slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "blob");
   rt::Table& file = ByteFile.Handle();
   if (file.IsOpen()) file.Close();
   file.SetName(aside);

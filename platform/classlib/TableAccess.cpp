@@ -244,11 +244,7 @@ int TableAccess::Write(bool add, bool report) {
   if (int rc = ValidateRecord(); rc != 0) return rc;
   Table& table = file_->Handle();
   if (!table.IsOpen()) {
-    if (report) {
-      Fail(FileNotOpen);
-      reporter_->SetFile(file_->Label());
-      ReportError(MsgOpenError);
-    }
+    if (report) ReportWriteError(FileNotOpen, add);
     return Fail(FileNotOpen);
   }
   if (add) {

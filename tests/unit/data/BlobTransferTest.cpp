@@ -1,5 +1,7 @@
 // Whole files into a BLOB and back, through blocks of 65535 bytes.
 
+#include <algorithm>
+
 #include "data/BlobTransfer.h"
 #include "tests/unit/data/DataFixture.h"
 
@@ -72,6 +74,15 @@ TEST_F(BlobTransfer, WritingReplacesAnExistingFileOnlyWhenComplete) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(".")) files += entry.path().extension() == ".tmp";
   EXPECT_EQ(files, 0);
+
+  // A name near the longest a file may have is written too (the file beside it has a short one).
+  std::size_t longest = 250;
+#ifdef _WIN32
+  longest = std::min(longest, 255 - std::filesystem::current_path().string().size());  // within MAX_PATH
+#endif
+  const std::string longName = std::string(longest, 'n') + ".txt";
+  EXPECT_EQ(BlobToFile(OVEF, EF_Binary, longName), 1);
+  EXPECT_EQ(ReadAll(longName), bytes);
 
   // An empty BLOB writes an empty file.
   ASSERT_EQ(OVEF.Handle().SetBlobSize(EF_Binary, 0), 0);

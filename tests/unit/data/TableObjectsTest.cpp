@@ -323,3 +323,57 @@ TEST_F(TableObjects, KillTablesClearsEveryReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tag tables: a tag set's tags follow a change of its user or table number and go with it.
+TEST_F(TableObjects, ATagSetsTagsFollowItAndGoWithIt) {
+  ASSERT_EQ(TagSet_Relations->Open(), 0);  // and both tag lists with it
+  auto addSet = [](int tbl, int usr) {
+    TagSet_Access->PrimeRecord();
+    TS_->TBL = static_cast<std::int16_t>(tbl);
+    TS_->USR = usr;
+    ASSERT_EQ(TagSet_Access->Insert(), 0);
+  };
+  auto addTags = [](int tbl, int usr, int count) {
+    for (int i = 1; i <= count; ++i) {
+      TagFile_Access->PrimeRecord();
+      TF_->USR = usr;
+      TF_->TBL = static_cast<std::int16_t>(tbl);
+      TF_->PTR = i;
+      ASSERT_EQ(TagFile_Access->Insert(), 0);
+      TagFilePos_Access->PrimeRecord();
+      TP_->USR = usr;
+      TP_->TBL = static_cast<std::int16_t>(tbl);
+      TP_->POS = "pos" + std::to_string(i);
+      ASSERT_EQ(TagFilePos_Access->Insert(), 0);
+    }
+  };
+  addSet(1, 10);
+  addSet(2, 10);
+  addTags(1, 10, 3);
+  addTags(2, 10, 2);
+  auto owners = [](rt::TableFile& tags) {
+    std::multiset<std::string> out;
+    rt::Table& t = tags.Handle();
+    t.SetFileOrder();
+    while (t.Next() == 0)
+      out.insert(tags.Layout().Get(tags.Buffer(), 1).ToText() + "/" + tags.Layout().Get(tags.Buffer(), 2).ToText());
+    return out;
+  };
+
+  TS_->TBL = 1;
+  ASSERT_EQ(TagSet_Access->TryFetch(TS__TblKey), 0);
+  TS_->USR = 11;
+  ASSERT_EQ(TagSet_Relations->Update(), 0);
+  EXPECT_EQ(owners(TagFile_), (std::multiset<std::string>{"11/1", "11/1", "11/1", "10/2", "10/2"}));
+  EXPECT_EQ(owners(TagFilePos_), (std::multiset<std::string>{"11/1", "11/1", "11/1", "10/2", "10/2"}));
+
+  ASSERT_EQ(TagSet_Access->TryFetch(TS__TblKey), 0);
+  ASSERT_EQ(TagSet_Relations->Delete(), 0);
+  EXPECT_EQ(owners(TagFile_), (std::multiset<std::string>{"10/2", "10/2"}));
+  EXPECT_EQ(owners(TagFilePos_), (std::multiset<std::string>{"10/2", "10/2"}));
+  EXPECT_EQ(TagSet_.Handle().Records(), 1);
+}
+
+}  // namespace
