@@ -14,15 +14,38 @@ using e2e::Program;
 
 constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 
-TEST(Program, StartsHiddenInTheNotificationAreaWithABlankMasterPassword) {
+TEST(Program, StartsHiddenInTheNotificationAreaWithABlankMasterPasswordAndTheAccountListOpen) {
   const std::wstring folder = e2e::MakeFolder(L"blank");
-  e2e::WriteData(folder, true, "", {});
+  e2e::WriteData(folder, true, "", {Account{}});
   Program program(folder);
   ASSERT_TRUE(program.Started());
   HWND frame = program.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 10000));
   EXPECT_TRUE(gui::PumpUntil([&] { return e2e::TrayIconShown(frame); }, 10000));
+  EXPECT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
+}
+
+TEST(Program, SendTypesTheSelectedAccountIntoNotepad) {
+  const std::wstring folder = e2e::MakeFolder(L"send");
+  e2e::WriteData(folder, true, "", {Account{.password = "p[w]{x}", .pattern = "*Notepad*"}});
+  gui::Notepad notepad;
+  ASSERT_NE(notepad.edit, nullptr);
+  Program program(folder);
+  HWND frame = program.WaitWindow(FrameTitle);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
+  gui::PumpUntil([] { return false; }, 1000);
+  EXPECT_EQ(gui::TextOf(notepad.edit), "");
+
+  // Win+P presses the account list's Send button; the list's only account is selected.
+  ASSERT_TRUE(gui::ToFront(notepad.window));
+  e2e::PressKeys({VK_LWIN, 'P'});
+  const std::string typed = "jsmith\tp[w]{x}\r\n";
+  std::string got;
+  EXPECT_TRUE(gui::PumpUntil([&] { return (got = gui::TextOf(notepad.edit)) == typed; }, 15000)) << got;
+  gui::PumpUntil([] { return false; }, 2000);
+  EXPECT_EQ(gui::TextOf(notepad.edit), typed);
 }
 
 TEST(Program, AWatchedAccountTypesOnceIntoANotepadOpenedAfterTheStart) {

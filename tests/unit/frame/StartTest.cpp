@@ -38,6 +38,11 @@ TEST_F(FrameTest, StartsInTheStateTheMasterRecordCallsFor) {
     EXPECT_EQ(frame.Title(), "Qel Orvalis");
     EXPECT_EQ(LoggedOn.load(), c.loggedOn);
     EXPECT_EQ(FrameShown(), c.shown);
+    // Logging on opens the account list on a thread of its own.
+    EXPECT_EQ(AccountListThread.load() != 0, c.loggedOn);
+    if (c.loggedOn) {
+      EXPECT_EQ(ui_.ActiveWindow(AccountListThread.load()).Title(), "Passwords");
+    }
     EXPECT_TRUE(desktop_.TrayIcon(link_.frame, 101).has_value());
     EXPECT_TRUE(frame.Enabled(ExitItem));
     EXPECT_TRUE(frame.Enabled(TileItem));
