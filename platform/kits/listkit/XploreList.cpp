@@ -1,6 +1,7 @@
 #include "platform/kits/listkit/XploreList.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -359,7 +360,12 @@ void XploreList::Menu() {
 }
 
 void XploreList::Exported(bool ok, const std::string& path) {
-  if (ok) Message("The list was exported to " + os::FileIdentity(path) + ".", "Export", MessageIcon::Information);
+  // The file's full name, as the user finds it.
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+  const std::u8string name = full.u8string();
+  const std::string shown = ec ? path : std::string(name.begin(), name.end());
+  if (ok) Message("The list was exported to " + shown + ".", "Export", MessageIcon::Information);
   else Message(path + " could not be written: " + ErrorText(), "Export", MessageIcon::Exclamation);
 }
 

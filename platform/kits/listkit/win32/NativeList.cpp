@@ -6,6 +6,8 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "platform/kits/listkit/XploreList.h"
 #include "platform/ui/win32/Win32Backend.h"
@@ -37,6 +39,13 @@ struct Hook {
   Control list;
 };
 
+// The list views hooked, with their hooks (each is used on its own window's thread).
+std::mutex hooksMutex;
+std::map<HWND, Hook*>& Hooks() {
+  static std::map<HWND, Hook*> hooks;
+  return hooks;
+}
+
 int ColumnAt(const Hook& h, int item) {
   std::vector<int> shown = ShownColumns(*h.window, h.list);
   return item >= 0 && item < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(item)] : 0;
@@ -46,6 +55,10 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id
   auto* hook = reinterpret_cast<Hook*>(ref);
   if (msg == WM_NCDESTROY) {
     RemoveWindowSubclass(hwnd, ListProc, id);
+    {
+      std::lock_guard lock(hooksMutex);
+      Hooks().erase(hwnd);
+    }
     delete hook;
     return DefSubclassProc(hwnd, msg, wp, lp);
   }
@@ -96,23 +109,24 @@ double UnitsPerPixel(const Window& w, Control list, HWND hwnd) {
 void HookHeadings(Window& w, Control list, XploreList* kit) {
   HWND hwnd = ListOf(w, list);
   if (!hwnd) return;
-  DWORD_PTR ref = 0;
-  const bool hooked = GetWindowSubclass(hwnd, ListProc, HookId, &ref) != FALSE;
+  std::lock_guard lock(hooksMutex);
+  auto it = Hooks().find(hwnd);
   if (!kit) {
-    if (hooked) {
+    if (it != Hooks().end()) {
       RemoveWindowSubclass(hwnd, ListProc, HookId);
-      delete reinterpret_cast<Hook*>(ref);
+      delete it->second;
+      Hooks().erase(it);
     }
     return;
   }
-  if (hooked) {
-    auto* h = reinterpret_cast<Hook*>(ref);
-    h->kit = kit;
-    h->window = &w;
+  if (it != Hooks().end()) {
+    it->second->kit = kit;
+    it->second->window = &w;
     return;
   }
   auto* h = new Hook{kit, &w, list};
-  if (!SetWindowSubclass(hwnd, ListProc, HookId, reinterpret_cast<DWORD_PTR>(h))) delete h;
+  if (SetWindowSubclass(hwnd, ListProc, HookId, reinterpret_cast<DWORD_PTR>(h))) Hooks()[hwnd] = h;
+  else delete h;
 }
 
 bool NativeWidths(const Window& w, Control list, std::vector<int>& widths) {
