@@ -106,7 +106,7 @@ rt::WindowDecl FrameLayout() {
   using rt::CtrlKey;
   using rt::KeyOf;
   using rt::StdAction;
-  return rt::window("Qel Orvalis", {0, 0, 420, 260})
+  return rt::window("Qel Orvalis", {0, 0, 500, 320})
       .frame()
       .resizable()
       .maximizeBox()
