@@ -9,7 +9,6 @@
 #include "data/TagQueues.h"
 #include "desktop/SendKeys.h"
 #include "frame/Main.h"
-#include "platform/core/IniFile.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
@@ -19,23 +18,6 @@ rt::ErrorReporter GlobalErrorReporter;
 rt::IniStore GlobalIniStore;
 
 namespace {
-
-// The INI store's entries in the INI file itself: every change is written at once.
-class IniFileEntries : public rt::IniEntries {
- public:
-  explicit IniFileEntries(std::string path) : file_(std::move(path)) {}
-  std::optional<std::string> Get(std::string_view section, std::string_view entry) const override {
-    if (!file_.Has(section, entry)) return std::nullopt;
-    return file_.GetText(section, entry);
-  }
-  void Put(std::string_view section, std::string_view entry, std::string_view value) override {
-    file_.SetText(section, entry, value);
-  }
-  bool Save() override { return true; }
-
- private:
-  rt::IniFile file_;
-};
 
 std::atomic<void (*)()> frameProcedure{nullptr};
 std::mutex observerMutex;
@@ -87,7 +69,7 @@ void ProgramMain() {
   Step("SetHelpFile");
   GlobalErrorReporter.Init();
   Step("GlobalErrorReporter.Init");
-  GlobalIniStore.Init(std::make_unique<IniFileEntries>("Orvalis.INI"));
+  GlobalIniStore.Init("Orvalis.INI");
   Step("GlobalIniStore.Init");
   InitTables();
   Step("InitTables");
