@@ -302,7 +302,10 @@ void XploreList::SaveLayout(std::string_view section, std::string_view list, std
                             bool saveFlag) {
   if (!ini_ || columns_.empty()) return;
   std::string widths;
-  for (int w : ColumnWidths()) widths += (widths.empty() ? "" : ",") + std::to_string(w);
+  for (int w : ColumnWidths()) {
+    if (!widths.empty()) widths += ',';
+    widths += std::to_string(w);
+  }
   ini_->SetText(section, FormatKey(list), Format());
   ini_->SetText(section, WidthsKey(list), widths);
   if (saveFlag && !IsBlank(currentColumn)) ini_->SetText(section, ColumnKey(list), Clip(currentColumn));
