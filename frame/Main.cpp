@@ -12,11 +12,14 @@
 #include "data/Tables.h"
 #include "desktop/DesktopEvents.h"
 #include "desktop/HotKeys.h"
+#include "desktop/LookupKeyClass.h"
+#include "desktop/MouseWheelClass.h"
 #include "desktop/SessionEnd.h"
 #include "desktop/TrayIcon.h"
 #include "desktop/TrayWindowProc.h"
 #include "desktop/WindowList.h"
 #include "desktop/WindowRuntimeLink.h"
+#include "frame/BrowseOVPAS.h"
 #include "frame/CloseWindows.h"
 #include "frame/Globals.h"
 #include "frame/Watch.h"
@@ -103,7 +106,7 @@ rt::WindowDecl FrameLayout() {
   using rt::CtrlKey;
   using rt::KeyOf;
   using rt::StdAction;
-  return rt::window("Qel Orvalis", {0, 0, 420, 260})
+  return rt::window("Qel Orvalis", {0, 0, 500, 320})
       .frame()
       .resizable()
       .maximizeBox()
@@ -194,7 +197,7 @@ constexpr std::size_t ListStack = 50000;
 constexpr std::size_t WindowStack = 25000;
 
 const StartedWindow StartedWindows[] = {
-    {PasswordsItem, "BrowseOVPAS", ListStack, nullptr},
+    {PasswordsItem, "BrowseOVPAS", ListStack, &BrowseOVPAS},
     {CategoriesItem, "BrowseOVCAT", ListStack, nullptr},
     {ThemesItem, "BrowseOVGSD", ListStack, nullptr},
     {AddPasswordItem, "Wizard:AddPassword", WindowStack, nullptr},
@@ -307,6 +310,8 @@ class MainFrame : public rt::WindowController {
   FrameTrayIconClass FrameTrayIcon;
   HotKeyClass FrameHotKeys;
   SessionEndClass FrameSessionEnd;
+  LookupKeyClass lookupKeys_;
+  MouseWheelClass mouseWheel_;
   rt::PopupMenu trayMenu_;
   rt::ToolbarRouter toolbar_;
   bool exit_ = false;
@@ -334,6 +339,7 @@ int MainFrame::FrameInit() {
   auto& desktop = rt::os::CurrentDesktop();
   FrameWindowHandle = CurrentWindowRuntime().CurrentWindow();
   DesktopWindowHandle = desktop.DesktopWindow();
+  lookupKeys_.Init(W(), rt::F5Key, 0);
 
   FrameTrayIcon.Init(101, false, false, "0Orvalis_ico", "Orvalis");
   InstallTrayWindowProc(FrameWindowHandle.load(), rt::ThisThread());
@@ -342,6 +348,7 @@ int MainFrame::FrameInit() {
   FrameHotKeys.AddKey("WinS");
   FrameHotKeys.AddKey("WinP");
   FrameHotKeys.Enable();
+  mouseWheel_.Init(W());
   FrameSessionEnd.Init(1, 1);
   GlobalIniStore.RestoreWindow(Procedure, W());
   BuildTrayMenu();
@@ -413,8 +420,10 @@ void MainFrame::ReadMasterRecord() {
   } else {
     EnterLoggedOff();
   }
+  // The tray icon hides the frame on its iconized event. The window itself is not iconized: once
+  // hidden in the notification area it is no longer iconic, and a window that still counted as
+  // iconized would never have its position saved again.
   rt::Post(rt::EventIconized);
-  W().Set(0, rt::Prop::Iconize, 1);
 }
 
 void MainFrame::FrameAsk() {
@@ -431,6 +440,7 @@ int MainFrame::FrameKill() {
     tablesOpened_ = false;
   }
   FrameSessionEnd.Kill();
+  mouseWheel_.Kill();
   FrameHotKeys.Kill();
   if (FrameWindowHandle.load() != 0) RemoveTrayWindowProc(FrameWindowHandle.load());
   FrameTrayIcon.Kill();
@@ -438,6 +448,7 @@ int MainFrame::FrameKill() {
   // Saved while the window is still there to be measured.
   if (Opened() && W().Get(0, rt::Prop::Opened).IsTrue()) SaveWindowPosition(GlobalIniStore, W(), Procedure);
   toolbar_.Kill();
+  lookupKeys_.Kill();
   const int level = WindowController::Kill();
   if (runningFrame == this) runningFrame = nullptr;
   FrameWindowHandle = 0;
@@ -505,7 +516,9 @@ int MainFrame::FrameEvent() {
 
 int MainFrame::FrameFieldEvent() {
   if (Field() == ExitItem) exit_ = true;
-  return WindowController::OnFieldEvent();
+  const int level = WindowController::OnFieldEvent();
+  if (Opened()) lookupKeys_.OnEvent(W());
+  return level;
 }
 
 int MainFrame::FrameWindowEvent() {
@@ -518,7 +531,7 @@ int MainFrame::FrameWindowEvent() {
     case HotKeyEvent: TakeHotKey(); break;
     case rt::EventCloseWindow:
       if (!exit_) {
-        W().Set(0, rt::Prop::Iconize, 1);
+        // Hidden in the notification area by the tray icon (see ReadMasterRecord).
         rt::Post(rt::EventIconize);
         return rt::LevelNotify;
       }

@@ -179,6 +179,8 @@ void SendToTargetWindow() {
   if (!BringToFront(target)) return Show(NoFocusMessage);
   const std::vector<SendPart> parts = ExpandActionTokens(*PAS, rt::Today());
   if (PAS->Wait != 0) Pause(PAS->Wait * 1000);
+  // A log-off during the wait ends the send: nothing is typed once the user is logged off.
+  if (!LoggedOn.load()) return;
   desktop.SetForeground(target);
   desktop.SetActive(target);
   desktop.SetFocus(target);

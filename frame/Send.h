@@ -15,6 +15,8 @@
 // Types the calling thread's current account (PAS) into its target window: the first window
 // whose title matches the account's pattern, or with a blank pattern the last foreground window
 // outside the program. Failures are shown under the caption "Cannot Send" and nothing is typed.
+// Nothing is typed either once the user has been logged off (the account list calls it only while
+// logged on; a log-off may come during the account's delay).
 void SendToTargetWindow();
 
 // The action text with its ten tokens ("[PASSWORD]", "[DESCRIPTION]", "[NAME]", "[URL]",

@@ -70,6 +70,17 @@ class RoutesTest : public FrameTest {
     FrameTest::SetUp();
     TakeAccepted();
   }
+  // The frame logged on with the master password given, without the account list that the
+  // log-on opened: the stand-in takes its place where a test needs one.
+  void StartFrameWithoutAccountList(std::string_view password) {
+    AddMaster(password);
+    StartFrame();
+    if (const int list = AccountListThread.load()) {
+      ASSERT_TRUE(ui_.ActiveWindow(list).Close());
+      ASSERT_TRUE(ui_.WaitThreadEnded(list));
+    }
+    ASSERT_EQ(AccountListThread.load(), 0);
+  }
   int StartList() {
     const int t = ui_.Start([] {
       StandInAccountList list;
@@ -105,8 +116,7 @@ class RoutesTest : public FrameTest {
 };
 
 TEST_F(RoutesTest, SendAndStartUrlDoNothingWithoutAnAccountList) {
-  AddMaster("");
-  StartFrame();
+  StartFrameWithoutAccountList("");
   ASSERT_TRUE(Frame().Press(SendItem));
   PressWinP();
   const auto items = TrayMenu("");
@@ -120,8 +130,7 @@ TEST_F(RoutesTest, SendAndStartUrlDoNothingWithoutAnAccountList) {
 }
 
 TEST_F(RoutesTest, SendAndStartUrlReachTheOpenAccountList) {
-  AddMaster("");
-  StartFrame();
+  StartFrameWithoutAccountList("");
   StartList();
   ASSERT_TRUE(Frame().Press(SendItem));
   EXPECT_EQ(TakeAccepted(), std::vector<int>{ListSendButton});
@@ -137,8 +146,7 @@ TEST_F(RoutesTest, SendAndStartUrlReachTheOpenAccountList) {
 }
 
 TEST_F(RoutesTest, NothingReachesTheAccountListWhileLoggedOff) {
-  AddMaster("abc");
-  StartFrame();
+  StartFrameWithoutAccountList("abc");
   StartList();
   ASSERT_TRUE(rt::Post(rt::EventAccepted, SendItem, 1));
   ui_.Settle();
@@ -151,8 +159,7 @@ TEST_F(RoutesTest, NothingReachesTheAccountListWhileLoggedOff) {
 }
 
 TEST_F(RoutesTest, ToolbarRecordButtonsGoToTheActiveWindowNeverBackToTheFrame) {
-  AddMaster("");
-  StartFrame();
+  StartFrameWithoutAccountList("");
   // With only the frame open the buttons go nowhere.
   ASSERT_TRUE(Frame().Press(rt::ToolbarChange));
   EXPECT_TRUE(TakeAccepted().empty());
@@ -163,8 +170,7 @@ TEST_F(RoutesTest, ToolbarRecordButtonsGoToTheActiveWindowNeverBackToTheFrame) {
 }
 
 TEST_F(RoutesTest, LogOffClosesAFormOverAListAndTheListUnderIt) {
-  AddMaster("");
-  StartFrame();
+  StartFrameWithoutAccountList("");
   const int list = StartList();
   ASSERT_TRUE(ui_.ActiveWindow(list).Press(ListChangeButton));
   ASSERT_EQ(ui_.ActiveWindow(list).Title(), "Change Password Account");
@@ -175,8 +181,7 @@ TEST_F(RoutesTest, LogOffClosesAFormOverAListAndTheListUnderIt) {
 }
 
 TEST_F(RoutesTest, TrayExitEndsTheProgramAndARecreatedTaskbarGetsTheIconBack) {
-  AddMaster("");
-  StartFrame();
+  StartFrameWithoutAccountList("");
   desktop_.RecreateTaskbar();
   ui_.Settle();
   const auto icon = desktop_.TrayIcon(link_.frame, 101);

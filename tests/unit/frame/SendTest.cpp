@@ -31,6 +31,7 @@ class SendTest : public FrameTest {
     // The program's frame stands on the desktop as the frame sets it.
     FrameWindowHandle = link_.frame;
     DesktopWindowHandle = desktop_.DesktopWindow();
+    LoggedOn = true;
   }
 
   // Runs the Send of an account on a thread of its own, as the account list does.
@@ -157,6 +158,17 @@ TEST_F(SendTest, ValuesAreTypedExactlyAsTheyStand) {
                            .notes = "secret notes"});
   EXPECT_TRUE(ui_.WaitThreadEnded(t));
   EXPECT_EQ(desktop_.Typed(notepad), "[NOTES]\tp[tab]w[[x]]\n");
+}
+
+TEST_F(SendTest, ALogOffDuringTheDelayEndsTheSend) {
+  const WindowHandle notepad = AddProgramWindow("Untitled - Notepad");
+  const int t = StartSend({.pattern = "*Notepad*", .wait = 2});
+  ui_.Advance(1000);
+  LoggedOn = false;
+  ui_.Advance(1000);
+  EXPECT_TRUE(ui_.WaitThreadEnded(t));
+  EXPECT_EQ(desktop_.Typed(notepad), "");
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(SendTest, TheDelayStartsTheTypingLaterWithTheTargetInFrontAgain) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/frame/FrameFixture.h"
+#include "platform/core/Picture.h"
 #include "platform/core/Random.h"
 #include "platform/core/Text.h"
 
@@ -38,6 +39,11 @@ TEST_F(FrameTest, StartsInTheStateTheMasterRecordCallsFor) {
     EXPECT_EQ(frame.Title(), "Qel Orvalis");
     EXPECT_EQ(LoggedOn.load(), c.loggedOn);
     EXPECT_EQ(FrameShown(), c.shown);
+    // Logging on opens the account list on a thread of its own.
+    EXPECT_EQ(AccountListThread.load() != 0, c.loggedOn);
+    if (c.loggedOn) {
+      EXPECT_EQ(ui_.ActiveWindow(AccountListThread.load()).Title(), "Passwords");
+    }
     EXPECT_TRUE(desktop_.TrayIcon(link_.frame, 101).has_value());
     EXPECT_TRUE(frame.Enabled(ExitItem));
     EXPECT_TRUE(frame.Enabled(TileItem));
@@ -73,6 +79,27 @@ TEST_F(FrameTest, ClosingTheWindowHidesItAndOnlyExitEndsTheProgram) {
 
   ASSERT_TRUE(Frame().Press(ExitItem));
   EXPECT_TRUE(ui_.WaitThreadEnded(1));
+}
+
+TEST_F(FrameTest, TheStatusBarShowsTheDefaultTargetAndTheClock) {
+  AddMaster("");
+  StartFrame();
+  EXPECT_EQ(Frame().Get(0, rt::Prop::Timer).ToInteger(), 100);
+  EXPECT_EQ(Frame().Raw()->Status(3), "Saturday, " + rt::Format(rt::Value(rt::DayNumber(2026, 3, 14)), "@d17"));
+  EXPECT_EQ(Frame().Raw()->Status(4), rt::Format(rt::Value(12 * 360000), "@t7"));
+
+  const rt::os::WindowHandle notepad = AddProgramWindow("Untitled - Notepad");
+  desktop_.BringToFront(notepad);
+  Tick();
+  EXPECT_EQ(LastForegroundWindow.load(), notepad);
+  EXPECT_EQ(Frame().Raw()->Status(2), "Default target: Untitled - Notepad");
+  // The program's own windows do not count; a target that has closed leaves the text as it was.
+  desktop_.BringToFront(link_.frame);
+  desktop_.RemoveWindow(notepad);
+  Tick();
+  EXPECT_EQ(LastForegroundWindow.load(), notepad);
+  EXPECT_EQ(Frame().Raw()->Status(2), "Default target: Untitled - Notepad");
+  EXPECT_EQ(Frame().Raw()->Status(4), rt::Format(rt::Value(12 * 360000 + 200), "@t7"));
 }
 
 TEST_F(FrameTest, KeepsOnlyTheMasterRecordWithTheLowestIdentifier) {
