@@ -256,7 +256,6 @@ int ViewAccess::StreamFetch(int direction) {
     return rc;
   }
   pending_ = Pending::None;
-  lastDirection_ = direction;
   for (;;) {
     rc = step(direction);
     if (rc != 0) return rc;

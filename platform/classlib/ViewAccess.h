@@ -146,7 +146,6 @@ class ViewAccess {
   Position pendingPosition_;
   bool pendingIncluding_ = true;
   Value pendingValue_;
-  int lastDirection_ = 0;
   Position currentPosition_;
 
   // Orders without a key: the records sorted in memory.

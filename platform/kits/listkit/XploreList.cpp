@@ -19,10 +19,11 @@ namespace rt {
 
 namespace {
 
-// The kits running, by thread, for clicks on headings that come from other threads.
+// The kits running, by thread (a picker opened over a list runs on the list's thread: the last
+// one is the thread's active window's), for clicks on headings that come from other threads.
 std::mutex kitsMutex;
-std::map<int, XploreList*>& Kits() {
-  static std::map<int, XploreList*> kits;
+std::map<int, std::vector<XploreList*>>& Kits() {
+  static std::map<int, std::vector<XploreList*>> kits;
   return kits;
 }
 
@@ -52,14 +53,17 @@ void XploreList::Init(WindowController& window, ListController& list, QueueBase&
   ini_ = std::make_unique<IniFile>(std::move(iniFile));
   thread_ = ThisThread();
   std::lock_guard lock(kitsMutex);
-  Kits()[thread_] = this;
+  Kits()[thread_].push_back(this);
 }
 
 void XploreList::Kill() {
   {
     std::lock_guard lock(kitsMutex);
     auto it = Kits().find(thread_);
-    if (it != Kits().end() && it->second == this) Kits().erase(it);
+    if (it != Kits().end()) {
+      std::erase(it->second, this);
+      if (it->second.empty()) Kits().erase(it);
+    }
   }
   if (window_ && window_->Opened() && list_) listkit::HookHeadings(window_->W(), list_->LISTCONTROL, nullptr);
   window_ = nullptr;
@@ -139,8 +143,8 @@ int XploreList::PreviewReport(preview::PreviewQueue& pages, preview::Report& rep
 bool XploreList::ClickHeading(int thread, int listColumn, bool right) {
   std::lock_guard lock(kitsMutex);
   auto it = Kits().find(thread);
-  if (it == Kits().end() || !it->second->list_) return false;
-  XploreList& kit = *it->second;
+  if (it == Kits().end() || it->second.empty() || !it->second.back()->list_) return false;
+  XploreList& kit = *it->second.back();
   kit.clicked_ = listColumn;
   return Post(right ? EventHeaderMenu : EventSortColumn, kit.list_->LISTCONTROL, thread);
 }

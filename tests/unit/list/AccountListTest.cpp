@@ -2,6 +2,7 @@
 // icons, the clipboard, Send, the globals the frame reads, and what a change tells the frame.
 #include <atomic>
 
+#include "platform/core/Picture.h"
 #include "platform/ui/Keys.h"
 #include "tests/unit/list/ListFixture.h"
 
@@ -294,6 +295,16 @@ TEST_F(AccountListWindow, TabsChooseTheOrderAndTheLocatorFindsAsTheUserTypes) {
   EXPECT_EQ(w.Choice(AccountList), 3);
   EXPECT_TRUE(w.Choose(SortSheet, 3));  // "Name"
   EXPECT_EQ(ColumnTexts(w, 4), (std::vector<std::string>{"xray", "yak", "zed"}));
+}
+
+TEST_F(AccountListWindow, TheDateLocatorFindsWhenItsEntryIsCompleted) {
+  const int t = Today();
+  AddAccounts({{"A", "Soon", "", "", t + 1}, {"B", "Later", "", "", t + 10}, {"C", "Latest", "", "", t + 20}});
+  WindowProbe w = StartList();
+  EXPECT_TRUE(w.Choose(SortSheet, 6));  // "Expiry"
+  EXPECT_EQ(ColumnTexts(w, 3), (std::vector<std::string>{"Soon", "Later", "Latest"}));
+  EXPECT_TRUE(w.Type(ExpiryLocator, rt::Format(rt::Value(t + 5), "@d17")));
+  EXPECT_EQ(w.Cell(AccountList, w.Choice(AccountList), 3), "Later");
 }
 
 TEST_F(AccountListWindow, AMoveToANegativePlaceIsKeptAsOneAndTheNextStartRestoresIt) {
