@@ -61,7 +61,10 @@ bool ReadBmp(const std::string& path, Raster& raster) {
   const std::uint32_t offset = Get32(in, 10);
   const int width = static_cast<int>(Get32(in, 18));
   const int height = static_cast<int>(Get32(in, 22));
-  if (width <= 0 || height <= 0 || (static_cast<unsigned char>(in[28]) != 24)) return false;
+  // A page image is at most a few thousand pixels each way; anything else is no file of ours.
+  constexpr int Largest = 20000;
+  if (width <= 0 || height <= 0 || width > Largest || height > Largest || static_cast<unsigned char>(in[28]) != 24)
+    return false;
   const std::size_t stride = Stride(width);
   if (offset + stride * static_cast<std::size_t>(height) > in.size()) return false;
   raster = Raster(width, height);

@@ -197,7 +197,8 @@ class PreviewWindow {
     offsetX_ = std::clamp(offsetX_, 0, maxX_);
     offsetY_ = std::clamp(offsetY_, 0, maxY_);
     const int left = (areaW_ - viewW) / 2;
-    const int srcX = static_cast<int>(offsetX_ / scale), srcY = static_cast<int>(offsetY_ / scale);
+    const int srcX = std::min(raster_->width - 1, static_cast<int>(offsetX_ / scale));
+    const int srcY = std::min(raster_->height - 1, static_cast<int>(offsetY_ / scale));
     const int srcW = std::max(1, std::min(raster_->width - srcX, static_cast<int>(std::ceil(viewW / scale)))),
               srcH = std::max(1, std::min(raster_->height - srcY, static_cast<int>(std::ceil(viewH / scale))));
     std::string shown = file;

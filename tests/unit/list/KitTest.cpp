@@ -299,7 +299,7 @@ TEST(KitPrint, CopiesAreListedCollatedAndThePrinterPrintsOne) {
   for (const auto& f : files) EXPECT_FALSE(rt::os::FileExists(f)) << f;
 }
 
-TEST(KitPrint, APageRendersToAnImageOfItsSize) {
+TEST_F(Kit, APageRendersToAnImageOfItsSize) {
   rt::preview::Page page;
   page.Box(1000, 1000, 2000, 1000, 0);
   page.Line(500, 5000, 8000, 5000);
@@ -317,6 +317,25 @@ TEST(KitPrint, APageRendersToAnImageOfItsSize) {
   for (int x = 50; x < 450; ++x)
     for (int y = 600; y < 620; ++y) ink += image.Grey(x, y) < 200 ? 1 : 0;
   EXPECT_GT(ink, 20) << "the text leaves ink";
+
+  // A page image that was cut short or claims another size is not read.
+  std::string bytes = ReadAll(path);
+  struct Damage {
+    const char* what;
+    std::function<void(std::string&)> apply;
+  } damages[] = {
+      {"cut short", [](std::string& b) { b.resize(b.size() / 2); }},
+      {"too wide", [](std::string& b) { b[21] = 0x7F; }},
+      {"not 24 bits", [](std::string& b) { b[28] = 8; }},
+      {"no header", [](std::string& b) { b.resize(20); }},
+  };
+  for (const Damage& d : damages) {
+    std::string damaged = bytes;
+    d.apply(damaged);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    rt::preview::Raster r(1, 1);
+    EXPECT_FALSE(rt::preview::ReadBmp(path, r)) << d.what;
+  }
   std::filesystem::remove(path);
 }
 
