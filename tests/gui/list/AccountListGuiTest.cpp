@@ -25,6 +25,7 @@
 #include "platform/ui/Run.h"
 #include "tests/gui/ui/NativeDriver.h"
 #include "tests/gui/ui/TestFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class ListGui : public ::testing::Test {
     rt::SetKeyDerivationIterations(10);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("orvlistgui-" + std::string(info->name()));
+    dir_ = rt::test::UniqueTempPath("orvlistgui-" + std::string(info->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

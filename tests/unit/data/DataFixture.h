@@ -24,6 +24,7 @@
 #include "platform/kits/upgrade/UpgradeKit.h"
 #include "platform/os/fake/FakeDesktop.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "tests/support/TempDir.h"
 
 namespace datatest {
 
@@ -46,8 +47,7 @@ class DataTest : public ::testing::Test {
     rt::SetKeyDerivationIterations(10);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("orvdata-" + std::string(info->test_suite_name()) + "-" + info->name());
+    dir_ = rt::test::UniqueTempPath("orvdata-" + std::string(info->test_suite_name()) + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

@@ -10,6 +10,7 @@
 #include "platform/ui/Run.h"
 #include "tests/support/UiDriver.h"
 #include "tests/unit/data/DataFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class ProgramMainRun : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(rt::StartRuntime());
     home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / "orvdata-ProgramMain";
+    dir_ = rt::test::UniqueTempPath("orvdata-ProgramMain");
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/Runtime.h"
+#include "tests/support/TempDir.h"
 
 namespace drivertest {
 
@@ -17,8 +18,7 @@ class DriverTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(rt::StartRuntime());
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("orvdrivers-" + std::string(info->test_suite_name()) + "-" + info->name());
+    dir_ = rt::test::UniqueTempPath("orvdrivers-" + std::string(info->test_suite_name()) + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -34,6 +34,7 @@
 #include "platform/ui/Window.h"
 #include "tests/support/UiDriver.h"
 #include "tests/unit/frame/FakeFrameLink.h"
+#include "tests/support/TempDir.h"
 
 namespace frametest {
 
@@ -59,8 +60,7 @@ class FrameTest : public ::testing::Test {
     rt::SetKeyDerivationIterations(10);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("orvframe-" + std::string(info->test_suite_name()) + "-" + info->name());
+    dir_ = rt::test::UniqueTempPath("orvframe-" + std::string(info->test_suite_name()) + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

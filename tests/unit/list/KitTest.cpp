@@ -11,6 +11,7 @@
 #include "platform/os/File.h"
 #include "platform/ui/Keys.h"
 #include "tests/unit/list/ListFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace listtest {
 namespace {
@@ -304,7 +305,7 @@ TEST_F(Kit, APageRendersToAnImageOfItsSize) {
   page.Box(1000, 1000, 2000, 1000, 0);
   page.Line(500, 5000, 8000, 5000);
   page.Text(500, 6000, 4000, 200, "Hello", 10);
-  const std::string path = (std::filesystem::temp_directory_path() / "orvlist-page.bmp").string();
+  const std::string path = rt::test::UniqueTempPath("orvlist-page").string() + ".bmp";
   ASSERT_TRUE(rt::preview::RenderPageImage(page, path, 100));
   rt::preview::Raster image(1, 1);
   ASSERT_TRUE(rt::preview::ReadBmp(path, image));

@@ -27,6 +27,7 @@
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiDriver.h"
+#include "tests/support/TempDir.h"
 
 namespace listtest {
 
@@ -82,8 +83,7 @@ class ListTest : public ::testing::Test {
     rt::SetKeyDerivationIterations(10);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("orvlist-" + std::string(info->test_suite_name()) + "-" + info->name());
+    dir_ = rt::test::UniqueTempPath("orvlist-" + std::string(info->test_suite_name()) + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
