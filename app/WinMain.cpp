@@ -1,10 +1,12 @@
 // Orvalis.exe's entry point: start the runtime, run the program, stop the runtime.
 #include <windows.h>
 
+#include "data/ProgramMain.h"
 #include "platform/core/Runtime.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!rt::StartRuntime()) return 1;
+  ProgramMain();
   rt::StopRuntime();
   return 0;
 }

@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
 #include "platform/store/Table.h"
+#include "tests/support/TempDir.h"
 
 namespace storetest {
 
@@ -92,16 +94,13 @@ class StoreTest : public ::testing::Test {
   void SetUp() override {
     rt::SetKeyDerivationIterations(10);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / ("orvstore-" + std::string(info->test_suite_name()) + "-" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    temp_ = std::make_unique<rt::test::TempDir>(std::string("store-") + info->test_suite_name() + "-" + info->name());
+    dir_ = temp_->Path();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { temp_.reset(); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
+  std::unique_ptr<rt::test::TempDir> temp_;
   std::filesystem::path dir_;
 };
 

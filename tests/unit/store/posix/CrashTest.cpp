@@ -59,8 +59,18 @@ int Committed(const std::string& file) {
   rt::Table counter(CategoryDecl(file + "\\!Category", "owner"));
   accounts.SetBuffer(&a);
   counter.SetBuffer(&c);
-  EXPECT_EQ(accounts.Open(rt::ReadOnlyDenyNone), 0);
-  EXPECT_EQ(counter.Open(rt::ReadOnlyDenyNone), 0);
+  // The writer creates its two tables one after the other, before its first commit: a kill in
+  // between leaves a file without the second table (or without either), and no commit.
+  const int accountsOpen = accounts.Open(rt::ReadOnlyDenyNone);
+  const int counterOpen = counter.Open(rt::ReadOnlyDenyNone);
+  if (accountsOpen == rt::FileNotFound || counterOpen == rt::FileNotFound) {
+    if (accountsOpen == 0) {
+      EXPECT_EQ(accounts.Records(), 0);
+    }
+    return 0;
+  }
+  EXPECT_EQ(accountsOpen, 0);
+  EXPECT_EQ(counterOpen, 0);
   int n = 0;
   accounts.SetKeyOrder(K_PAS_ID);
   while (accounts.Next() == 0) {

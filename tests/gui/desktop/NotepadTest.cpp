@@ -1,0 +1,170 @@
+// Text typed into Wine's notepad through the real desktop arrives character for character, and
+// the window lister finds notepad and its edit field with its text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/SendKeys.h"
+#include "desktop/WindowList.h"
+#include "tests/gui/desktop/GuiSupport.h"
+
+namespace {
+
+class Notepad : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    notepad = std::make_unique<gui::Notepad>();
+    GlobalSendKeys.Init("[]");
+  }
+  static void TearDownTestSuite() { notepad.reset(); }
+
+  void SetUp() override {
+    ASSERT_NE(notepad->window, nullptr) << "notepad did not start";
+    ASSERT_NE(notepad->edit, nullptr);
+  }
+
+  // Empties notepad, brings it to the front and types the text as one send.
+  bool Type(const std::string& text) {
+    SendMessageW(notepad->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    if (!gui::ToFront(notepad->window)) return false;
+    const std::vector<SendPart> parts{{text, false}};
+    return GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(notepad->window));
+  }
+
+  // What notepad holds once it stops changing into something else than expected.
+  std::string Arrived(const std::string& expected) {
+    std::string got;
+    gui::PumpUntil([&] { return (got = gui::TextOf(notepad->edit)) == expected; }, 5000);
+    return got;
+  }
+
+  static std::unique_ptr<gui::Notepad> notepad;
+};
+
+std::unique_ptr<gui::Notepad> Notepad::notepad;
+
+struct TypedCase {
+  std::string text;
+  std::string arrives;
+};
+
+TEST_F(Notepad, TypedTextArrivesExactly) {
+  const TypedCase cases[] = {
+      {"Hello World", "Hello World"},
+      {"The quick brown FOX jumps 0123456789", "The quick brown FOX jumps 0123456789"},
+      {"!@#$%^&*()_+-=;:'\",./<>?`~|\\{}", "!@#$%^&*()_+-=;:'\",./<>?`~|\\{}"},
+      {"a[[b] c] [foo] [] [tab", "a[b] c] [foo] [] [tab"},
+      {"one[tab]two[enter]three", "one\ttwo\r\nthree"},
+      {"[+a][+b]c", "ABc"},
+      {"é ü € ß", "é ü € ß"},
+      {"Grüße, ½ → ✓", "Grüße, ½ → ✓"},
+  };
+  for (const TypedCase& c : cases) {
+    EXPECT_TRUE(Type(c.text)) << c.text;
+    EXPECT_EQ(Arrived(c.arrives), c.arrives) << '"' << c.text << '"';
+  }
+}
+
+TEST_F(Notepad, TextArrivesRightWithCapsLockOnAndCapsLockStaysOn) {
+  ASSERT_TRUE(gui::ToFront(notepad->window));
+  auto pressCapsLock = [] {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_CAPITAL;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+  };
+  const bool wasOn = (GetKeyState(VK_CAPITAL) & 1) != 0;
+  pressCapsLock();
+  ASSERT_TRUE(gui::PumpUntil([&] { return ((GetKeyState(VK_CAPITAL) & 1) != 0) != wasOn; }, 2000))
+      << "CapsLock did not toggle";
+  const bool on = !wasOn;
+
+  EXPECT_TRUE(Type("Ab cD"));
+  EXPECT_EQ(Arrived("Ab cD"), "Ab cD");
+  gui::PumpUntil([] { return false; }, 200);
+  EXPECT_EQ((GetKeyState(VK_CAPITAL) & 1) != 0, on);
+  if (on) pressCapsLock();
+}
+
+TEST_F(Notepad, NothingIsTypedWhenTheTargetIsNotInFront) {
+  HWND ours = gui::MakeWindow(L"In front");
+  ASSERT_TRUE(gui::ToFront(ours));
+  SendMessageW(notepad->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"untouched"));
+  const std::vector<SendPart> parts{{"secret", false}};
+  EXPECT_FALSE(GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(notepad->window)));
+  EXPECT_FALSE(GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(ours)));   // our own
+  gui::PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(gui::TextOf(notepad->edit), "untouched");
+  DestroyWindow(ours);
+}
+
+TEST_F(Notepad, TheWindowListerFindsNotepadAndItsEditFieldWithItsText) {
+  SendMessageW(notepad->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"lister text ü"));
+  HWND ours = gui::MakeWindow(L"Our own window");
+
+  FillWindowQueue();
+  int notepadRow = 0;
+  bool ownListed = false;
+  for (int i = 1; i <= Q_WIN->Records(); ++i) {
+    Q_WIN->Get(i);
+    const WindowRow& row = Q_WIN->Buffer();
+    if (row.HANDLE == reinterpret_cast<rt::os::WindowHandle>(notepad->window)) notepadRow = i;
+    if (row.HANDLE == reinterpret_cast<rt::os::WindowHandle>(ours)) ownListed = row.TITLE == "Our own window";
+  }
+  ASSERT_NE(notepadRow, 0);
+  EXPECT_TRUE(ownListed);
+  Q_WIN->Get(notepadRow);
+  EXPECT_EQ(std::string(Q_WIN->Buffer().TITLE.View()), "Untitled - Notepad");
+  EXPECT_EQ(std::string(Q_WIN->Buffer().CLASS.View()), "Notepad");
+
+  FillChildWindowQueue();
+  bool editListed = false;
+  for (int i = 1; i <= Q_CWIN->Records(); ++i) {
+    Q_CWIN->Get(i);
+    const ChildWindowRow& r = Q_CWIN->Buffer();
+    if (r.HANDLE == reinterpret_cast<rt::os::WindowHandle>(notepad->edit)) {
+      editListed = true;
+      EXPECT_EQ(std::string(r.TITLE.View()), "lister text ü");
+      EXPECT_EQ(std::string(r.CLASS.View()), "Edit");
+    }
+  }
+  EXPECT_TRUE(editListed);
+  DestroyWindow(ours);
+}
+
+TEST_F(Notepad, AWindowThatDoesNotAnswerCostsTheListerAtMostItsTimeOut) {
+  // A window of ours without a title, on a thread that stops reading its messages.
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HWND stuck = nullptr;
+  HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread blocked([&] {
+    stuck = gui::MakeWindow(L"");
+    SetEvent(created);
+    WaitForSingleObject(release, 20000);
+    DestroyWindow(stuck);
+  });
+  WaitForSingleObject(created, 5000);
+  ASSERT_NE(stuck, nullptr);
+
+  const DWORD start = GetTickCount();
+  FillWindowQueue();
+  const DWORD took = GetTickCount() - start;
+  bool listed = false;
+  for (int i = 1; i <= Q_WIN->Records(); ++i) {
+    Q_WIN->Get(i);
+    listed |= Q_WIN->Buffer().HANDLE == reinterpret_cast<rt::os::WindowHandle>(stuck);
+  }
+  EXPECT_FALSE(listed);
+  EXPECT_LT(took, 1000u);
+
+  SetEvent(release);
+  blocked.join();
+  CloseHandle(release);
+  CloseHandle(created);
+}
+
+}  // namespace
