@@ -179,7 +179,11 @@ void MenuSelect(NativeWindow& nw, UINT item, UINT flags, HMENU menu) {
   ShowStatusMessage(nw, c ? nw.model->Get(c, Prop::Msg).ToText() : std::string());
 }
 
-void MenuClosed(NativeWindow& nw) { ShowStatusMessage(nw, std::string()); }
+void MenuClosed(NativeWindow& nw) {
+  // Back to the message of the control with the focus, or the window's own text.
+  Control f = nw.model ? nw.model->Focus() : 0;
+  ShowStatusMessage(nw, f ? nw.model->Get(f, Prop::Msg).ToText() : std::string());
+}
 
 int RunPopupMenu(const std::vector<PopupItem>& items) {
   HWND owner = DialogOwner();
