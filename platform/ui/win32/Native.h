@@ -156,7 +156,8 @@ struct EchoScope {
 void OpenNative(Window& w);
 void CloseNative(Window& w);
 void ApplyWindowProp(NativeWindow& nw, Prop p, int index);
-void ShowPending();
+void ShowPending();                 // every window of the thread waiting to be shown
+void ShowIfPending(NativeWindow& nw);
 void LayoutClient(NativeWindow& nw);
 // Pixels of dialog units in the window's font, and back.
 int PxX(const NativeWindow& nw, double du);

@@ -164,6 +164,32 @@ TEST_F(WindowEvents, TooltipsHaveSeveralLines) {
   EXPECT_GT(SendMessageW(tips, TTM_GETMAXTIPWIDTH, 0, 0), 0);
 }
 
+// A frame that starts hidden in the notification area: its start sets it iconized and posts the
+// iconized event, on which a desktop class hides the native window.
+void StartsInTheTray() {
+  auto w = rt::Window::Open(Layout);
+  w->Set(0, rt::Prop::Iconize, 1);
+  w->Post(rt::EventIconized);
+  while (w->Accept()) {
+    if (w->Event() == rt::EventIconized) ShowWindow(static_cast<HWND>(w->NativeHandle()), SW_HIDE);
+    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) w->Close();
+  }
+}
+
+TEST(StartUp, AWindowADesktopClassHidesAtItsStartStaysHidden) {
+  NativeDriver ui;
+  int t = ui.Start(StartsInTheTray);
+  auto w = ui.ActiveWindow(t);
+  ASSERT_TRUE(w);
+  ui.Advance(100);
+  EXPECT_FALSE(IsWindowVisible(w.Handle()));
+  // Shown again from the notification area, it works as usual.
+  ShowWindow(w.Handle(), SW_RESTORE);
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) && !IsIconic(w.Handle()); }));
+  EXPECT_TRUE(w.Type(NameEntry, "Ann"));
+  EXPECT_EQ(w.NativeText(NameEntry), "Ann");
+}
+
 // A window procedure put in front of the window's that takes the wheel (as a desktop class does).
 std::atomic<int> wheels{0};
 WNDPROC before = nullptr;
