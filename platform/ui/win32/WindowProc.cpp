@@ -249,6 +249,12 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
     case MsgFixFocus:
       HandleFixFocus(nw);
       return true;
+    case MsgDialogShown:
+      if (HWND frame = GetAncestor(hwnd, GA_ROOT); frame && frame != hwnd) {
+        EnableWindow(frame, TRUE);
+        EnableWindow(hwnd, FALSE);
+      }
+      return true;
     case MsgRebuildSheet: {
       auto it = nw.controls.find(static_cast<Control>(wp));
       if (it != nw.controls.end() && it->second.kind == ControlKind::Sheet) {

@@ -61,7 +61,7 @@ bool ChangeName(int row) {
 
 // ---- a list window: an MDI child on a thread of its own ----
 
-enum : Control { NameList = 1, ChangeButton };
+enum : Control { NameList = 1, ChangeButton, CheckButton };
 
 class NameRows : public rt::ListSource {
  public:
@@ -76,7 +76,8 @@ const rt::WindowDecl ListLayout = rt::window("Names", {10, 10, 150, 100})
                                       .mdi()
                                       .resizable()
                                       .add(rt::list(NameList, {4, 4, 142, 70}).columns({rt::ListColumn(100, "Name", "@s20")}))
-                                      .add(rt::button(ChangeButton, "&Change", {100, 80, 45, 14}).isDefault());
+                                      .add(rt::button(ChangeButton, "&Change", {100, 80, 45, 14}).isDefault())
+                                      .add(rt::button(CheckButton, "C&heck", {50, 80, 45, 14}));
 
 void BrowseNames() {
   NameRows rows;
@@ -85,6 +86,7 @@ void BrowseNames() {
   while (w->Accept()) {
     if (w->Event() == rt::EventAccepted && w->Field() == ChangeButton && ChangeName(w->Choice(NameList)))
       w->RowsChanged(NameList);
+    if (w->Event() == rt::EventAccepted && w->Field() == CheckButton) rt::Message("All names are fine.", "Check");
     if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) w->Close();
   }
 }
@@ -229,6 +231,24 @@ TEST_F(Mdi, AFormOpenedByAListRunsModallyOnTheListsThread) {
   EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowEnabled(list.Handle()) != 0; }));
   EXPECT_EQ(list.Cell(NameList, 2, 1), "BETA");
   EXPECT_EQ(ui_.ActiveWindow(t).Title(), "Names");
+}
+
+TEST_F(Mdi, AMessageBoxOfAListLeavesTheFrameAndTheOtherListsUsable) {
+  int t2 = OpenList();
+  int t3 = OpenList();
+  auto list2 = ui_.ActiveWindow(t2);
+  auto list3 = ui_.ActiveWindow(t3);
+  EXPECT_TRUE(list2.Press(CheckButton));
+  auto box = ui_.PendingMessage(t2);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "All names are fine.");
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return !IsWindowEnabled(list2.Handle()); }));
+  EXPECT_TRUE(IsWindowEnabled(frame_.Handle()));
+  EXPECT_TRUE(IsWindowEnabled(list3.Handle()));
+  EXPECT_TRUE(list3.Choose(NameList, 3));  // the other list works on
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk, t2));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowEnabled(list2.Handle()) != 0; }));
+  EXPECT_TRUE(list2.Choose(NameList, 2));
 }
 
 TEST_F(Mdi, ExitClosesTheListsOnTheirThreads) {
