@@ -8,6 +8,7 @@
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/Window.h"
 #include "tests/gui/ui/NativeDriver.h"
+#include "tests/gui/ui/TestFiles.h"
 #include "tests/support/Gallery.h"
 
 namespace {
@@ -200,6 +201,44 @@ TEST_F(Drawn, CellsBoxesAndFlatButtonsLetThePictureShowThrough) {
   EXPECT_TRUE(w_.Press(cells[0]));
   EXPECT_TRUE(w_.Press(cells[2]));
   EXPECT_EQ(cellClicks, 2);
+}
+
+// Pictures in every format the program's themes use, at their own size and stretched.
+enum : Control { FromBmp = 1, FromJpeg, FromGif, FromPng, Stretched };
+
+void Pictures() {
+  auto w = rt::Window::Open(rt::window("Pictures", {0, 0, 300, 80})
+                                .add(rt::image(FromBmp, "pic.bmp", {4, 4, 0, 0}))
+                                .add(rt::image(FromJpeg, "pic.jpg", {60, 4, 0, 0}))
+                                .add(rt::image(FromGif, "pic.gif", {116, 4, 0, 0}))
+                                .add(rt::image(FromPng, "pic.png", {172, 4, 0, 0}))
+                                .add(rt::image(Stretched, "pic.jpg", {228, 4, 60, 60})));
+  while (w->Accept())
+    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) w->Close();
+}
+
+TEST(Pictures, BmpJpegGifAndPngShowAtTheirOwnSizeOrStretched) {
+  rt::test::WriteTestBitmap("pic.bmp", 60, 40);
+  for (const char* format : {"jpg", "gif", "png"})
+    ASSERT_TRUE(guitest::ConvertPicture("pic.bmp", std::string("pic.") + format, format)) << format;
+  NativeDriver ui;
+  int t = ui.Start(Pictures);
+  auto w = ui.ActiveWindow(t);
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
+  rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\pictures.png");
+  for (Control c : {FromBmp, FromJpeg, FromGif, FromPng}) {
+    HWND h = w.ControlWindow(c);
+    RECT r;
+    GetClientRect(h, &r);
+    EXPECT_EQ(r.right, 60) << c;
+    EXPECT_EQ(r.bottom, 40) << c;
+    // The test picture's red channel is 0x80 everywhere (a GIF keeps it within its palette).
+    EXPECT_NEAR(GetRValue(Pixel(h, 30, 20)), 0x80, 48) << c;
+  }
+  RECT s;
+  GetClientRect(w.ControlWindow(Stretched), &s);
+  EXPECT_GT(s.right, 60);
+  EXPECT_NEAR(GetRValue(Pixel(w.ControlWindow(Stretched), s.right / 2, s.bottom / 2)), 0x80, 24);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/Run.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Window.h"
 #include "tests/gui/ui/NativeDriver.h"
@@ -188,6 +190,38 @@ TEST(StartUp, AWindowADesktopClassHidesAtItsStartStaysHidden) {
   EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) && !IsIconic(w.Handle()); }));
   EXPECT_TRUE(w.Type(NameEntry, "Ann"));
   EXPECT_EQ(w.NativeText(NameEntry), "Ann");
+}
+
+// The busy cursor shows over the thread's windows while it works.
+std::atomic<bool> working{false};
+
+void BusyWindow() {
+  auto w = rt::Window::Open(Layout);
+  while (w->Accept()) {
+    if (w->Event() == rt::EventAccepted && w->Field() == OkButton) {
+      rt::BusyCursor busy;
+      working = true;
+      rt::WaitMilliseconds(60000);  // on the driver's clock: until the test moves it
+      working = false;
+    }
+    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) w->Close();
+  }
+}
+
+TEST(Busy, TheWaitCursorShowsWhileTheThreadWorks) {
+  NativeDriver ui;
+  int t = ui.Start(BusyWindow);
+  auto w = ui.ActiveWindow(t);
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
+  HWND h = w.Handle();
+  const LPARAM hover = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+  EXPECT_EQ(SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), hover), FALSE);
+  EXPECT_TRUE(w.Press(OkButton));
+  ASSERT_TRUE(working);
+  EXPECT_EQ(SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), hover), TRUE);
+  ui.Advance(60000);
+  EXPECT_FALSE(working);
+  EXPECT_EQ(SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), hover), FALSE);
 }
 
 // A window procedure put in front of the window's that takes the wheel (as a desktop class does).
