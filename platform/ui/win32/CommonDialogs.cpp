@@ -21,9 +21,9 @@ UINT_PTR CALLBACK ColourHook(HWND dlg, UINT msg, WPARAM, LPARAM lp) {
 
 }  // namespace
 
-InDialog::InDialog() {
+InDialog::InDialog(bool ownerWaits) {
   ShowPending();
-  HWND owner = DialogOwner();
+  HWND owner = ownerWaits ? DialogOwner() : nullptr;
   if (owner && (GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_MDICHILD)) {
     child_ = owner;
     // Taken once the dialog's loop runs, after the dialog disabled the frame.

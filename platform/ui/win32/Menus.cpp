@@ -225,7 +225,7 @@ int RunPopupMenu(const std::vector<PopupItem>& items) {
   // A menu shown for the notification area closes when the user clicks elsewhere only while its
   // window is in front.
   SetForegroundWindow(owner);
-  InDialog waiting;
+  InDialog waiting(false);
   int chosen = static_cast<int>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
   DestroyMenu(menu);

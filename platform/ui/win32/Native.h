@@ -289,10 +289,10 @@ HWND DialogOwner();
 // While it lives the calling thread waits for the user in a dialog.
 // A dialog owned by an MDI child belongs to the frame (the system takes the top-level window), and
 // the dialog would disable the whole frame: the frame and the other threads' children stay usable,
-// and only the child waits.
+// and only the child waits. (A popup menu disables nothing: `ownerWaits` false.)
 class InDialog {
  public:
-  InDialog();
+  explicit InDialog(bool ownerWaits = true);
   ~InDialog();
   InDialog(const InDialog&) = delete;
   InDialog& operator=(const InDialog&) = delete;
