@@ -21,12 +21,26 @@ UINT_PTR CALLBACK ColourHook(HWND dlg, UINT msg, WPARAM, LPARAM lp) {
 
 }  // namespace
 
-InDialog::InDialog() {
+InDialog::InDialog(bool ownerWaits) {
   ShowPending();
+  HWND owner = ownerWaits ? DialogOwner() : nullptr;
+  if (owner && (GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_MDICHILD)) {
+    child_ = owner;
+    // Taken once the dialog's loop runs, after the dialog disabled the frame.
+    PostMessageW(child_, MsgDialogShown, 0, 0);
+  }
   detail::SetActivity(detail::Activity::Dialog);
 }
 
-InDialog::~InDialog() { detail::SetActivity(detail::Activity::Running); }
+InDialog::~InDialog() {
+  if (child_ && IsWindow(child_)) {
+    // A message the dialog's loop did not take any more.
+    MSG m;
+    PeekMessageW(&m, child_, MsgDialogShown, MsgDialogShown, PM_REMOVE);
+    EnableWindow(child_, TRUE);
+  }
+  detail::SetActivity(detail::Activity::Running);
+}
 
 HWND DialogOwner() {
   auto& ws = ThreadWindows();

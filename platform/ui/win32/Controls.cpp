@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ui/Keys.h"
+#include "platform/ui/win32/ModelAccess.h"
 #include "platform/ui/win32/Native.h"
 
 namespace rt::win32 {
@@ -565,7 +566,7 @@ void PlaceControl(NativeWindow& nw, NativeControl& nc) {
       return;
     }
     case ControlKind::Image:
-      if (cw <= 0 || ch <= 0) {
+      if (!HasOwnSize(*nw.model, nc.number)) {
         if (!nc.bitmap) ImageReload(nw, nc);
         cw = nc.natural.cx;
         ch = nc.natural.cy;

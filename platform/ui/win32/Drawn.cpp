@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/win32/ModelAccess.h"
 #include "platform/ui/win32/Native.h"
 
 namespace rt::win32 {
@@ -305,6 +306,7 @@ void ImageReload(NativeWindow& nw, NativeControl& nc) {
   std::string file = w.Get(nc.number, Prop::Image).ToText();
   RECT r = ControlRect(nw, nc.number);
   SIZE want{r.right - r.left, r.bottom - r.top};
+  if (!HasOwnSize(w, nc.number)) want = SIZE{0, 0};
   if (file == nc.imageFile && nc.bitmap && (want.cx <= 0 || want.cy <= 0 || (want.cx == nc.bitmapSize.cx && want.cy == nc.bitmapSize.cy)))
     return;
   if (nc.bitmap) DeleteObject(nc.bitmap);

@@ -179,7 +179,11 @@ void MenuSelect(NativeWindow& nw, UINT item, UINT flags, HMENU menu) {
   ShowStatusMessage(nw, c ? nw.model->Get(c, Prop::Msg).ToText() : std::string());
 }
 
-void MenuClosed(NativeWindow& nw) { ShowStatusMessage(nw, std::string()); }
+void MenuClosed(NativeWindow& nw) {
+  // Back to the message of the control with the focus, or the window's own text.
+  Control f = nw.model ? nw.model->Focus() : 0;
+  ShowStatusMessage(nw, f ? nw.model->Get(f, Prop::Msg).ToText() : std::string());
+}
 
 int RunPopupMenu(const std::vector<PopupItem>& items) {
   HWND owner = DialogOwner();
@@ -221,7 +225,7 @@ int RunPopupMenu(const std::vector<PopupItem>& items) {
   // A menu shown for the notification area closes when the user clicks elsewhere only while its
   // window is in front.
   SetForegroundWindow(owner);
-  InDialog waiting;
+  InDialog waiting(false);
   int chosen = static_cast<int>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
   DestroyMenu(menu);

@@ -30,6 +30,11 @@ std::vector<std::string> IconFilesOf(const Window& w, Control c) {
   return s ? s->iconFiles : std::vector<std::string>{};
 }
 
+bool HasOwnSize(const Window& w, Control c) {
+  const ControlState* s = StateOf(w, c);
+  return s && s->w > 0 && s->h > 0;
+}
+
 int SourceColumnOf(const Window& w, Control c) {
   const ControlState* s = StateOf(w, c);
   return s ? s->sourceColumn : 1;

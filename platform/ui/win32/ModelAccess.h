@@ -15,6 +15,9 @@ const ControlDecl* DeclOf(const Window& w, Control c);
 std::vector<std::string> IconFilesOf(const Window& w, Control c);
 // The source column a drop list or combo shows.
 int SourceColumnOf(const Window& w, Control c);
+// True when the control was given a width and height (an image without them shows its picture
+// at the picture's own size, which the model reports rounded to dialog units).
+bool HasOwnSize(const Window& w, Control c);
 
 // One entry of a menu or toolbar: a control, or a separator (number 0).
 struct MenuEntry {

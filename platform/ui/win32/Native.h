@@ -27,6 +27,7 @@ enum : UINT {
   MsgHelpTopic = WM_APP + 0x102,  // the help window: show a topic (lParam: heap HelpRequest*)
   MsgFixFocus = WM_APP + 0x103,   // the focused control was hidden or disabled: move the focus on
   MsgRebuildSheet = WM_APP + 0x104,  // wParam: a sheet whose tabs changed
+  MsgDialogShown = WM_APP + 0x105,   // a dialog of the MDI child's thread runs: only the child waits
 };
 
 struct NativeControl {
@@ -156,7 +157,8 @@ struct EchoScope {
 void OpenNative(Window& w);
 void CloseNative(Window& w);
 void ApplyWindowProp(NativeWindow& nw, Prop p, int index);
-void ShowPending();
+void ShowPending();                 // every window of the thread waiting to be shown
+void ShowIfPending(NativeWindow& nw);
 void LayoutClient(NativeWindow& nw);
 // Pixels of dialog units in the window's font, and back.
 int PxX(const NativeWindow& nw, double du);
@@ -285,12 +287,18 @@ bool PerformStdAction(Window& w, StdAction action);
 // The window dialogs of the calling thread belong to (its active window), nullptr when none.
 HWND DialogOwner();
 // While it lives the calling thread waits for the user in a dialog.
+// A dialog owned by an MDI child belongs to the frame (the system takes the top-level window), and
+// the dialog would disable the whole frame: the frame and the other threads' children stay usable,
+// and only the child waits. (A popup menu disables nothing: `ownerWaits` false.)
 class InDialog {
  public:
-  InDialog();
+  explicit InDialog(bool ownerWaits = true);
   ~InDialog();
   InDialog(const InDialog&) = delete;
   InDialog& operator=(const InDialog&) = delete;
+
+ private:
+  HWND child_ = nullptr;
 };
 
 }  // namespace rt::win32

@@ -140,15 +140,21 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
   Window& w = *nw.model;
   result = 0;
   switch (msg) {
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
       if (nw.kind == WindowKind::MdiChild && MdiClientHandle()) return false;
-      OnActivated(nw, LOWORD(wp) != WA_INACTIVE);
+      // A window of the same thread opening over this one is no loss of the focus: this window
+      // takes no events until that one has closed, and then it gains the focus again.
+      NativeWindow* other = NativeOfHandle(reinterpret_cast<HWND>(lp));
+      const bool sameThread = other && other->thread == nw.thread && other != &nw;
+      if (LOWORD(wp) == WA_INACTIVE && sameThread) nw.nativeActive = false;
+      else OnActivated(nw, LOWORD(wp) != WA_INACTIVE);
       if (nw.kind == WindowKind::Frame) return false;  // the focus goes to the active MDI child
       if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) {
         SetNativeFocus(nw, w.Focus());
         return true;
       }
       return false;
+    }
     case WM_MDIACTIVATE:
       if (reinterpret_cast<HWND>(lp) == hwnd) OnActivated(nw, true);
       else if (reinterpret_cast<HWND>(wp) == hwnd) OnActivated(nw, false);
@@ -248,6 +254,12 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
     }
     case MsgFixFocus:
       HandleFixFocus(nw);
+      return true;
+    case MsgDialogShown:
+      if (HWND frame = GetAncestor(hwnd, GA_ROOT); frame && frame != hwnd) {
+        EnableWindow(frame, TRUE);
+        EnableWindow(hwnd, FALSE);
+      }
       return true;
     case MsgRebuildSheet: {
       auto it = nw.controls.find(static_cast<Control>(wp));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/WindowImpl.h"
 #include "platform/ui/win32/Native.h"
 
 namespace rt::win32 {
@@ -298,13 +299,25 @@ void OpenNative(Window& w) {
     ApplyRegion(nw);
   }
   nw.pendingShow = !w.Get(0, Prop::Hide).IsTrue();
+  // The window shows when its event loop starts, before its first event: what its procedure does
+  // before (hide it, give it its shape) is never seen, and what it does from then on (a desktop
+  // class hiding it in the notification area) happens to a window on the screen.
+  Window* model = &w;
+  w.Internals().immediate.push_back(detail::QueuedItem{0, 0, [model] {
+    if (NativeWindow* opened = NativeOf(*model)) ShowIfPending(*opened);
+  }});
 }
 
 void ShowPending() {
-  for (NativeWindow* nw : std::vector<NativeWindow*>(ThreadWindows())) {
-    if (!nw->pendingShow || !nw->model || !nw->hwnd) continue;
+  for (NativeWindow* nw : std::vector<NativeWindow*>(ThreadWindows())) ShowIfPending(*nw);
+}
+
+void ShowIfPending(NativeWindow& window) {
+  NativeWindow* nw = &window;
+  {
+    if (!nw->pendingShow || !nw->model || !nw->hwnd) return;
     nw->pendingShow = false;
-    if (nw->model->Get(0, Prop::Hide).IsTrue()) continue;
+    if (nw->model->Get(0, Prop::Hide).IsTrue()) return;
     const bool first = !nw->everShown;
     nw->everShown = true;
     int cmd = SW_SHOW;

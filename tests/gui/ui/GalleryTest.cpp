@@ -85,7 +85,21 @@ TEST_F(Gallery, EveryControlKindIsItsNativeControl) {
   EXPECT_EQ(SendMessageW(window_.ControlWindow(GalleryPassword), EM_GETPASSWORDCHAR, 0, 0), '*');
   EXPECT_EQ(GetWindowLongPtrW(window_.ControlWindow(GalleryOk), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
   EXPECT_NE(GetMenu(window_.Handle()), nullptr);
-  EXPECT_NE(FindWindowExW(window_.Handle(), nullptr, TOOLBARCLASSNAMEW, nullptr), nullptr);
+  HWND toolbar = FindWindowExW(window_.Handle(), nullptr, TOOLBARCLASSNAMEW, nullptr);
+  ASSERT_NE(toolbar, nullptr);
+  // The toolbar button's tip.
+  TBBUTTON button{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&button)));
+  HWND tips = reinterpret_cast<HWND>(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0));
+  ASSERT_NE(tips, nullptr);
+  wchar_t tip[64] = {};
+  TTTOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.hwnd = toolbar;
+  ti.uId = static_cast<UINT_PTR>(button.idCommand);
+  ti.lpszText = tip;
+  SendMessageW(tips, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_EQ(rt::win32::Utf8(tip), "A tool");
   EXPECT_NE(FindWindowExW(window_.Handle(), nullptr, STATUSCLASSNAMEW, nullptr), nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "platform/classlib/WindowController.h"
 #include "platform/core/Text.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Run.h"
+#include "platform/ui/ThreadTable.h"
 #include "platform/ui/win32/Native.h"
 #include "tests/gui/ui/NativeDriver.h"
 
@@ -61,7 +63,8 @@ bool ChangeName(int row) {
 
 // ---- a list window: an MDI child on a thread of its own ----
 
-enum : Control { NameList = 1, ChangeButton };
+enum : Control { NameList = 1, ChangeButton, CheckButton, MenuButton };
+std::atomic<int> popupChoice{-1};
 
 class NameRows : public rt::ListSource {
  public:
@@ -76,7 +79,9 @@ const rt::WindowDecl ListLayout = rt::window("Names", {10, 10, 150, 100})
                                       .mdi()
                                       .resizable()
                                       .add(rt::list(NameList, {4, 4, 142, 70}).columns({rt::ListColumn(100, "Name", "@s20")}))
-                                      .add(rt::button(ChangeButton, "&Change", {100, 80, 45, 14}).isDefault());
+                                      .add(rt::button(ChangeButton, "&Change", {100, 80, 45, 14}).isDefault())
+                                      .add(rt::button(CheckButton, "C&heck", {50, 80, 45, 14}))
+                                      .add(rt::button(MenuButton, "&Menu", {4, 80, 40, 14}));
 
 void BrowseNames() {
   NameRows rows;
@@ -85,6 +90,13 @@ void BrowseNames() {
   while (w->Accept()) {
     if (w->Event() == rt::EventAccepted && w->Field() == ChangeButton && ChangeName(w->Choice(NameList)))
       w->RowsChanged(NameList);
+    if (w->Event() == rt::EventAccepted && w->Field() == CheckButton) rt::Message("All names are fine.", "Check");
+    if (w->Event() == rt::EventAccepted && w->Field() == MenuButton) {
+      std::vector<rt::PopupItem> items(2);
+      items[0].text = "&One";
+      items[1].text = "&Two";
+      popupChoice = rt::PopupAtCursor(items);
+    }
     if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) w->Close();
   }
 }
@@ -229,6 +241,41 @@ TEST_F(Mdi, AFormOpenedByAListRunsModallyOnTheListsThread) {
   EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowEnabled(list.Handle()) != 0; }));
   EXPECT_EQ(list.Cell(NameList, 2, 1), "BETA");
   EXPECT_EQ(ui_.ActiveWindow(t).Title(), "Names");
+}
+
+TEST_F(Mdi, AMessageBoxOfAListLeavesTheFrameAndTheOtherListsUsable) {
+  int t2 = OpenList();
+  int t3 = OpenList();
+  auto list2 = ui_.ActiveWindow(t2);
+  auto list3 = ui_.ActiveWindow(t3);
+  EXPECT_TRUE(list2.Press(CheckButton));
+  auto box = ui_.PendingMessage(t2);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "All names are fine.");
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return !IsWindowEnabled(list2.Handle()); }));
+  EXPECT_TRUE(IsWindowEnabled(frame_.Handle()));
+  EXPECT_TRUE(IsWindowEnabled(list3.Handle()));
+  EXPECT_TRUE(list3.Choose(NameList, 3));  // the other list works on
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk, t2));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowEnabled(list2.Handle()) != 0; }));
+  EXPECT_TRUE(list2.Choose(NameList, 2));
+}
+
+TEST_F(Mdi, APopupMenuOfAListIsChosenFrom) {
+  int t = OpenList();
+  auto list = ui_.ActiveWindow(t);
+  popupChoice = -1;
+  std::thread press([&] { list.Press(MenuButton); });
+  HWND menu = nullptr;
+  ASSERT_TRUE(NativeDriver::WaitFor([&] {
+    menu = FindWindowW(L"#32768", nullptr);
+    return menu && IsWindowVisible(menu);
+  }));
+  rt::detail::DialogAnswered(t);
+  PostMessageW(menu, WM_CHAR, L't', 0);
+  press.join();
+  EXPECT_TRUE(NativeDriver::WaitFor([] { return popupChoice.load() == 2; })) << popupChoice;
+  EXPECT_TRUE(IsWindowEnabled(list.Handle()));
 }
 
 TEST_F(Mdi, ExitClosesTheListsOnTheirThreads) {

@@ -35,7 +35,9 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
 class Log {
  public:
   void Add(int event, Control c) {
-    if (event != rt::EventAccepted && event != rt::EventNewSelection && event != rt::EventCloseWindow) return;
+    if (event != rt::EventAccepted && event != rt::EventNewSelection && event != rt::EventCloseWindow &&
+        event != rt::EventIconize && event != rt::EventIconized && event != rt::EventRestore)
+      return;
     std::lock_guard lock(m_);
     events_.emplace_back(event, c);
   }
@@ -59,8 +61,9 @@ void RunGallery(GalleryData* data, GalleryRows* rows, Log* log) {
   }
 }
 
-// A user works through the gallery: types, ticks, picks rows, tabs and radios, spins, uses the
-// menu, its shortcut, the toolbar, a click region, Tab, Enter and the close box.
+// A user works through the gallery: types, ticks (by mouse and by Alt and its letter), picks rows,
+// tabs and radios, spins, uses the menu, its shortcut, the toolbar, a click region, Tab, iconizes
+// and restores the window, presses Enter and the close box.
 template <typename Driver>
 Outcome GalleryScript(Driver& ui) {
   guitest::WriteGalleryFiles();
@@ -76,6 +79,8 @@ Outcome GalleryScript(Driver& ui) {
   note("type password", w.Type(GalleryPassword, "s3cret"));
   note("type notes", w.Type(GalleryText, "Two"));
   note("tick", w.Press(GalleryCheck));
+  note("tick by its letter", w.Key(rt::AltKey | rt::KeyOf('W')));
+  note("untick by its letter", w.Key(rt::AltKey | rt::KeyOf('W')));
   note("radio", w.Choose(GalleryOption, 1));
   note("row", w.Choose(GalleryList, 3));
   note("tab", w.Choose(GallerySheet, 2));
@@ -94,6 +99,8 @@ Outcome GalleryScript(Driver& ui) {
   note("focus", w.Focus(GalleryEntry));
   note("tab key", w.Key(rt::TabKey));
   out.state.push_back("focus on " + std::to_string(w.FocusControl()));
+  note("iconize", w.Iconize());
+  note("restore", w.Restore());
   note("enter", w.Key(rt::EnterKey));
   note("close", w.Close());
   ui.WaitThreadEnded(t);
@@ -137,6 +144,9 @@ TEST(SameAsHeadless, TheGalleryScriptGivesTheSameResultsOnRealWindows) {
   EXPECT_TRUE(has("wait 4"));
   EXPECT_EQ(std::count(native.events.begin(), native.events.end(), std::make_pair(int{rt::EventAccepted}, Control{GalleryOpenItem})), 2);
   EXPECT_EQ(std::count(native.events.begin(), native.events.end(), std::make_pair(int{rt::EventAccepted}, Control{GalleryOk})), 1);
+  EXPECT_EQ(std::count(native.events.begin(), native.events.end(), std::make_pair(int{rt::EventAccepted}, Control{GalleryCheck})), 3);
+  EXPECT_EQ(std::count(native.events.begin(), native.events.end(), std::make_pair(int{rt::EventIconized}, Control{0})), 1);
+  EXPECT_EQ(std::count(native.events.begin(), native.events.end(), std::make_pair(int{rt::EventRestore}, Control{0})), 1);
 }
 
 }  // namespace

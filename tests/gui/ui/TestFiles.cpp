@@ -1,5 +1,9 @@
 #include "tests/gui/ui/TestFiles.h"
 
+#include "platform/ui/win32/Win32.h"
+
+#include <wincodec.h>
+
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -65,6 +69,44 @@ void WriteGalleryFiles() {
   WriteIcon("GREEN.ICO", 0x00C000);
   WriteIcon("RED.ICO", 0x0000E0);
   WriteIcon("YELLOW.ICO", 0x00E0E0);
+}
+
+bool ConvertPicture(const std::string& bmp, const std::string& out, const std::string& format) {
+  GUID container = format == "jpg" ? GUID_ContainerFormatJpeg : format == "gif" ? GUID_ContainerFormatGif : GUID_ContainerFormatPng;
+  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  bool done = false;
+  IWICImagingFactory* factory = nullptr;
+  IWICBitmapDecoder* decoder = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICStream* stream = nullptr;
+  IWICBitmapEncoder* encoder = nullptr;
+  IWICBitmapFrameEncode* target = nullptr;
+  IWICFormatConverter* converter = nullptr;
+  std::wstring in = rt::win32::Wide(bmp), to = rt::win32::Wide(out);
+  WICPixelFormatGUID pixels = format == "gif" ? GUID_WICPixelFormat8bppIndexed : GUID_WICPixelFormat24bppBGR;
+  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                 reinterpret_cast<void**>(&factory))) &&
+      SUCCEEDED(factory->CreateDecoderFromFilename(in.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+      SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateStream(&stream)) &&
+      SUCCEEDED(stream->InitializeFromFilename(to.c_str(), GENERIC_WRITE)) &&
+      SUCCEEDED(factory->CreateEncoder(container, nullptr, &encoder)) &&
+      SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+      SUCCEEDED(encoder->CreateNewFrame(&target, nullptr)) && SUCCEEDED(target->Initialize(nullptr))) {
+    UINT w = 0, h = 0;
+    frame->GetSize(&w, &h);
+    target->SetSize(w, h);
+    target->SetPixelFormat(&pixels);
+    IWICBitmapSource* source = frame;
+    if (SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+        SUCCEEDED(converter->Initialize(frame, pixels, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                        format == "gif" ? WICBitmapPaletteTypeFixedWebPalette : WICBitmapPaletteTypeCustom)))
+      source = converter;
+    done = SUCCEEDED(target->WriteSource(source, nullptr)) && SUCCEEDED(target->Commit()) && SUCCEEDED(encoder->Commit());
+  }
+  for (IUnknown* u : std::initializer_list<IUnknown*>{converter, target, encoder, stream, frame, decoder, factory})
+    if (u) u->Release();
+  if (SUCCEEDED(init)) CoUninitialize();
+  return done;
 }
 
 }  // namespace guitest

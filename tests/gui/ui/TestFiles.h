@@ -9,5 +9,8 @@ namespace guitest {
 bool WriteIcon(const std::string& path, unsigned colour);
 // The gallery's picture and icons.
 void WriteGalleryFiles();
+// The same picture as a BMP file in another format ("jpg", "gif" or "png"), written with the
+// system's encoders; false when it could not.
+bool ConvertPicture(const std::string& bmp, const std::string& out, const std::string& format);
 
 }  // namespace guitest
