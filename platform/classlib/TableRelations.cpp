@@ -6,15 +6,17 @@
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/core/Threads.h"
 
 namespace rt {
 
 namespace {
 
 // The relation objects whose Open (or Close) is running on this thread: a table related both
-// ways is reached once.
-thread_local std::vector<const TableRelations*> opening;
-thread_local std::vector<const TableRelations*> closing;
+// ways is reached once. (PerThread, not thread_local: a thread_local with a destructor is
+// unreliable at thread exit in a mingw DLL.)
+PerThread<std::vector<const TableRelations*>> openingOn;
+PerThread<std::vector<const TableRelations*>> closingOn;
 
 // How long an update or delete that reaches other tables waits for other writers.
 constexpr int TransactionWaitSeconds = 5;
@@ -83,6 +85,7 @@ void TableRelations::Kill() {
 }
 
 int TableRelations::Open() {
+  auto& opening = openingOn.Get();
   if (std::find(opening.begin(), opening.end(), this) != opening.end()) return 0;
   opening.push_back(this);
   int rc = access_->Open();
@@ -97,6 +100,7 @@ int TableRelations::Open() {
 }
 
 int TableRelations::Close() {
+  auto& closing = closingOn.Get();
   if (std::find(closing.begin(), closing.end(), this) != closing.end()) return 0;
   closing.push_back(this);
   int rc = access_->UseCount() > 0 ? access_->Close() : 0;

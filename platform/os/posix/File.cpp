@@ -1,5 +1,7 @@
 #include "platform/os/File.h"
 
+#include "platform/core/Threads.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,13 +19,15 @@ namespace rt::os {
 
 namespace {
 
-thread_local OsError lastError;
+// Per thread, but not thread_local: a thread_local with a destructor is unreliable at thread
+// exit in a mingw DLL.
+PerThread<OsError> lastError;
 std::atomic<int> writesToPass{-1};
 std::atomic<int> writesToDrop{0};
 
 bool Fail() {
-  lastError.code = errno;
-  lastError.text = std::strerror(errno);
+  lastError->code = errno;
+  lastError->text = std::strerror(errno);
   return false;
 }
 
@@ -133,7 +137,7 @@ class PosixFile final : public File {
 
 }  // namespace
 
-const OsError& LastOsError() { return lastError; }
+const OsError& LastOsError() { return lastError.Get(); }
 
 std::unique_ptr<File> File::Open(const std::string& path, bool write, OpenFile how, bool* notFound) {
   if (notFound) *notFound = false;

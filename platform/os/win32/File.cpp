@@ -1,5 +1,7 @@
 #include "platform/os/File.h"
 
+#include "platform/core/Threads.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -11,7 +13,9 @@ namespace rt::os {
 
 namespace {
 
-thread_local OsError lastError;
+// Per thread, but not thread_local: a thread_local with a destructor is unreliable at thread
+// exit in a mingw DLL.
+PerThread<OsError> lastError;
 std::atomic<int> writesToPass{-1};
 std::atomic<int> writesToDrop{0};
 
@@ -33,13 +37,13 @@ std::string Narrow(const std::wstring& w) {
 
 bool Fail() {
   DWORD code = GetLastError();
-  lastError.code = static_cast<int>(code);
+  lastError->code = static_cast<int>(code);
   wchar_t* text = nullptr;
   FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                  code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  lastError.text = text ? Narrow(text) : "Error " + std::to_string(code);
-  while (!lastError.text.empty() && (lastError.text.back() == '\n' || lastError.text.back() == '\r'))
-    lastError.text.pop_back();
+  lastError->text = text ? Narrow(text) : "Error " + std::to_string(code);
+  while (!lastError->text.empty() && (lastError->text.back() == '\n' || lastError->text.back() == '\r'))
+    lastError->text.pop_back();
   if (text) LocalFree(text);
   return false;
 }
@@ -159,7 +163,7 @@ class WinFile final : public File {
 
 }  // namespace
 
-const OsError& LastOsError() { return lastError; }
+const OsError& LastOsError() { return lastError.Get(); }
 
 std::unique_ptr<File> File::Open(const std::string& path, bool write, OpenFile how, bool* notFound) {
   if (notFound) *notFound = false;
