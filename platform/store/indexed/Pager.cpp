@@ -741,6 +741,8 @@ int StoreFile::Commit(WriteTxn& t) {
 // ---- WriteTxn
 
 WriteTxn::WriteTxn(StoreFile& file, const Meta& base) : file_(file), base_(base), next_(base) {
+  static std::atomic<std::uint64_t> serials{0};
+  serial_ = ++serials;
   next_.txn = base.txn + 1;
 }
 

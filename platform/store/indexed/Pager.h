@@ -177,6 +177,9 @@ class WriteTxn final : public PageSource {
   Meta& next() { return next_; }
   std::uint64_t txn() const { return next_.txn; }
   std::uint64_t changes() const { return changes_; }
+  // Unique among the process's transactions: a cursor that remembers (serial, changes) knows
+  // whether the pages it holds are still this transaction's current ones.
+  std::uint64_t serial() const { return serial_; }
   void Touch() { ++changes_; }
 
  private:
@@ -191,6 +194,7 @@ class WriteTxn final : public PageSource {
   std::size_t availAt_ = 0;
   std::vector<std::uint32_t> freed_;  // pages of the base state that this transaction replaced
   std::uint64_t changes_ = 0;
+  std::uint64_t serial_ = 0;
 };
 
 // Settings (Table.h exposes them).
