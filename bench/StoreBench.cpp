@@ -1,6 +1,7 @@
 // The store against SQLite (WAL, synchronous=FULL, the same indexes) on the program's accounts:
-// open a file of 10,000 and 100,000 accounts, add one, update one, get one by key, and scan all
-// 100,000 with a condition. Prints each pair's ratio and the targets at the end.
+// open a file of 10,000 and 100,000 accounts, add one, update one, delete one, get one by key,
+// scan all 100,000 with a condition (through a view with a filter, and by hand), and read one
+// category through a view's range. Prints each pair's ratio and the targets at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
 #include "platform/store/Table.h"
+#include "platform/store/View.h"
 
 namespace {
 
@@ -267,6 +269,52 @@ void SqliteUpdate(benchmark::State& state) {
 }
 BENCHMARK(SqliteUpdate)->Unit(benchmark::kMillisecond);
 
+// Deletes from a copy of the file of 10,000, one account after another.
+std::string CopyOf(const std::string& file) {
+  std::string copy = file + ".copy";
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
+void OursDelete(benchmark::State& state) {
+  Prepare(10000);
+  const std::string copy = CopyOf(OurFile(10000));
+  rt::TableDecl decl = Decl(10000);
+  decl.name = copy + "\\!Passwords";
+  Account a;
+  rt::Table t(decl);
+  t.SetBuffer(&a);
+  t.Open();
+  int i = 1;
+  for (auto _ : state) {
+    a.PAS_ID = i++;
+    if (t.Get(1) != 0 || t.Delete() != 0) state.SkipWithError("delete failed");
+  }
+  t.Close();
+  std::filesystem::remove(copy);
+}
+BENCHMARK(OursDelete)->Unit(benchmark::kMillisecond);
+
+void SqliteDelete(benchmark::State& state) {
+  Prepare(10000);
+  std::string copy = CopyOf(SqlFile(10000));
+  sqlite3* db = nullptr;
+  sqlite3_open(copy.c_str(), &db);
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "DELETE FROM accounts WHERE id=?", -1, &s, nullptr);
+  int i = 1;
+  for (auto _ : state) {
+    sqlite3_bind_int(s, 1, i++);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  std::filesystem::remove(copy);
+}
+BENCHMARK(SqliteDelete)->Unit(benchmark::kMillisecond);
+
 void OursGetByKey(benchmark::State& state) {
   Prepare(100000);
   Account a;
@@ -315,6 +363,24 @@ void OursFilteredScan(benchmark::State& state) {
 }
 BENCHMARK(OursFilteredScan)->Unit(benchmark::kMillisecond);
 
+// The same through a view: its filter compiled once and evaluated on each record.
+void OursViewScan(benchmark::State& state) {
+  Prepare(100000);
+  Account a;
+  rt::Table t(Decl(100000));
+  t.SetBuffer(&a);
+  t.Open(rt::ReadOnlyDenyNone);
+  rt::View view(t);
+  if (view.SetFilter("PAS:Watch <> 0 AND PAS:Category = 'Banking'") != 0) state.SkipWithError("bad filter");
+  for (auto _ : state) {
+    int hits = 0;
+    for (int rc = view.First(); rc == 0; rc = view.Next()) ++hits;
+    if (hits != 10000) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(OursViewScan)->Unit(benchmark::kMillisecond);
+
 void SqliteFilteredScan(benchmark::State& state) {
   Prepare(100000);
   sqlite3* db = OpenSql(100000);
@@ -330,6 +396,46 @@ void SqliteFilteredScan(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(SqliteFilteredScan)->Unit(benchmark::kMillisecond);
+
+// One category (a fifth of the accounts) in key order: a view's range against an index.
+void OursViewRange(benchmark::State& state) {
+  Prepare(100000);
+  Account a;
+  rt::Table t(Decl(100000));
+  t.SetBuffer(&a);
+  t.Open(rt::ReadOnlyDenyNone);
+  rt::View view(t);
+  view.SetOrder(2);
+  view.SetRange({"BANKING"});
+  view.SetFilter("PAS:Watch <> 0");
+  for (auto _ : state) {
+    int hits = 0;
+    for (int rc = view.First(); rc == 0; rc = view.Next()) ++hits;
+    if (hits != 10000) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(OursViewRange)->Unit(benchmark::kMillisecond);
+
+void SqliteRange(benchmark::State& state) {
+  Prepare(100000);
+  sqlite3* db = OpenSql(100000);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT * FROM accounts INDEXED BY k_category WHERE category='BANKING' COLLATE NOCASE AND "
+                     "watch<>0 ORDER BY category COLLATE NOCASE, description COLLATE NOCASE",
+                     -1, &s, nullptr);
+  for (auto _ : state) {
+    int hits = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) ++hits;
+    sqlite3_reset(s);
+    if (hits != 10000) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(hits);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(SqliteRange)->Unit(benchmark::kMillisecond);
 
 // Remembers each run's time per iteration, in milliseconds.
 class Recorder : public benchmark::ConsoleReporter {
@@ -366,8 +472,11 @@ int main(int argc, char** argv) {
       {"open 100,000 accounts", "OursOpen/100000", "SqliteOpen/100000", "ours < 1000 ms"},
       {"insert one", "OursInsert", "SqliteInsert", ""},
       {"update one", "OursUpdate", "SqliteUpdate", "ratio <= 2"},
+      {"delete one", "OursDelete", "SqliteDelete", ""},
       {"get by key (100,000)", "OursGetByKey", "SqliteGetByKey", ""},
-      {"filtered scan of 100,000", "OursFilteredScan", "SqliteFilteredScan", "ours < 50 ms"},
+      {"filtered scan (view)", "OursViewScan", "SqliteFilteredScan", "ours < 50 ms"},
+      {"filtered scan (by hand)", "OursFilteredScan", "SqliteFilteredScan", ""},
+      {"one category (view range)", "OursViewRange", "SqliteRange", ""},
   };
   for (const auto& p : pairs) {
     if (!ms.count(p.ours) || !ms.count(p.theirs)) continue;

@@ -323,6 +323,7 @@ class IndexedStoreDriver final : public TableDriver {
 
   Place seq_;                          // the handle's own sequential reading
   std::vector<unsigned char> aside_;   // a record read aside for a view's check
+  std::unique_ptr<NodeMemo> memo_ = std::make_unique<NodeMemo>();
 
   bool hasCurrent_ = false;
   std::uint64_t current_ = 0;
@@ -400,7 +401,7 @@ int IndexedStoreDriver::Read(F&& op) {
     }
     rc = file_->Snapshot(meta);
     if (rc) return rc;
-    ReadView view(*file_, meta);
+    ReadView view(*file_, meta, memo_.get());
     a.src = &view;
     rc = BeginAccess(a, nullptr, &meta);
     if (rc == 0) rc = op(a);
