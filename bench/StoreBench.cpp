@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
@@ -203,23 +204,48 @@ void SqliteOpen(benchmark::State& state) {
 }
 BENCHMARK(SqliteOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Writes go to copies of the prepared files, which stay as they were made.
+std::string CopyOf(const std::string& file) {
+  std::string copy = file + ".copy";
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
+rt::TableDecl CopyDecl(const std::string& copy) {
+  rt::TableDecl decl = Decl(10000);
+  decl.name = copy + "\\!Passwords";
+  return decl;
+}
+
+sqlite3* OpenSqlCopy(const std::string& copy) {
+  sqlite3* db = nullptr;
+  sqlite3_open(copy.c_str(), &db);
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+  return db;
+}
+
 void OursInsert(benchmark::State& state) {
   Prepare(10000);
+  const std::string copy = CopyOf(OurFile(10000));
   Account a;
-  rt::Table t(Decl(10000));
-  t.SetBuffer(&a);
-  t.Open();
-  int i = 1000000;
-  for (auto _ : state) {
-    Fill(a, i++);
-    if (t.Add() != 0) state.SkipWithError("add failed");
+  {
+    rt::Table t(CopyDecl(copy));
+    t.SetBuffer(&a);
+    t.Open();
+    int i = 1000000;
+    for (auto _ : state) {
+      Fill(a, i++);
+      if (t.Add() != 0) state.SkipWithError("add failed");
+    }
   }
+  std::filesystem::remove(copy);
 }
 BENCHMARK(OursInsert)->Unit(benchmark::kMillisecond);
 
 void SqliteInsert(benchmark::State& state) {
   Prepare(10000);
-  sqlite3* db = OpenSql(10000);
+  const std::string copy = CopyOf(SqlFile(10000));
+  sqlite3* db = OpenSqlCopy(copy);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, InsertSql, -1, &s, nullptr);
   Account a;
@@ -232,28 +258,34 @@ void SqliteInsert(benchmark::State& state) {
   }
   sqlite3_finalize(s);
   sqlite3_close(db);
+  std::filesystem::remove(copy);
 }
 BENCHMARK(SqliteInsert)->Unit(benchmark::kMillisecond);
 
 void OursUpdate(benchmark::State& state) {
   Prepare(10000);
+  const std::string copy = CopyOf(OurFile(10000));
   Account a;
-  rt::Table t(Decl(10000));
-  t.SetBuffer(&a);
-  t.Open();
-  int i = 0;
-  for (auto _ : state) {
-    a.PAS_ID = 1 + (i * 37) % 10000;
-    t.Get(1);
-    a.Password = "changed " + std::to_string(i++);
-    if (t.Put() != 0) state.SkipWithError("put failed");
+  {
+    rt::Table t(CopyDecl(copy));
+    t.SetBuffer(&a);
+    t.Open();
+    int i = 0;
+    for (auto _ : state) {
+      a.PAS_ID = 1 + (i * 37) % 10000;
+      t.Get(1);
+      a.Password = "changed " + std::to_string(i++);
+      if (t.Put() != 0) state.SkipWithError("put failed");
+    }
   }
+  std::filesystem::remove(copy);
 }
 BENCHMARK(OursUpdate)->Unit(benchmark::kMillisecond);
 
 void SqliteUpdate(benchmark::State& state) {
   Prepare(10000);
-  sqlite3* db = OpenSql(10000);
+  const std::string copy = CopyOf(SqlFile(10000));
+  sqlite3* db = OpenSqlCopy(copy);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "UPDATE accounts SET password=? WHERE id=?", -1, &s, nullptr);
   int i = 0;
@@ -266,41 +298,33 @@ void SqliteUpdate(benchmark::State& state) {
   }
   sqlite3_finalize(s);
   sqlite3_close(db);
+  std::filesystem::remove(copy);
 }
 BENCHMARK(SqliteUpdate)->Unit(benchmark::kMillisecond);
 
 // Deletes from a copy of the file of 10,000, one account after another.
-std::string CopyOf(const std::string& file) {
-  std::string copy = file + ".copy";
-  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
-  return copy;
-}
-
 void OursDelete(benchmark::State& state) {
   Prepare(10000);
   const std::string copy = CopyOf(OurFile(10000));
-  rt::TableDecl decl = Decl(10000);
-  decl.name = copy + "\\!Passwords";
   Account a;
-  rt::Table t(decl);
-  t.SetBuffer(&a);
-  t.Open();
-  int i = 1;
-  for (auto _ : state) {
-    a.PAS_ID = i++;
-    if (t.Get(1) != 0 || t.Delete() != 0) state.SkipWithError("delete failed");
+  {
+    rt::Table t(CopyDecl(copy));
+    t.SetBuffer(&a);
+    t.Open();
+    int i = 1;
+    for (auto _ : state) {
+      a.PAS_ID = i++;
+      if (t.Get(1) != 0 || t.Delete() != 0) state.SkipWithError("delete failed");
+    }
   }
-  t.Close();
   std::filesystem::remove(copy);
 }
 BENCHMARK(OursDelete)->Unit(benchmark::kMillisecond);
 
 void SqliteDelete(benchmark::State& state) {
   Prepare(10000);
-  std::string copy = CopyOf(SqlFile(10000));
-  sqlite3* db = nullptr;
-  sqlite3_open(copy.c_str(), &db);
-  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+  const std::string copy = CopyOf(SqlFile(10000));
+  sqlite3* db = OpenSqlCopy(copy);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "DELETE FROM accounts WHERE id=?", -1, &s, nullptr);
   int i = 1;
@@ -437,13 +461,22 @@ void SqliteRange(benchmark::State& state) {
 }
 BENCHMARK(SqliteRange)->Unit(benchmark::kMillisecond);
 
-// Remembers each run's time per iteration, in milliseconds.
+// Remembers each benchmark's time per iteration in milliseconds: the median of its repetitions
+// when it was repeated, else its one run.
 class Recorder : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ms;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime() * UnitMs(r.time_unit);
+    for (const auto& r : runs) {
+      const std::string name = r.run_name.str();
+      const double t = r.GetAdjustedRealTime() * UnitMs(r.time_unit);
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") ms[name] = t;
+      } else if (r.repetitions <= 1) {
+        ms[name] = t;
+      }
+    }
   }
   static double UnitMs(benchmark::TimeUnit u) {
     switch (u) {
@@ -459,7 +492,19 @@ class Recorder : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   rt::SetKeyDerivationIterations(rt::DefaultKeyDerivationIterations);
-  benchmark::Initialize(&argc, argv);
+  // Writes wait for the disk, and machines are shared: three repetitions and their medians,
+  // unless the command line asks otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=3", aggregates = "--benchmark_report_aggregates_only=true";
+  bool repeated = false;
+  for (int i = 1; i < argc; ++i) repeated = repeated || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  if (!repeated) {
+    args.push_back(repetitions.data());
+    args.push_back(aggregates.data());
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   auto& ms = recorder.ms;

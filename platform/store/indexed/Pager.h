@@ -87,7 +87,8 @@ class StoreFile {
   bool ChangedSince(std::uint64_t txn);
 
   int Load(PageRef ref, NodePtr& out);
-  int LoadRuns(PageRef ref, std::vector<Run>& runs, PageRef& next);
+  // One page of a run list: the free list (part 0) or the list of pages a commit wrote (part 1).
+  int LoadRuns(PageRef ref, int part, std::vector<Run>& runs, PageRef& next);
 
   // Writers: one at a time per file, in this process and among processes.
   int LockWriter(int waitMs);
