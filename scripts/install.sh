@@ -36,10 +36,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   [ -f "$WINEPREFIX/system.reg" ] || { echo "Could not create the Wine prefix $WINEPREFIX" >&2; exit 1; }
 fi
 
-# Xvfb has no window manager, and Wine waits two seconds for one whenever a window that it hands
-# to the window manager is hidden or destroyed: windows are left unmanaged instead.
-if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+# Xvfb runs no window manager: Wine manages the windows itself and draws their captions and borders
+# (screenshots show them), and does not wait for a window manager that never answers (hiding or
+# closing a window would take two seconds each).
+if ! grep -qs '^"Decorated"="N"' "$WINEPREFIX/user.reg" || ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
   wine64=$(orvalis_find_wine64)
+  "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
   "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
-  "$(dirname "$wine64")/wineserver" -w || true
+  wineserver=$(dirname "$wine64")/wineserver
+  [ -x "$wineserver" ] || wineserver=wineserver
+  "$wineserver" -w || true
 fi

@@ -12,6 +12,8 @@ wineserver=$(dirname "$wine64")/wineserver
 exe=$ORVALIS_BUILD/win64/bin/Orvalis.exe
 data=${ORVALIS_DATA_DIR:-$ORVALIS_BUILD/data}
 mkdir -p "$data"
+# The generator's word list ships beside the program's data.
+[ -f "$data/OVWRD.TPS" ] || cp "$ORVALIS_BUILD/win64/bin/OVWRD.TPS" "$data/"
 cd "$data"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then

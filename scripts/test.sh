@@ -37,10 +37,9 @@ count_ctest "$logs/native.log"
 echo "== win64 build"
 bash scripts/build.sh win64 -j"$jobs" || fail_step "win64 build"
 echo "== win64 tests (wine64, Xvfb)"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-session.sh \
   ctest --test-dir "$ORVALIS_BUILD/win64" -j"$jobs" --output-on-failure 2>&1 | tee "$logs/win64.log"
 count_ctest "$logs/win64.log"
-wine64=$(orvalis_find_wine64) && "$(dirname "$wine64")/wineserver" -k 2>/dev/null
 
 echo "== win32 build (the shipped 32-bit program)"
 bash scripts/build.sh win32 -j"$jobs" || fail_step "win32 build"

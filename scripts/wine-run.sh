@@ -1,5 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the win64 build under Wine's 64-bit loader (CTest's emulator).
+# The program writes to a file that is shown when it ends: Wine's background programs, which the
+# first program of a session starts, would otherwise inherit CTest's output pipe and keep every
+# test "running" until the whole Wine session ends.
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 wine64=$(orvalis_find_wine64) || { echo "wine64 is not installed: run scripts/install.sh" >&2; exit 127; }
-exec "$wine64" "$@"
+out=$(mktemp "${TMPDIR:-/tmp}/orvalis-wine-XXXXXX")
+trap 'rm -f "$out"' EXIT
+"$wine64" "$@" >"$out" 2>&1
+status=$?
+cat "$out"
+exit $status

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "platform/store/basic/BasicDriver.h"
+#include "platform/store/dos/DosDriver.h"
+
 namespace rt {
 
 namespace {
@@ -9,6 +12,9 @@ std::atomic<bool> started{false};
 }
 
 bool StartRuntime() {
+  // The drivers of plain files: comma-separated text and raw bytes.
+  RegisterBasicDriver();
+  RegisterDosDriver();
   started.store(true);
   return true;
 }

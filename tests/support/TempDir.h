@@ -18,6 +18,12 @@
 
 namespace rt::test {
 
+// A path in the temporary folder for `name`, unique to this process (the folder is not made).
+inline std::filesystem::path UniqueTempPath(std::string_view name) {
+  return std::filesystem::temp_directory_path() /
+         ("orvalis-" + std::string(name) + "-" + std::to_string(ORVALIS_TEST_PID));
+}
+
 class TempDir {
  public:
   explicit TempDir(std::string_view name) {

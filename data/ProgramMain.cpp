@@ -1,0 +1,114 @@
+#include "data/ProgramMain.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "data/QueryWizardTexts.h"
+#include "data/TableObjects.h"
+#include "data/TagQueues.h"
+#include "desktop/SendKeys.h"
+#include "frame/Main.h"
+#include "platform/kits/upgrade/UpgradeKit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Window.h"
+#include "reportwiz/Dorvik.h"
+
+rt::ErrorReporter GlobalErrorReporter;
+rt::IniStore GlobalIniStore;
+
+namespace {
+
+std::atomic<void (*)()> frameProcedure{nullptr};
+std::mutex observerMutex;
+std::function<void(std::string_view)> observer;
+
+void Step(std::string_view name) {
+  std::function<void(std::string_view)> o;
+  {
+    std::lock_guard lock(observerMutex);
+    o = observer;
+  }
+  if (o) o(name);
+}
+
+// Once per process.
+void RegisterWithUpgradeKit() {
+  static std::once_flag registered;
+  std::call_once(registered, RegisterTablesWithUpgradeKit);
+}
+
+}  // namespace
+
+void RegisterTablesWithUpgradeKit() {
+  rt::ds_AddDriver("Tps", rt::FindDriver(rt::IndexedDriver));
+  rt::ds_IgnoreDriver("AllFiles", 1);
+  rt::ds_UsingFile("CAT", "OVCAT", OVCAT.CurrentDecl(), 2);
+  rt::ds_UsingFile("EF", "OVEF", OVEF.CurrentDecl(), 3);
+  rt::ds_UsingFile("GSD", "OVGSD", OVGSD.CurrentDecl(), 3);
+  rt::ds_UsingFile("MAS", "OVMAS", OVMAS.CurrentDecl(), 6);
+  rt::ds_UsingFile("PAS", "OVPAS", OVPAS.CurrentDecl(), 2);
+  rt::ds_UsingFile("WRD", "OVWRD", OVWRD.CurrentDecl(), 0);
+  rt::ds_UsingFile("TP_", "TagFilePos_", TagFilePos_.CurrentDecl(), 0);
+  rt::ds_UsingFile("TF_", "TagFile_", TagFile_.CurrentDecl(), 0);
+  rt::ds_UsingFile("TS_", "TagSet_", TagSet_.CurrentDecl(), 0);
+}
+
+void UseFrameProcedure(void (*frame)()) { frameProcedure.store(frame); }
+
+void ObserveProgramSteps(std::function<void(std::string_view step)> o) {
+  std::lock_guard lock(observerMutex);
+  observer = std::move(o);
+}
+
+void ProgramMain() {
+  // ---- start-up
+  BuildFileOwnerKey();
+  Step("BuildFileOwnerKey");
+  rt::SetHelpFile("Orvalis.hlp");
+  Step("SetHelpFile");
+  GlobalErrorReporter.Init();
+  Step("GlobalErrorReporter.Init");
+  GlobalIniStore.Init("Orvalis.INI");
+  Step("GlobalIniStore.Init");
+  InitTables();
+  Step("InitTables");
+  GlobalSendKeys.Init("[]");
+  Step("GlobalSendKeys.Init");
+  RegisterWithUpgradeKit();
+  Step("RegisterWithUpgradeKit");
+  REPWIZINIT(nullptr);
+  Step("REPWIZINIT");
+  SetQueryWizardTexts();
+  Step("SetQueryWizardTexts");
+
+  void (*frame)() = frameProcedure.load();
+  (frame ? frame : &Main)();
+  Step("Main");
+
+  // ---- shut-down
+  GlobalIniStore.Flush();
+  GlobalIniStore.Kill();
+  Step("GlobalIniStore.Kill");
+  FreeTagQueuePtr();
+  FreeTagQueuePos();
+  Step("FreeTagQueues");
+  KillTables();
+  Step("KillTables");
+  GlobalErrorReporter.Kill();
+  Step("GlobalErrorReporter.Kill");
+}
+
+bool KeepsWindowPosition(bool hidden, bool iconized, bool maximized, int x, int y) {
+  if (hidden || iconized) return false;
+  return (x >= 0 && y >= 0) || maximized;
+}
+
+void SaveWindowPosition(rt::IniStore& store, const rt::Window& window, std::string_view procedure) {
+  bool hidden = window.Get(0, rt::Prop::Hide).IsTrue();
+  bool iconized = window.Get(0, rt::Prop::Iconize).IsTrue();
+  bool maximized = window.Get(0, rt::Prop::Maximize).IsTrue();
+  int x = static_cast<int>(window.Get(0, rt::Prop::Xpos).ToInteger());
+  int y = static_cast<int>(window.Get(0, rt::Prop::Ypos).ToInteger());
+  if (KeepsWindowPosition(hidden, iconized, maximized, x, y)) store.SaveWindow(procedure, window);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The program's shared globals that the frame sets and every window reads: the log-on state, the
+// time of the last user action, the windows that a Send must never pick, the default send target,
+// the open account list's thread and buttons, and the file-encryption stamp. Each is written on
+// one thread and read on others, so each is an atomic or sits behind a lock: a reader always sees
+// a whole value.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "data/Records.h"
+#include "data/Shared.h"
+#include "platform/core/Fields.h"
+#include "platform/os/Desktop.h"
+
+// Posted to thread 1 after an account was added, changed or deleted, and at log-on: the frame
+// forgets the windows it has served and rebuilds its watch list.
+inline constexpr int AccountsChangedEvent = 1100;
+
+// True while the master password has been given.
+extern std::atomic<bool> LoggedOn;
+
+// The date and time of the last accepted user action: the day number plus the time of day as a
+// fraction of the day (hundredths of a second divided by 8,640,000).
+extern std::atomic<double> LastActivity;
+
+// The last foreground window outside the program: the target of a Send with a blank pattern.
+extern std::atomic<rt::os::WindowHandle> LastForegroundWindow;
+// The frame's window and the desktop window, set by the frame as it opens.
+extern std::atomic<rt::os::WindowHandle> FrameWindowHandle;
+extern std::atomic<rt::os::WindowHandle> DesktopWindowHandle;
+
+// The frame control whose "accepted" event the inactivity check posts to log the user off.
+extern std::atomic<int> InactivityLogoffControl;
+
+// The open account list's thread and the numbers of its Send and Start-URL buttons; 0 while no
+// account list is open. The frame's Send and Start URL routes post "accepted" to them.
+extern std::atomic<int> AccountListThread;
+extern std::atomic<int> AccountListSendControl;
+extern std::atomic<int> AccountListUrlControl;
+
+// FileEncryptionPassword: the stamp written into encrypted file stores (128 characters).
+extern Shared<rt::String<128>> FileEncryptionPassword;
+
+// ---- helpers around the globals
+
+// Now as LastActivity counts it.
+double ActivityMoment();
+// Stores now in LastActivity: every accepted user action does it first.
+void RecordActivity();
+
+// The file-encryption stamp of a master record: its file-encryption password, else its master
+// password, else a new unpredictable value (NewFileEncryptionStamp).
+std::string FileEncryptionPasswordOf(const MasterRecord& master);
+// 32 characters (letters and digits) drawn from the operating system's secure random source.
+std::string NewFileEncryptionStamp();

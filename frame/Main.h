@@ -1,0 +1,32 @@
+#pragma once
+// Main: the application frame "Qel Orvalis". It runs on thread 1 for the life of the program:
+// menus, toolbar and status bar, the notification-area icon with its menu, the hot keys Win+S and
+// Win+P, the log-on state, the start of every other window on a thread of its own, and on each
+// timer tick the default send target, the inactivity log-off, the watch pass and the status bar.
+// Closing its window hides it in the notification area; only Exit ends it.
+
+// Runs the frame until Exit; leaves its response in ActionResponse.
+void Main();
+
+// The two log-on states (on the frame's thread; other threads post "accepted" to the Logon item
+// -26 or the Logoff item -27 instead). Logging on enables the menus, opens the account list and
+// posts AccountsChangedEvent; logging off closes every window of threads 2 to 64, disables the
+// menus and empties the watch lists.
+void EnterLoggedOn();
+void EnterLoggedOff();
+
+// Starts the setup wizard on a thread of its own.
+void StartSettings();
+
+// Takes the foreground window as LastForegroundWindow unless it belongs to the program or is the
+// desktop.
+void TrackForegroundWindow();
+
+// The frame's controls that other code posts to.
+enum : int {
+  FrameLogonItem = -26,
+  FrameLogoffItem = -27,
+  FrameSendItem = -32,
+  FrameExitItem = -15,
+  FramePasswordsItem = -21,
+};

@@ -1,0 +1,60 @@
+#include "logon/MasterPassword.h"
+
+#include <cmath>
+
+#include "data/TableObjects.h"
+#include "data/Tables.h"
+#include "frame/Globals.h"
+#include "logon/Logon_Normal.h"
+#include "platform/core/Text.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Events.h"
+#include "platform/ui/Run.h"
+
+int CheckMasterPassword() {
+  const MasterRecord master = GM_RECORD.Get();
+  if (master.Password.IsBlank()) return LogonAllowed;
+  if (!LoadLogonTheme()) return LogonRefused;
+  const std::string entry =
+      GetMasterPassword(master.UseMasterPasswordImage, master.Password.Raw(), GSD->Basis.Raw(), "");
+  if (entry == CancelledEntry) return LogonRefused;
+  if (rt::SameText(entry, master.Password.Raw())) return LogonAllowed;
+  rt::Message("The password you have entered is incorrect.", "Access Denied");
+  return LogonRefused;
+}
+
+bool LoadLogonTheme() {
+  const MasterRecord master = GM_RECORD.Get();
+  if (master.UseMasterPasswordImage == 0) return true;
+  OVGSDRelations->Open();
+  GSD->GSD_ID = master.GSD_ID;
+  const bool found = OVGSDAccess->TryFetch(GSD_K_GSD_ID) == 0;
+  if (!found) rt::Message("Invalid theme selected.  Contact Qel for support.", "Error");
+  OVGSDRelations->Close();
+  return found;
+}
+
+std::string GetMasterPassword(int useImage, std::string_view storedPassword, std::string_view basis,
+                              std::string_view prompt) {
+  (void)storedPassword;
+  (void)basis;
+  if (useImage == 0) return Logon_Normal(prompt);
+  // The image entries (the grid, and click positions on the picture) are not built yet: an image
+  // log-on is refused until they are.
+  return std::string(CancelledEntry);
+}
+
+void CheckInactivity() {
+  const double now = ActivityMoment();
+  const MasterRecord master = GM_RECORD.Get();
+  if (!LoggedOn.load() || master.MonitorInactivity == 0 || master.InactivityTimeout == 0) {
+    LastActivity.store(now);
+    return;
+  }
+  // Counted in whole hundredths of a second, so that exactly the time-out is not yet more than it.
+  const long long idle = std::llround((now - LastActivity.load()) * 8640000.0);
+  if (idle > static_cast<long long>(master.InactivityTimeout) * 6000) {
+    rt::Post(rt::EventAccepted, InactivityLogoffControl.load(), 1);
+    LastActivity.store(now);
+  }
+}

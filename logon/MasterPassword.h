@@ -1,0 +1,34 @@
+#pragma once
+// The master password: whether the user may log on, the one place that picks the dialog in which
+// it is entered, and the log-off after a time without user actions.
+
+#include <string>
+#include <string_view>
+
+// What every master-password dialog returns when it was not closed with OK.
+inline constexpr std::string_view CancelledEntry = "**Cancelled**";
+
+// Results of CheckMasterPassword.
+enum : int { LogonAllowed = 0, LogonRefused = 3 };
+
+// Asks for the master password of GM:RECORD and compares it: LogonAllowed at once when no master
+// password is set, LogonAllowed for the right entry, LogonRefused when the dialog was cancelled
+// (silently), the entry was wrong ("Access Denied") or the image theme is missing. Runs on the
+// frame's thread; the dialog is modal there.
+int CheckMasterPassword();
+
+// With the image entry on, reads the theme of GM:RECORD into the calling thread's theme buffer;
+// false (after "Invalid theme selected.  Contact Qel for support.") when there is no such theme.
+// True without reading anything when the image entry is off.
+bool LoadLogonTheme();
+
+// Runs the dialog that the settings call for: the typed entry, or one of the image entries
+// (basis "Location": click positions, snapped to `storedPassword`; else the image grid). A prompt
+// that is not blank becomes the dialog's title. The entry, or CancelledEntry.
+std::string GetMasterPassword(int useImage, std::string_view storedPassword, std::string_view basis,
+                              std::string_view prompt);
+
+// One tick of the inactivity log-off: while logged on with monitoring on and a time-out, posts
+// "accepted" to InactivityLogoffControl on thread 1 once more than the time-out in minutes has
+// passed since LastActivity; otherwise keeps LastActivity at now.
+void CheckInactivity();

@@ -1,0 +1,78 @@
+#include "platform/kits/preview/PageImage.h"
+
+#include "platform/os/SafeFile.h"
+
+namespace rt::preview {
+
+namespace {
+
+void Put16(std::string& s, unsigned v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, std::uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+std::uint32_t Get32(const std::string& s, std::size_t at) {
+  if (at + 4 > s.size()) return 0;
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
+}
+
+std::size_t Stride(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3}; }
+
+}  // namespace
+
+bool WriteBmp(const std::string& path, const Raster& raster) {
+  if (raster.width <= 0 || raster.height <= 0) return false;
+  const std::size_t stride = Stride(raster.width);
+  const std::uint32_t imageSize = static_cast<std::uint32_t>(stride * static_cast<std::size_t>(raster.height));
+  std::string out;
+  out.reserve(54 + imageSize);
+  out += "BM";
+  Put32(out, 54 + imageSize);
+  Put32(out, 0);
+  Put32(out, 54);
+  Put32(out, 40);
+  Put32(out, static_cast<std::uint32_t>(raster.width));
+  Put32(out, static_cast<std::uint32_t>(raster.height));  // bottom-up
+  Put16(out, 1);
+  Put16(out, 24);
+  Put32(out, 0);
+  Put32(out, imageSize);
+  Put32(out, 3937);  // 100 dots per inch, in dots per metre
+  Put32(out, 3937);
+  Put32(out, 0);
+  Put32(out, 0);
+  const std::size_t row = static_cast<std::size_t>(raster.width) * 3;
+  for (int y = raster.height - 1; y >= 0; --y) {
+    out.append(reinterpret_cast<const char*>(raster.bgr.data()) + static_cast<std::size_t>(y) * row, row);
+    out.append(stride - row, '\0');
+  }
+  return os::ReplaceFileContents(path, out);
+}
+
+bool ReadBmp(const std::string& path, Raster& raster) {
+  std::string in;
+  if (os::ReadWholeFile(path, in) != os::ReadResult::Read || in.size() < 54 || in.compare(0, 2, "BM") != 0) return false;
+  const std::uint32_t offset = Get32(in, 10);
+  const int width = static_cast<int>(Get32(in, 18));
+  const int height = static_cast<int>(Get32(in, 22));
+  // A page image is at most a few thousand pixels each way; anything else is no file of ours.
+  constexpr int Largest = 20000;
+  if (width <= 0 || height <= 0 || width > Largest || height > Largest || static_cast<unsigned char>(in[28]) != 24)
+    return false;
+  const std::size_t stride = Stride(width);
+  if (offset + stride * static_cast<std::size_t>(height) > in.size()) return false;
+  raster = Raster(width, height);
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  for (int y = 0; y < height; ++y)
+    in.copy(reinterpret_cast<char*>(raster.bgr.data()) + static_cast<std::size_t>(height - 1 - y) * row, row,
+            offset + static_cast<std::size_t>(y) * stride);
+  return true;
+}
+
+}  // namespace rt::preview

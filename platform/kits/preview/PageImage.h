@@ -1,0 +1,43 @@
+#pragma once
+// Page images: a page of the page model rendered into a picture file (a 24-bit BMP) at a given
+// resolution. The print preview shows these files; tests read them back. On Windows the page is
+// drawn by GDI exactly as it is printed (win32/PageImage.cpp); elsewhere a plain renderer draws
+// the lines and boxes and stands each text in as grey bars of its length (posix/PageImage.cpp).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/kits/preview/PageModel.h"
+
+namespace rt::preview {
+
+// Pixels top row first, three bytes each (blue, green, red).
+struct Raster {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> bgr;
+
+  Raster(int w, int h) : width(w), height(h), bgr(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 255) {}
+  void Set(int x, int y, int grey) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    bgr[at] = bgr[at + 1] = bgr[at + 2] = static_cast<std::uint8_t>(grey);
+  }
+  int Grey(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 255;
+    return bgr[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+  }
+};
+
+// Writes the picture as a 24-bit BMP file (written aside, then renamed into place).
+bool WriteBmp(const std::string& path, const Raster& raster);
+// Reads a 24-bit BMP file written by WriteBmp (for tests); false when it is no such file.
+bool ReadBmp(const std::string& path, Raster& raster);
+
+// Renders a page at `dpi` dots per inch into a BMP file.
+bool RenderPageImage(const Page& page, const std::string& path, int dpi);
+
+// The size in pixels of a page rendered at `dpi`.
+inline int PixelsOf(int mils, int dpi) { return static_cast<int>((static_cast<long long>(mils) * dpi + 500) / MilsPerInch); }
+
+}  // namespace rt::preview

@@ -1,0 +1,17 @@
+#pragma once
+// Draws a page of the page model on a device context with GDI: the printer's, or a bitmap's for
+// the page images.
+
+#include <windows.h>
+
+#include "platform/kits/preview/PageModel.h"
+
+namespace rt::preview::win32 {
+
+// `dpiX`, `dpiY`: the device's pixels per inch; (originX, originY): where the page's top-left
+// corner lies in device pixels (a printer's printable area starts inside the paper).
+void DrawPage(HDC dc, const Page& page, int dpiX, int dpiY, int originX, int originY);
+
+std::wstring Wide(const std::string& s);
+
+}  // namespace rt::preview::win32

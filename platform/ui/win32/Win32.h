@@ -1,0 +1,32 @@
+#pragma once
+// The Windows headers as the Win32 backend uses them, and the UTF-8 <-> UTF-16 conversion at the
+// boundary. Every file of the backend includes this first.
+
+#ifndef _WIN32_IE
+#define _WIN32_IE 0x0600
+#endif
+
+#include <windows.h>
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <string>
+#include <string_view>
+
+namespace rt::win32 {
+
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+std::string Utf8(const wchar_t* wide);
+
+// The text of a window (WM_GETTEXT) as UTF-8.
+std::string WindowText(HWND hwnd);
+
+// The UTF-16 index of a UTF-8 byte offset of `utf8`, and back.
+int Utf16Index(std::string_view utf8, int byteOffset);
+int Utf8Offset(std::string_view utf8, int utf16Index);
+
+// The module of the runtime (window classes are registered on it).
+HINSTANCE RuntimeModule();
+
+}  // namespace rt::win32

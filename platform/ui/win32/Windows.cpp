@@ -1,0 +1,459 @@
+// The native windows: created when the model opens a window, shown at the thread's next wait (so
+// that a window procedure can still hide, shape or move it before anyone sees it), and hidden when
+// the model closes it, then destroyed at the thread's next wait, once the window procedure's
+// objects have put back the window procedures they installed.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/win32/Native.h"
+
+namespace rt::win32 {
+
+namespace {
+
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+
+GetDpiForWindowFn DpiForWindow() {
+  static auto fn = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  return fn;
+}
+
+int SystemDpi() {
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+DWORD StyleOf(const NativeWindow& nw, const WindowDecl& decl) {
+  switch (nw.kind) {
+    case WindowKind::Frame: return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    case WindowKind::MdiChild: {
+      DWORD s = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+      if (decl.isResizable) s |= WS_THICKFRAME;
+      if (decl.hasMaximizeBox || decl.isResizable) s |= WS_MAXIMIZEBOX;
+      return MdiClientHandle() ? (s | WS_CHILD) : (s | WS_OVERLAPPED);
+    }
+    case WindowKind::NoFrame: return WS_POPUP | WS_CLIPCHILDREN;
+    case WindowKind::Popup:
+    default: {
+      DWORD s = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+      if (decl.isResizable) s |= WS_THICKFRAME | WS_MINIMIZEBOX;
+      if (decl.hasMaximizeBox) s |= WS_MAXIMIZEBOX;
+      return s;
+    }
+  }
+}
+
+DWORD ExStyleOf(const NativeWindow& nw) {
+  switch (nw.kind) {
+    case WindowKind::MdiChild: return MdiClientHandle() ? WS_EX_MDICHILD : WS_EX_APPWINDOW;
+    case WindowKind::Popup: return WS_EX_DLGMODALFRAME | (nw.owner ? 0 : WS_EX_APPWINDOW);
+    case WindowKind::NoFrame: return nw.owner ? 0 : WS_EX_APPWINDOW;
+    default: return 0;
+  }
+}
+
+// The heights the bars take from the client area.
+int ToolbarHeight(const NativeWindow& nw) {
+  if (!nw.toolbar || !IsWindowVisible(nw.toolbar)) return 0;
+  RECT r;
+  GetWindowRect(nw.toolbar, &r);
+  return r.bottom - r.top;
+}
+
+int StatusHeight(const NativeWindow& nw) {
+  if (!nw.status) return 0;
+  RECT r;
+  GetWindowRect(nw.status, &r);
+  return r.bottom - r.top;
+}
+
+// The outer size of the window for the model's client size.
+SIZE OuterSize(const NativeWindow& nw, int clientW, int clientH) {
+  RECT r{0, 0, clientW, clientH + ToolbarHeight(nw) + StatusHeight(nw)};
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(nw.hwnd, GWL_STYLE));
+  DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(nw.hwnd, GWL_EXSTYLE));
+  BOOL menu = nw.kind != WindowKind::MdiChild && GetMenu(nw.hwnd) != nullptr;
+  AdjustWindowRectEx(&r, style, menu, ex);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// Where the model's position puts the window (in its parent's or the screen's pixels), and
+// whether the model leaves the position to the system.
+bool ModelPosition(const NativeWindow& nw, POINT& at) {
+  const Window& w = *nw.model;
+  double x = ModelToDu(nw, w.Get(0, Prop::Xpos), true);
+  double y = ModelToDu(nw, w.Get(0, Prop::Ypos), false);
+  at = POINT{PxX(nw, x), PxY(nw, y)};
+  return !(x == 0 && y == 0);
+}
+
+void CenterOver(NativeWindow& nw, SIZE outer, POINT& at) {
+  RECT area;
+  HWND over = nw.owner ? GetAncestor(nw.owner, GA_ROOT) : nullptr;
+  if (over && IsWindowVisible(over) && !IsIconic(over)) {
+    GetWindowRect(over, &area);
+  } else {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  }
+  at.x = area.left + ((area.right - area.left) - outer.cx) / 2;
+  at.y = area.top + ((area.bottom - area.top) - outer.cy) / 2;
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  at.x = std::max<LONG>(work.left, std::min<LONG>(at.x, work.right - outer.cx));
+  at.y = std::max<LONG>(work.top, std::min<LONG>(at.y, work.bottom - outer.cy));
+}
+
+// Places the window where the model says (not while iconized or maximized: then its restored
+// place follows at the restore).
+void PlaceWindow(NativeWindow& nw, bool first) {
+  if (!nw.hwnd || IsIconic(nw.hwnd) || IsZoomed(nw.hwnd)) return;
+  const Window& w = *nw.model;
+  int cw = PxX(nw, ModelToDu(nw, w.Get(0, Prop::Width), true));
+  int ch = PxY(nw, ModelToDu(nw, w.Get(0, Prop::Height), false));
+  SIZE outer = OuterSize(nw, cw, ch);
+  POINT at{0, 0};
+  bool placed = ModelPosition(nw, at);
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (first && (w.Declaration().isCentered || (!placed && nw.kind != WindowKind::MdiChild && nw.kind != WindowKind::Frame))) {
+    CenterOver(nw, outer, at);
+  } else if (first && !placed) {
+    flags |= SWP_NOMOVE;
+  }
+  ApplyingScope quiet;
+  SetWindowPos(nw.hwnd, nullptr, at.x, at.y, outer.cx, outer.cy, flags);
+}
+
+void ApplyIcon(NativeWindow& nw) {
+  std::string file = nw.model->Get(0, Prop::Icon).ToText();
+  HICON big = file.empty() ? nullptr : LoadIconFile(file, GetSystemMetrics(SM_CXICON));
+  HICON small = file.empty() ? nullptr : LoadIconFile(file, GetSystemMetrics(SM_CXSMICON));
+  HICON oldBig = reinterpret_cast<HICON>(SendMessageW(nw.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big)));
+  HICON oldSmall = reinterpret_cast<HICON>(SendMessageW(nw.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small)));
+  if (oldBig) DestroyIcon(oldBig);
+  if (oldSmall && oldSmall != oldBig) DestroyIcon(oldSmall);
+}
+
+void ApplyRegion(NativeWindow& nw) {
+  if (!nw.model->HasRegion()) return;
+  Rect r = nw.model->Region();
+  HRGN region = CreateEllipticRgn(r.x, r.y, r.x + r.width, r.y + r.height);
+  // From here on the system owns the region.
+  if (!SetWindowRgn(nw.hwnd, region, TRUE)) DeleteObject(region);
+  nw.regionSet = true;
+}
+
+// The window of this thread that a new popup belongs to: the thread's top window, else the frame.
+HWND OwnerFor(const NativeWindow& nw) {
+  if (nw.kind == WindowKind::Frame) return nullptr;
+  auto& ws = ThreadWindows();
+  for (auto it = ws.rbegin(); it != ws.rend(); ++it)
+    if ((*it)->model && (*it)->hwnd && IsWindow((*it)->hwnd)) return (*it)->hwnd;
+  HWND frame = FrameHandle();
+  return frame && IsWindow(frame) ? frame : nullptr;
+}
+
+void CreateMdiClient(NativeWindow& nw) {
+  CLIENTCREATESTRUCT ccs{};
+  ccs.hWindowMenu = nullptr;
+  ccs.idFirstChild = 0xFF00;
+  nw.mdiClient = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
+                                 WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
+                                     WS_VISIBLE | MDIS_ALLCHILDSTYLES,
+                                 0, 0, 0, 0, nw.hwnd, nullptr, RuntimeModule(), &ccs);
+  SetFrame(nw.hwnd, nw.mdiClient);
+}
+
+// The model's controls in field order, with the background ones first so that every control
+// finds its container already made.
+void CreateControls(NativeWindow& nw) {
+  for (Control c : nw.model->Controls()) CreateNativeControl(nw, c);
+}
+
+}  // namespace
+
+int DpiOf(HWND hwnd) {
+  if (hwnd)
+    if (auto fn = DpiForWindow())
+      if (UINT d = fn(hwnd)) return static_cast<int>(d);
+  return SystemDpi();
+}
+
+HFONT MakeFont(const std::string& name, int pointSize, int weight, int dpi) {
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(pointSize > 0 ? pointSize : 8, dpi, 72);
+  lf.lfWeight = weight > 0 ? weight : FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  std::wstring face = Wide(name.empty() ? std::string("MS Sans Serif") : name);
+  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectW(&lf);
+}
+
+BaseUnits MeasureUnits(const std::string& fontName, int fontSize, int dpi) {
+  HFONT font = MakeFont(fontName, fontSize, FW_NORMAL, dpi);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SIZE s{};
+  static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  GetTextExtentPoint32W(dc, letters, 52, &s);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  BaseUnits u;
+  u.x = std::max(1, static_cast<int>((s.cx / 26 + 1) / 2));
+  u.y = std::max(1, static_cast<int>(tm.tmHeight));
+  return u;
+}
+
+int PxX(const NativeWindow& nw, double du) { return static_cast<int>(std::lround(du * nw.units.x / 4.0)); }
+int PxY(const NativeWindow& nw, double du) { return static_cast<int>(std::lround(du * nw.units.y / 8.0)); }
+double DuX(const NativeWindow& nw, int px) { return px * 4.0 / nw.units.x; }
+double DuY(const NativeWindow& nw, int px) { return px * 8.0 / nw.units.y; }
+
+double ModelToDu(const NativeWindow& nw, const Value& v, bool horizontal) {
+  double n = v.ToReal();
+  if (!nw.model || !nw.model->Get(0, Prop::Pixels).IsTrue()) return n;
+  return horizontal ? n * 4.0 / nw.modelUnits.x : n * 8.0 / nw.modelUnits.y;
+}
+
+POINT ClientOrigin(const NativeWindow& nw) {
+  if (nw.kind == WindowKind::Frame) return POINT{0, 0};
+  return POINT{0, ToolbarHeight(nw)};
+}
+
+RECT ControlRect(const NativeWindow& nw, Control c) {
+  const Window& w = *nw.model;
+  double x = ModelToDu(nw, w.Get(c, Prop::Xpos), true);
+  double y = ModelToDu(nw, w.Get(c, Prop::Ypos), false);
+  double cw = ModelToDu(nw, w.Get(c, Prop::Width), true);
+  double ch = ModelToDu(nw, w.Get(c, Prop::Height), false);
+  POINT o = ClientOrigin(nw);
+  RECT r;
+  r.left = o.x + PxX(nw, x);
+  r.top = o.y + PxY(nw, y);
+  r.right = r.left + PxX(nw, cw);
+  r.bottom = r.top + PxY(nw, ch);
+  return r;
+}
+
+void OpenNative(Window& w) {
+  DestroyBuried();
+  RegisterClasses();
+  const WindowDecl& decl = w.Declaration();
+  auto owned = std::make_unique<NativeWindow>();
+  NativeWindow& nw = *owned;
+  nw.model = &w;
+  nw.thread = w.ThreadNumber();
+  nw.kind = decl.windowKind;
+  if (nw.kind == WindowKind::Frame && FrameHandle() && IsWindow(FrameHandle())) nw.kind = WindowKind::Popup;  // one frame
+  nw.owner = OwnerFor(nw);
+  nw.dpi = DpiOf(nw.owner);
+  nw.units = MeasureUnits(decl.fontName, decl.fontSize, nw.dpi);
+  nw.modelUnits = nw.units;
+  nw.font = MakeFont(decl.fontName, decl.fontSize, FW_NORMAL, nw.dpi);
+
+  std::wstring title = Wide(w.Get(0, Prop::Text).ToText());
+  DWORD style = StyleOf(nw, decl);
+  DWORD ex = ExStyleOf(nw);
+  Creating() = &nw;
+  if (nw.kind == WindowKind::MdiChild && MdiClientHandle()) {
+    // On this thread, inside the frame's client: the frame's thread only keeps the list of children.
+    nw.hwnd = CreateMDIWindowW(ChildClass(), title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
+                               MdiClientHandle(), RuntimeModule(), 0);
+  } else {
+    const wchar_t* cls = nw.kind == WindowKind::Frame ? FrameClass() : PopupClass();
+    HWND owner = nw.kind == WindowKind::MdiChild ? FrameHandle() : nw.owner;
+    nw.hwnd = CreateWindowExW(ex, cls, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner,
+                              nullptr, RuntimeModule(), nullptr);
+  }
+  Creating() = nullptr;
+  if (!nw.hwnd) return;
+  if (NativeOfHandle(nw.hwnd) != &nw) SetPropW(nw.hwnd, PropName(), &nw);
+  int dpi = DpiOf(nw.hwnd);
+  if (dpi != nw.dpi) {
+    nw.dpi = dpi;
+    nw.units = MeasureUnits(decl.fontName, decl.fontSize, dpi);
+    DeleteObject(nw.font);
+    nw.font = MakeFont(decl.fontName, decl.fontSize, FW_NORMAL, dpi);
+  }
+  Register(std::move(owned));
+
+  {
+    ApplyingScope quiet;
+    if (nw.kind == WindowKind::Frame) CreateMdiClient(nw);
+    CreateTooltips(nw);
+    CreateControls(nw);
+    BuildMenuBar(nw);
+    BuildToolbar(nw);
+    BuildStatusBar(nw);
+    ApplyIcon(nw);
+    PlaceWindow(nw, true);
+    RelayoutAll(nw);
+    RefreshStates(nw);
+    ApplyRegion(nw);
+  }
+  nw.pendingShow = !w.Get(0, Prop::Hide).IsTrue();
+}
+
+void ShowPending() {
+  for (NativeWindow* nw : std::vector<NativeWindow*>(ThreadWindows())) {
+    if (!nw->pendingShow || !nw->model || !nw->hwnd) continue;
+    nw->pendingShow = false;
+    if (nw->model->Get(0, Prop::Hide).IsTrue()) continue;
+    const bool first = !nw->everShown;
+    nw->everShown = true;
+    int cmd = SW_SHOW;
+    if (nw->model->Get(0, Prop::Iconize).IsTrue()) cmd = SW_SHOWMINIMIZED;
+    else if (nw->model->Get(0, Prop::Maximize).IsTrue()) cmd = SW_SHOWMAXIMIZED;
+    else if (first) cmd = SW_SHOWNORMAL;
+    {
+      ApplyingScope quiet;
+      ShowWindow(nw->hwnd, cmd);
+      if (nw->kind == WindowKind::MdiChild && MdiClientHandle() && cmd != SW_SHOWMINIMIZED)
+        SendMessageW(MdiClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(nw->hwnd), 0);
+    }
+    if (first) {
+      // A window opened over others of its thread runs modally: those wait until it closes.
+      for (NativeWindow* other : ThreadWindows()) {
+        if (other == nw || !other->hwnd || !IsWindowEnabled(other->hwnd)) continue;
+        nw->disabled.push_back(other->hwnd);
+        EnableWindow(other->hwnd, FALSE);
+      }
+      if (cmd != SW_SHOWMINIMIZED) ActivateNative(*nw);
+    }
+  }
+}
+
+void CloseNative(Window& w) {
+  NativeWindow* nw = NativeOf(w);
+  if (!nw) return;
+  std::unique_ptr<NativeWindow> gone = Unregister(nw);
+  nw->model = nullptr;
+  if (nw->kind == WindowKind::Frame && FrameHandle() == nw->hwnd) {
+    // Windows opened from now on find no frame to live in.
+    SetFrame(nullptr, nullptr);
+    SetFrameShortcuts({});
+  }
+  if (!nw->hwnd || !IsWindow(nw->hwnd)) {
+    if (gone) Bury(std::move(gone));
+    return;
+  }
+  const bool wasActive = GetActiveWindow() == nw->hwnd || GetForegroundWindow() == nw->hwnd ||
+                         (nw->kind == WindowKind::MdiChild && IsWindowVisible(nw->hwnd));
+  {
+    ApplyingScope quiet;
+    for (HWND h : nw->disabled)
+      if (IsWindow(h)) EnableWindow(h, TRUE);
+    nw->disabled.clear();
+    // Gone from the screen at once; the window itself lives on until the thread next waits, so
+    // that the window procedure's objects can still put back the procedures they installed.
+    ShowWindow(nw->hwnd, SW_HIDE);
+  }
+  // The window under it on this thread takes over (the model tells it that it gains the focus).
+  auto& ws = ThreadWindows();
+  if (wasActive && !ws.empty()) {
+    NativeWindow* below = ws.back();
+    if (below->model && below->hwnd) {
+      below->skipGain = true;
+      ActivateNative(*below);
+    }
+  }
+  if (gone) Bury(std::move(gone));
+}
+
+void LayoutClient(NativeWindow& nw) {
+  if (!nw.hwnd) return;
+  if (nw.toolbar) SendMessageW(nw.toolbar, TB_AUTOSIZE, 0, 0);
+  if (nw.status) {
+    SendMessageW(nw.status, WM_SIZE, 0, 0);
+    LayoutStatusBar(nw);
+  }
+  if (nw.mdiClient) {
+    RECT r;
+    GetClientRect(nw.hwnd, &r);
+    int top = ToolbarHeight(nw);
+    int bottom = r.bottom - StatusHeight(nw);
+    MoveWindow(nw.mdiClient, 0, top, r.right, std::max<LONG>(0, bottom - top), TRUE);
+  }
+}
+
+void ApplyWindowProp(NativeWindow& nw, Prop p, int index) {
+  if (!nw.hwnd) return;
+  Window& w = *nw.model;
+  // The backend's own reports of moves and sizes come back here: the window is already there.
+  const bool echo = nw.echo > 0;
+  switch (p) {
+    case Prop::Text: {
+      ApplyingScope quiet;
+      SetWindowTextW(nw.hwnd, Wide(w.Get(0, Prop::Text).ToText()).c_str());
+      break;
+    }
+    case Prop::Icon: ApplyIcon(nw); break;
+    case Prop::Xpos:
+    case Prop::Ypos:
+    case Prop::Width:
+    case Prop::Height:
+      if (!echo) PlaceWindow(nw, false);
+      break;
+    case Prop::Hide:
+      if (echo) break;
+      if (w.Get(0, Prop::Hide).IsTrue()) {
+        nw.pendingShow = false;
+        ApplyingScope quiet;
+        ShowWindow(nw.hwnd, SW_HIDE);
+      } else if (!IsWindowVisible(nw.hwnd)) {
+        nw.pendingShow = true;
+      }
+      break;
+    case Prop::Iconize: {
+      if (echo) break;
+      ApplyingScope quiet;
+      if (w.Get(0, Prop::Iconize).IsTrue()) {
+        // A hidden window stays hidden (the notification area may have taken it).
+        if (IsWindowVisible(nw.hwnd) && !IsIconic(nw.hwnd)) ShowWindow(nw.hwnd, SW_MINIMIZE);
+      } else if (IsIconic(nw.hwnd)) {
+        ShowWindow(nw.hwnd, SW_RESTORE);
+      }
+      break;
+    }
+    case Prop::Maximize: {
+      if (echo) break;
+      ApplyingScope quiet;
+      const bool mdi = nw.kind == WindowKind::MdiChild && MdiClientHandle();
+      if (w.Get(0, Prop::Maximize).IsTrue()) {
+        if (IsWindowVisible(nw.hwnd) && !IsZoomed(nw.hwnd)) {
+          if (mdi) SendMessageW(MdiClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(nw.hwnd), 0);
+          else ShowWindow(nw.hwnd, SW_MAXIMIZE);
+        }
+      } else if (IsZoomed(nw.hwnd)) {
+        if (mdi) SendMessageW(MdiClientHandle(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(nw.hwnd), 0);
+        else ShowWindow(nw.hwnd, SW_RESTORE);
+      }
+      break;
+    }
+    case Prop::StatusText: StatusApply(nw, index); break;
+    case Prop::Handle:
+      if (index == 1) ApplyRegion(nw);
+      break;
+    default: break;
+  }
+}
+
+void ActivateNative(NativeWindow& nw) {
+  if (!nw.hwnd || !IsWindowVisible(nw.hwnd)) return;
+  ApplyingScope quiet;
+  if (nw.kind == WindowKind::MdiChild && MdiClientHandle()) {
+    SendMessageW(MdiClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(nw.hwnd), 0);
+  } else {
+    SetForegroundWindow(nw.hwnd);
+    SetActiveWindow(nw.hwnd);
+  }
+  if (nw.model) SetNativeFocus(nw, nw.model->Focus());
+}
+
+}  // namespace rt::win32

@@ -1,0 +1,252 @@
+#pragma once
+// The real Orvalis.exe under Wine: a data folder made by the test with the program's own table
+// objects, the program started in it, its windows found by its process, keys pressed on the
+// desktop.
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/ProgramMain.h"
+#include "data/Settings.h"
+#include "data/TableObjects.h"
+#include "data/Tables.h"
+#include "platform/core/Runtime.h"
+#include "platform/store/Table.h"
+#include "tests/gui/desktop/GuiSupport.h"
+
+namespace e2e {
+
+// A build folder's path as Wine's programs see it (a Unix path through drive Z:).
+inline std::wstring WinePath(std::string path) {
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return gui::Wide(path);
+}
+
+inline std::wstring BinaryDir() {
+  const char* binary = std::getenv("ORVALIS_BINARY_DIR");
+  return binary ? WinePath(binary) : L".";
+}
+
+// ---- the data folder
+
+struct Account {
+  std::string description = "Bank";
+  std::string name = "jsmith";
+  std::string password = "s3cret";
+  std::string pattern;
+  std::string action = "[NAME][TAB][PASSWORD][ENTER]";
+  int watch = 0;
+};
+
+// An empty folder of the test's own under the temporary folder.
+inline std::wstring MakeFolder(const std::wstring& name) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"orvalis-e2e-" + name;
+  SHFILEOPSTRUCTW op{};
+  std::wstring from = folder + L'\0';
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NO_UI;
+  SHFileOperationW(&op);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+// Writes "Orvalis.TPS" into the folder with the program's table objects: the master record (none
+// when `master` is false) and the accounts. Files made here derive their keys with few rounds, so
+// the program opens them quickly.
+inline void WriteData(const std::wstring& folder, bool master, const std::string& password,
+                      const std::vector<Account>& accounts) {
+  wchar_t home[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, home);
+  SetCurrentDirectoryW(folder.c_str());
+  rt::StartRuntime();
+  rt::SetKeyDerivationIterations(10);
+  UseSettingsFile("Orvalis.INI");
+  GlobalErrorReporter.Init();
+  BuildFileOwnerKey();
+  InitTables();
+
+  OVMASAccess->Open();
+  if (master) {
+    OVMASAccess->PrimeRecord();
+    MAS->MAS_ID = 1;
+    MAS->Password = password;
+    MAS->EncPassword = "stamp";
+    OVMASAccess->Insert();
+  }
+  OVMASAccess->Close();
+
+  OVCATRelations->Open();
+  OVCATAccess->PrimeRecord();
+  CAT->Category = "Web";
+  OVCATAccess->Insert();
+  for (const Account& a : accounts) {
+    OVPASAccess->PrimeRecord();
+    PAS->Category = "Web";
+    PAS->Description = a.description;
+    PAS->Name = a.name;
+    PAS->Password = a.password;
+    PAS->TargetWindow = a.pattern;
+    PAS->Action = a.action;
+    PAS->Watch = static_cast<std::uint8_t>(a.watch);
+    OVPASAccess->Insert();
+  }
+  OVCATRelations->Close();
+  // The word list too, so that the program does not make one with the full key derivation.
+  OVWRDAccess->Open();
+  OVWRDAccess->Close();
+
+  KillTables();
+  GlobalErrorReporter.Kill();
+  SetCurrentDirectoryW(home);
+}
+
+inline std::string ReadFile(const std::wstring& path) {
+  std::string text;
+  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+    char buffer[512];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    fclose(f);
+  }
+  return text;
+}
+
+// ---- the program
+
+class Program {
+ public:
+  explicit Program(const std::wstring& folder) {
+    const std::wstring exe = BinaryDir() + L"\\bin\\Orvalis.exe";
+    std::wstring line = L"\"" + exe + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_)) {
+      pi_ = {};
+    }
+  }
+  ~Program() {
+    if (!pi_.hProcess) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(pi_.hProcess, 1);
+      WaitForSingleObject(pi_.hProcess, 5000);
+    }
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Started() const { return pi_.hProcess != nullptr; }
+  bool Ended(int timeoutMs) { return WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0; }
+
+  // The program's first top-level window with this title (visible or not), nullptr when none.
+  HWND Window(const std::wstring& title) const {
+    struct Search {
+      DWORD pid;
+      const std::wstring* title;
+      HWND found;
+    } s{pi_.dwProcessId, &title, nullptr};
+    EnumWindows(
+        [](HWND h, LPARAM p) -> BOOL {
+          auto* search = reinterpret_cast<Search*>(p);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(h, &pid);
+          wchar_t text[256] = {};
+          GetWindowTextW(h, text, 256);
+          if (pid == search->pid && *search->title == text) {
+            search->found = h;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+
+  HWND WaitWindow(const std::wstring& title, int timeoutMs = 30000) const {
+    HWND found = nullptr;
+    gui::PumpUntil([&] { return (found = Window(title)) != nullptr; }, timeoutMs);
+    return found;
+  }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+};
+
+// A child window of a window by its title (any depth), nullptr when none.
+inline HWND ChildWithTitle(HWND parent, const std::wstring& title) {
+  struct Search {
+    const std::wstring* title;
+    HWND found;
+  } s{&title, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(p);
+        wchar_t text[256] = {};
+        GetWindowTextW(h, text, 256);
+        if (*search->title == text) {
+          search->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// True while the notification area holds the program's icon (only an existing icon can be
+// modified).
+inline bool TrayIconShown(HWND owner, UINT id = 101) {
+  NOTIFYICONDATAW nid{};
+  nid.cbSize = sizeof nid;
+  nid.hWnd = owner;
+  nid.uID = id;
+  nid.uFlags = NIF_TIP;
+  lstrcpyW(nid.szTip, L"Orvalis");
+  return Shell_NotifyIconW(NIM_MODIFY, &nid);
+}
+
+// ---- keys on the desktop
+
+// Presses the keys in order and releases them in reverse order, with their scan codes.
+inline void PressKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> in;
+  auto add = [&](WORD k, bool up) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
+    i.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (k == VK_LWIN ? KEYEVENTF_EXTENDEDKEY : 0);
+    in.push_back(i);
+  };
+  for (WORD k : keys) add(k, false);
+  for (auto it = keys.end(); it != keys.begin();) add(*--it, true);
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+inline void TypeText(const std::wstring& text) {
+  std::vector<INPUT> in;
+  for (wchar_t c : text) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wScan = c;
+    i.ki.dwFlags = KEYEVENTF_UNICODE;
+    in.push_back(i);
+    i.ki.dwFlags |= KEYEVENTF_KEYUP;
+    in.push_back(i);
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+}  // namespace e2e

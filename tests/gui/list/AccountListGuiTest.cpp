@@ -1,0 +1,246 @@
+// The account list as real windows under Wine: an MDI child of a frame, sorted by a click on a
+// column heading, exported to "XPort.CSV" from the kit's menu, printed through the print preview,
+// scrolled by the wheel. Screenshots go to build/win64/screenshots.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "data/ProgramMain.h"
+#include "data/Settings.h"
+#include "data/TableObjects.h"
+#include "data/Tables.h"
+#include "frame/BrowseOVPAS.h"
+#include "frame/ListInstance.h"
+#include "platform/classlib/ErrorReporter.h"
+#include "platform/core/Date.h"
+#include "platform/core/Runtime.h"
+#include "platform/kits/preview/Preview.h"
+#include "platform/kits/preview/Printer.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Run.h"
+#include "tests/gui/ui/NativeDriver.h"
+#include "tests/gui/ui/TestFiles.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using rt::test::NativeDriver;
+using rt::test::NativeProbe;
+
+void FrameWindow() {
+  auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, 560, 330}).frame());
+  while (w->Accept()) {
+    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) {
+      for (int t = 2; t <= rt::MaxThreads; ++t) rt::Post(rt::EventCloseWindow, 0, t);
+      w->Close();
+    }
+  }
+}
+
+HWND HeaderOf(HWND list) { return reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)); }
+
+// The popup menu on the screen, nullptr when none.
+HWND PopupMenu() { return FindWindowW(L"#32768", nullptr); }
+
+class ListGui : public ::testing::Test {
+ protected:
+  static int Today() { return rt::DayNumber(2026, 3, 14); }
+
+  void SetUp() override {
+    ASSERT_TRUE(rt::StartRuntime());
+    rt::SetKeyDerivationIterations(10);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    home_ = std::filesystem::current_path();
+    dir_ = rt::test::UniqueTempPath("orvlistgui-" + std::string(info->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    UseSettingsFile("Orvalis.INI");
+    // The status icons the list shows.
+    ASSERT_TRUE(guitest::WriteIcon("GLASSES.ICO", 0xC06000));
+    ASSERT_TRUE(guitest::WriteIcon("GREEN.ICO", 0x00A000));
+    ASSERT_TRUE(guitest::WriteIcon("RED.ICO", 0x0000D0));
+    ASSERT_TRUE(guitest::WriteIcon("YELLOW.ICO", 0x00D0F0));
+    rt::preview::UsePrintTarget(&printer_);
+    rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
+    GlobalErrorReporter.Init();
+    GlobalIniStore.Init("Orvalis.INI");
+    BuildFileOwnerKey();
+    InitTables();
+    GM_RECORD.Set(MasterRecord{});
+    LoggedOn = true;
+    RequestedAction = 0;
+    AddAccounts();
+    frameThread_ = ui_.Start(FrameWindow);
+    ASSERT_EQ(frameThread_, 1);
+    listThread_ = ui_.Start(BrowseOVPAS, 50000);
+    list_ = ui_.ActiveWindow(listThread_);
+    ASSERT_TRUE(list_);
+    ASSERT_TRUE(NativeDriver::WaitFor([this] { return IsWindowVisible(list_.Handle()) != 0; }));
+    ui_.Settle();
+  }
+
+  void TearDown() override {
+    if (list_.Exists()) list_.Close();
+    ui_.WaitThreadEnded(listThread_);
+    auto frame = ui_.ActiveWindow(frameThread_);
+    if (frame.Exists()) frame.Close();
+    ui_.WaitThreadEnded(frameThread_);
+    KillTables();
+    GlobalIniStore.Kill();
+    GlobalErrorReporter.Kill();
+    rt::preview::UsePrintTarget(nullptr);
+    rt::ErrorReporter::SetFatalHook(nullptr);
+    std::filesystem::current_path(home_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void AddAccounts() {
+    const int t = Today();
+    struct A {
+      const char *category, *description, *name, *password, *url;
+      int expires, watch;
+    } accounts[] = {
+        {"Banking", "First National Savings", "jsmith", "correct horse", "https://bank.example", t - 2, 0},
+        {"Banking", "Credit Card", "j.smith", "tr0ub4dor", "https://card.example", t + 3, 0},
+        {"Personal", "Mail", "john", "hunter2", "https://mail.example", 0, 1},
+        {"Work", "Timesheets", "smithj", "s3cret!", "https://intranet.example", t + 60, 0},
+        {"Personal", "Forum", "jsmith77", "pa55word", "https://forum.example", 0, 0},
+    };
+    ASSERT_EQ(OVCATRelations->Open(), 0);
+    for (const A& a : accounts) {
+      CAT->Category = a.category;
+      if (OVCATAccess->TryFetch(CAT_K_Category) != 0) {
+        OVCATAccess->PrimeRecord();
+        CAT->Category = a.category;
+        ASSERT_EQ(OVCATAccess->Insert(), 0);
+      }
+      OVPASAccess->PrimeRecord();
+      PAS->Category = a.category;
+      PAS->Description = a.description;
+      PAS->Name = a.name;
+      PAS->Password = a.password;
+      PAS->URL = a.url;
+      PAS->Expires = a.expires;
+      PAS->Watch = static_cast<std::uint8_t>(a.watch);
+      ASSERT_EQ(OVPASAccess->Insert(), 0);
+    }
+    OVCATRelations->Close();
+  }
+
+  HWND ListView() const { return list_.ControlWindow(AccountList); }
+
+  // A click with the left button on the heading of a list-view column (from 0).
+  void ClickHeading(int item) {
+    HWND header = HeaderOf(ListView());
+    ASSERT_NE(header, nullptr);
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r)));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(header, WM_LBUTTONUP, 0, at);
+    NativeDriver::WaitFor([] { return false; }, 300);
+    ui_.Settle();
+  }
+
+  // Opens the kit's menu with Alt+M and chooses an item by its letter.
+  void KitMenu(wchar_t letter) {
+    ASSERT_TRUE(list_.Focus(AccountList));
+    std::thread key([this] { list_.Key(rt::AltKey | 'M'); });
+    HWND menu = nullptr;
+    ASSERT_TRUE(NativeDriver::WaitFor([&] { return (menu = PopupMenu()) != nullptr && IsWindowVisible(menu); }));
+    PostMessageW(menu, WM_CHAR, letter, 0);
+    key.join();
+    ui_.Settle();
+  }
+
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> out;
+    const rt::ListSource* s = list_.Raw()->Source(AccountList);
+    for (int r = 1; s && r <= s->Rows(); ++r) out.push_back(list_.Cell(AccountList, r, column));
+    return out;
+  }
+
+  std::filesystem::path home_, dir_;
+  NativeDriver ui_{rt::DayNumber(2026, 3, 14)};
+  rt::preview::RecordingPrintTarget printer_;
+  int frameThread_ = 0, listThread_ = 0;
+  NativeProbe list_;
+};
+
+TEST_F(ListGui, TheAccountListSortedByAClickOnAHeading) {
+  EXPECT_EQ(Column(3), (std::vector<std::string>{"Credit Card", "First National Savings", "Forum", "Mail", "Timesheets"}));
+  // Icons by expiry: expired red, soon yellow, watched glasses, the rest green.
+  const rt::ListSource* rows = list_.Raw()->Source(AccountList);
+  std::vector<int> icons;
+  for (int r = 1; r <= rows->Rows(); ++r) icons.push_back(rows->CellIcon(r, 1));
+  EXPECT_EQ(icons, (std::vector<int>{IconExpiring, IconExpired, IconNormal, IconWatched, IconNormal}));
+
+  ClickHeading(3);  // "Name": the list view's fourth column
+  EXPECT_EQ(Column(4), (std::vector<std::string>{"j.smith", "john", "jsmith", "jsmith77", "smithj"}));
+  EXPECT_EQ(list_.Raw()->Get(AccountList, rt::Prop::Heading, 4).ToText(), "Name \xE2\x96\xB2");
+  EXPECT_TRUE(list_.Choose(AccountList, 3));
+  ui_.Settle();
+  NativeDriver::WaitFor([] { return false; }, 300);
+  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\account-list-sorted.png"));
+}
+
+TEST_F(ListGui, TheKitExportsXPortCsv) {
+  KitMenu(L'c');
+  auto message = ui_.PendingMessage(listThread_);
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->caption, "Export");
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk, listThread_));
+  std::ifstream in("XPort.CSV", std::ios::binary);
+  const std::string csv((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "Category,Description,Name,URL,Password,Last Change,Expires,Custom 1,Custom 2,Custom 3,Expiry Interval,"
+            "Target Window,Required text,Action,Watch,Wait,Notes");
+  EXPECT_NE(csv.find("\r\nBanking,Credit Card,j.smith,https://card.example,*********,"), std::string::npos) << csv;
+  EXPECT_EQ(csv.find("tr0ub4dor"), std::string::npos) << "the password goes out masked";
+  std::size_t lines = 0;
+  for (char c : csv) lines += c == '\n' ? 1 : 0;
+  EXPECT_EQ(lines, 6u);
+}
+
+TEST_F(ListGui, ThePrintPreviewShowsAPageWithTheRows) {
+  KitMenu(L'p');
+  // The pages are drawn first, then the preview opens on the list's thread.
+  ASSERT_TRUE(NativeDriver::WaitFor([this] { return ui_.ActiveWindow(listThread_).Title() == "Print Preview"; }, 10000));
+  ui_.Settle();
+  NativeProbe preview = ui_.ActiveWindow(listThread_);
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(preview.Handle()) != 0; }));
+  EXPECT_EQ(preview.Text(rt::preview::PageString), "Page 1 of 1");
+  NativeDriver::WaitFor([] { return false; }, 1500);
+  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\print-preview.png"));
+  EXPECT_TRUE(preview.Press(rt::preview::ZoomInButton));
+  EXPECT_TRUE(preview.Press(rt::preview::ZoomInButton));
+  NativeDriver::WaitFor([] { return false; }, 500);
+  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\print-preview-zoomed.png"));
+  EXPECT_TRUE(preview.Press(rt::preview::PrintButton));
+  ui_.Settle();
+  const auto jobs = printer_.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].pages.size(), 1u);
+  EXPECT_EQ(ui_.ActiveWindow(listThread_).Title(), "Passwords");
+}
+
+TEST_F(ListGui, TheWheelOverTheListMovesItsSelection) {
+  EXPECT_TRUE(list_.Choose(AccountList, 1));
+  HWND header = HeaderOf(ListView());
+  RECT r{};
+  GetWindowRect(ListView(), &r);
+  // Two notches towards the user, arriving at the list's heading (a child of the list).
+  PostMessageW(header, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), MAKELPARAM(r.left + 20, r.top + 40));
+  NativeDriver::WaitFor([this] { return list_.Choice(AccountList) == 3; }, 3000);
+  ui_.Settle();
+  EXPECT_EQ(list_.Choice(AccountList), 3);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The standard dialogs and services on the real desktop: message boxes with any set of buttons
+// and a default, the colour and file dialogs, popup menus, the clipboard, starting programs and the
+// help window.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/core/Errors.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ThreadTable.h"
+#include "platform/ui/win32/Native.h"
+#include "tests/gui/ui/NativeDriver.h"
+
+namespace {
+
+using rt::test::NativeDriver;
+
+// The top-level window of this process with a class and a caption, nullptr when none shows.
+HWND FindShown(const wchar_t* cls, const std::string& caption) {
+  struct Search {
+    const wchar_t* cls;
+    std::wstring caption;
+    HWND found;
+  } search{cls, rt::win32::Wide(caption), nullptr};
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        wchar_t c[64] = {};
+        GetClassNameW(h, c, 64);
+        if (pid != GetCurrentProcessId() || !IsWindowVisible(h) || lstrcmpW(c, s->cls)) return TRUE;
+        if (!s->caption.empty() && rt::win32::Utf8(s->caption) != rt::win32::WindowText(h)) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Presses a button of a system dialog as its user would, once the thread waits in it.
+void PressDialogButton(HWND dialog, int id, int thread) {
+  rt::detail::DialogAnswered(thread);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// ---- message boxes ----
+
+struct BoxCase {
+  int buttons;
+  int defaultButton;
+  int press;
+};
+
+TEST(MessageBoxes, OffersAnySetOfButtonsWithItsDefaultAndGivesThePressedOne) {
+  const BoxCase cases[] = {
+      {rt::ButtonOk, 0, rt::ButtonOk},
+      {rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel, rt::ButtonNo, rt::ButtonYes},
+      {rt::ButtonOk | rt::ButtonRetry, rt::ButtonRetry, rt::ButtonRetry},  // no system box offers these two
+      {rt::ButtonAbort | rt::ButtonRetry | rt::ButtonIgnore, rt::ButtonIgnore, rt::ButtonAbort},
+      {rt::ButtonYes | rt::ButtonNo, rt::ButtonCancel, rt::ButtonNo},       // a default not offered: the first
+  };
+  NativeDriver ui;
+  for (const BoxCase& c : cases) {
+    std::atomic<int> answer{-1};
+    int t = ui.Start([&] { answer = rt::Message("Save & close?|The file changed.", "Question", rt::MessageIcon::Question, c.buttons, c.defaultButton); });
+    auto shown = ui.PendingMessage(t);
+    ASSERT_TRUE(shown) << c.buttons;
+    EXPECT_EQ(shown->caption, "Question");
+    EXPECT_EQ(shown->text, "Save & close?\nThe file changed.");
+    EXPECT_EQ(shown->buttons, c.buttons);
+    int expectedDefault = (c.defaultButton & c.buttons) ? c.defaultButton : (c.buttons & -c.buttons);
+    EXPECT_EQ(shown->defaultButton, expectedDefault) << c.buttons;
+    HWND box = ui.MessageWindow(t);
+    EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(box, 1000 + expectedDefault), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_TRUE(ui.Answer(c.press, t));
+    EXPECT_TRUE(ui.WaitThreadEnded(t));
+    EXPECT_EQ(answer, c.press);
+  }
+}
+
+TEST(MessageBoxes, EscapeGivesCancelWhenOfferedAndOtherwiseCannotCloseAChoice) {
+  NativeDriver ui;
+  std::atomic<int> answer{-1};
+  int t = ui.Start([&] { answer = rt::Message("Delete?", "Confirm", rt::MessageIcon::None, rt::ButtonYes | rt::ButtonNo); });
+  ASSERT_TRUE(ui.PendingMessage(t));
+  HWND box = ui.MessageWindow(t);
+  SendMessageW(box, WM_COMMAND, IDCANCEL, 0);  // Esc or the close box
+  ui.Settle();
+  EXPECT_TRUE(IsWindow(box));
+  EXPECT_TRUE(ui.Answer(rt::ButtonNo, t));
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+  EXPECT_EQ(answer, rt::ButtonNo);
+
+  t = ui.Start([&] { answer = rt::Message("Go on?", "Confirm", rt::MessageIcon::None, rt::ButtonOk | rt::ButtonCancel); });
+  ASSERT_TRUE(ui.PendingMessage(t));
+  box = ui.MessageWindow(t);
+  rt::detail::DialogAnswered(t);
+  SendMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+  EXPECT_EQ(answer, rt::ButtonCancel);
+}
+
+// ---- the colour and file dialogs ----
+
+TEST(CommonDialogs, TheColourDialogStartsFromTheColourAndGivesTheChoice) {
+  NativeDriver ui;
+  std::atomic<int> colour{0x123456};
+  std::atomic<bool> chosen{false};
+  int t = ui.Start([&] {
+    int c = colour;
+    chosen = rt::ColorDialog("Grid Colour", c);
+    colour = c;
+  });
+  HWND dialog = nullptr;
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return (dialog = FindShown(L"#32770", "Grid Colour")) != nullptr; }));
+  PressDialogButton(dialog, IDOK, t);
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(colour, 0x123456);
+
+  t = ui.Start([&] {
+    int c = 0x00FF00;
+    chosen = rt::ColorDialog("Grid Colour", c);
+  });
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return (dialog = FindShown(L"#32770", "Grid Colour")) != nullptr; }));
+  PressDialogButton(dialog, IDCANCEL, t);
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+  EXPECT_FALSE(chosen);
+}
+
+TEST(CommonDialogs, TheFileDialogGivesTheFullNameOfTheChosenFile) {
+  std::ofstream("chosen.tps") << "x";
+  NativeDriver ui;
+  std::string path;
+  std::atomic<bool> chosen{false};
+  rt::FileDialogRequest request;
+  request.title = "Open Data File";
+  request.filters = {{"Data files", "*.tps"}, {"All files", "*.*"}};
+  int t = ui.Start([&] { chosen = rt::FileDialog(request, path); });
+  HWND dialog = nullptr;
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return (dialog = FindShown(L"#32770", "Open Data File")) != nullptr; }));
+  // The name box of the explorer-style dialog.
+  HWND name = GetDlgItem(dialog, 0x47C);
+  if (!name) name = GetDlgItem(dialog, 0x480);
+  ASSERT_NE(name, nullptr);
+  SetWindowTextW(name, L"chosen.tps");
+  PressDialogButton(dialog, IDOK, t);
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+  EXPECT_TRUE(chosen);
+  EXPECT_GT(path.size(), std::string("chosen.tps").size());
+  EXPECT_EQ(path.substr(path.size() - 10), "chosen.tps");
+}
+
+// ---- popup menus ----
+
+TEST(PopupMenu, ChoosingAnItemGivesItsPosition) {
+  NativeDriver ui;
+  std::atomic<int> chosen{-1};
+  std::vector<rt::PopupItem> items(4);
+  items[0].text = "&One";
+  items[1].text = "-";
+  items[2].text = "Two";
+  items[2].enabled = false;
+  items[3].text = "Three";
+  items[3].icon = "missing.ico";
+  int t = ui.Start([&] { chosen = rt::PopupAtCursor(items); });
+  HWND menu = nullptr;
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return (menu = FindShown(L"#32768", "")) != nullptr; }));
+  rt::detail::DialogAnswered(t);
+  DWORD thread = GetWindowThreadProcessId(menu, nullptr);
+  for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+    PostThreadMessageW(thread, WM_KEYDOWN, key, 0);
+    Sleep(20);
+  }
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+  EXPECT_EQ(chosen, 4);
+}
+
+// ---- clipboard, programs ----
+
+TEST(Services, TheClipboardHoldsUnicodeText) {
+  NativeDriver ui;
+  rt::SetClipboard("Grüße, € 5");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE h = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(h, nullptr);
+  std::wstring native(static_cast<const wchar_t*>(GlobalLock(h)));
+  GlobalUnlock(h);
+  CloseClipboard();
+  EXPECT_EQ(native, L"Grüße, € 5");
+  EXPECT_EQ(rt::Clipboard(), "Grüße, € 5");
+}
+
+TEST(Services, AProgramStartsByItsFullPathWithoutWaiting) {
+  NativeDriver ui;
+  EXPECT_TRUE(rt::RunProgram("cmd.exe /c exit 3"));
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  EXPECT_TRUE(rt::RunProgram("\"" + rt::win32::Utf8(system) + "\\cmd.exe\" /c exit"));
+  EXPECT_FALSE(rt::RunProgram("no-such-program-here.exe"));
+  EXPECT_EQ(rt::ErrorCode(), rt::FileNotFound);
+  EXPECT_FALSE(rt::RunProgram("   "));
+}
+
+// ---- help ----
+
+std::string HelpText() {
+  HWND help = FindShown(L"OrvalisHelp", "");
+  HWND text = help ? FindWindowExW(help, nullptr, L"Edit", nullptr) : nullptr;
+  return text ? rt::win32::WindowText(text) : std::string();
+}
+
+TEST(Help, TheHelpWindowShowsTheTopicOfTheProgramsOwnHelpFile) {
+  std::ofstream("test.hlp") << "[Main]\nThe main window.\n[BrowseOVPAS]\nThe list of passwords.\nTwo lines.\n";
+  NativeDriver ui;
+  rt::ShowHelp("browseovpas", "test.hlp");
+  EXPECT_TRUE(NativeDriver::WaitFor([] { return HelpText() == "The list of passwords.\r\nTwo lines.\r\n"; })) << HelpText() << " window " << FindShown(L"OrvalisHelp", "");
+  HWND help = FindShown(L"OrvalisHelp", "");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(SendMessageW(FindWindowExW(help, nullptr, L"ListBox", nullptr), LB_GETCOUNT, 0, 0), 2);
+  rt::test::SaveScreenshot(help, rt::test::ScreenshotFolder() + "\\help.png");
+
+  rt::ShowHelp("Nowhere", "test.hlp");
+  EXPECT_TRUE(NativeDriver::WaitFor([] { return HelpText() == "There is no help on \"Nowhere\"."; })) << HelpText();
+  rt::ShowHelp("Main", "missing.hlp");
+  EXPECT_TRUE(NativeDriver::WaitFor([] { return HelpText() == "The help file \"missing.hlp\" was not found."; })) << HelpText();
+  SendMessageW(help, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(help));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// How a table object's open recovers: a missing table is created, damaged keys are rebuilt, a
+// file kept by another opener is waited for and then read only; what cannot be recovered ends
+// the program after a message that names the table.
+
+#include "tests/unit/data/DataFixture.h"
+
+namespace {
+
+class OpenChain : public datatest::DataTest {};
+
+TEST_F(OpenChain, AFileKeptByAnotherOpenerIsReadOnlyOrNotAtAll) {
+  struct Case {
+    int holderMode;
+    std::vector<std::string> captions;
+    bool opened;
+  };
+  const Case cases[] = {
+      {rt::ReadWriteDenyWrite, {"Access Denied"}, true},                   // others may still read
+      {rt::ReadWriteDenyAll, {"Access Denied", "File Access Error"}, false},  // nobody else gets in
+  };
+  for (const Case& c : cases) {
+    ForgetMessages();
+    fatal_.clear();
+    rt::Table holder(OVWRD.CurrentDecl());
+    WordRecord r;
+    holder.SetBuffer(&r);
+    rt::TableDecl creating = OVWRD.CurrentDecl();
+    creating.create = true;
+    { rt::Table maker(creating); maker.SetBuffer(&r); ASSERT_EQ(maker.Open(rt::ReadWriteDenyNone), 0); }
+    ASSERT_EQ(holder.Open(c.holderMode), 0);
+    OVWRDAccess->SetLockRecover(0);
+    int rc = OVWRDAccess->Open();
+    std::vector<std::string> captions;
+    for (const auto& d : rt::Headless().Shown()) captions.push_back(d.message.caption);
+    EXPECT_EQ(captions, c.captions) << c.holderMode;
+    EXPECT_EQ(rc == 0, c.opened) << c.holderMode;
+    EXPECT_EQ(fatal_.size(), c.opened ? 0u : 1u);
+    if (c.opened) {
+      EXPECT_NE(Messages().front().find("Could not get write access to Password Generation Database [OVWRD]"),
+                std::string::npos);
+      WRD->Word = "extra";
+      EXPECT_NE(OVWRD.Handle().Add(), 0) << "opened for reading only";
+      OVWRDAccess->Close();
+    }
+  }
+}
+
+TEST_F(OpenChain, DamagedKeysAreRebuiltAfterSayingSo) {
+  rt::TableDecl older = OVWRD.CurrentDecl();
+  older.create = true;
+  older.keys.pop_back();  // the same records, one key fewer
+  {
+    rt::Table t(older);
+    WordRecord r;
+    t.SetBuffer(&r);
+    ASSERT_EQ(t.Open(rt::ReadWriteDenyNone), 0);
+    r.Word = "apple";
+    ASSERT_EQ(t.Add(), 0);
+  }
+  ASSERT_EQ(OVWRDAccess->Open(), 0);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(LastMessage(), "Invalid Key: Password Generation Database [OVWRD] key file is invalid. Key must be rebuilt.");
+  WRD->Word = "APPLE";
+  EXPECT_EQ(OVWRDAccess->TryFetch(WRD_K_Word), 0) << "the rebuilt key finds the word";
+  EXPECT_TRUE(fatal_.empty());
+}
+
+TEST_F(OpenChain, ATableThatCannotBeCreatedEndsTheProgram) {
+  OVWRD.SetName("no/such/folder/OVWRD");
+  EXPECT_NE(OVWRDAccess->Open(), 0);
+  ASSERT_EQ(fatal_.size(), 1u);
+  EXPECT_NE(LastMessage().find("File Creation Error: "), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("Password Generation Database [OVWRD]"), std::string::npos) << LastMessage();
+  OVWRD.SetName("OVWRD");
+}
+
+TEST_F(OpenChain, AMissingTableIsCreatedEmpty) {
+  ASSERT_EQ(OVWRDAccess->Open(), 0);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(OVWRD.Handle().Records(), 0);
+  EXPECT_TRUE(std::filesystem::exists("OVWRD.TPS"));
+}
+
+}  // namespace

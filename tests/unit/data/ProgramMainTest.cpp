@@ -1,0 +1,150 @@
+// Start-up and shut-down in their order, and the rule by which windows keep their position.
+
+#include <atomic>
+
+#include "data/ProgramMain.h"
+#include "data/TagQueues.h"
+#include "desktop/SendKeys.h"
+#include "platform/ui/Decl.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Run.h"
+#include "tests/support/UiDriver.h"
+#include "tests/unit/data/DataFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// ---- start-up and shut-down
+
+struct FrameView {
+  bool tablesReady = false, reporterNamesTables = false, iniReady = false, keysDelimited = false;
+  std::string helpFile, ownerKey;
+};
+FrameView seenByFrame;
+
+// Stands in for the frame: looks at what start-up has made ready.
+void LookAround() {
+  seenByFrame.tablesReady = OVPASAccess && OVCATRelations && TagFilePos_Relations && &OVPASAccess->File() == &OVPAS;
+  seenByFrame.reporterNamesTables = GlobalErrorReporter.Find(rt::MsgOpenError) != nullptr;
+  seenByFrame.iniReady = GlobalIniStore.Ready();
+  seenByFrame.keysDelimited = GlobalSendKeys.DELIMITERLEFT == '[' && GlobalSendKeys.DELIMITERRIGHT == ']';
+  seenByFrame.helpFile = rt::HelpFile();
+  seenByFrame.ownerKey = std::string(DataFileOwnerKey.Get().Raw());
+}
+
+class ProgramMainRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rt::StartRuntime());
+    home_ = std::filesystem::current_path();
+    dir_ = rt::test::UniqueTempPath("orvdata-ProgramMain");
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    UseSettingsFile("Orvalis.INI");
+  }
+  void TearDown() override {
+    UseFrameProcedure(nullptr);
+    ObserveProgramSteps(nullptr);
+    std::filesystem::current_path(home_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::filesystem::path home_, dir_;
+};
+
+TEST_F(ProgramMainRun, StartsUpRunsTheFrameAndShutsDownInOrder) {
+  std::vector<std::string> steps;
+  ObserveProgramSteps([&](std::string_view step) { steps.emplace_back(step); });
+  UseFrameProcedure(&LookAround);
+  ProgramMain();
+  EXPECT_EQ(steps, (std::vector<std::string>{
+                       "BuildFileOwnerKey", "SetHelpFile", "GlobalErrorReporter.Init", "GlobalIniStore.Init",
+                       "InitTables", "GlobalSendKeys.Init", "RegisterWithUpgradeKit", "REPWIZINIT",
+                       "SetQueryWizardTexts", "Main",
+                       "GlobalIniStore.Kill", "FreeTagQueues", "KillTables", "GlobalErrorReporter.Kill"}));
+  EXPECT_TRUE(seenByFrame.tablesReady);
+  EXPECT_TRUE(seenByFrame.reporterNamesTables);
+  EXPECT_TRUE(seenByFrame.iniReady);
+  EXPECT_TRUE(seenByFrame.keysDelimited);
+  EXPECT_EQ(seenByFrame.helpFile, "Orvalis.hlp");
+  EXPECT_EQ(seenByFrame.ownerKey, DefaultDataFileOwnerKey);
+  // What start-up made is gone again.
+  EXPECT_EQ(OVPASAccess, nullptr);
+  EXPECT_EQ(TagFilePos_Relations, nullptr);
+  EXPECT_FALSE(GlobalIniStore.Ready());
+  EXPECT_FALSE(std::filesystem::exists("Orvalis.TPS")) << "start-up opens no table";
+}
+
+TEST_F(ProgramMainRun, ShutDownEmptiesTheTagQueues) {
+  struct Fill {
+    static void Frame() {
+      TagQueue<std::int32_t>::Row ptr;
+      ptr.Set = 1;
+      ptr.Tags = std::make_unique<std::vector<std::int32_t>>(std::vector<std::int32_t>{4, 5});
+      TagQueuePtr.Add(std::move(ptr));
+      TagQueue<std::string>::Row pos;
+      pos.Tags = std::make_unique<std::vector<std::string>>();
+      TagQueuePos.Add(std::move(pos));
+    }
+  };
+  UseFrameProcedure(&Fill::Frame);
+  ProgramMain();
+  EXPECT_EQ(TagQueuePtr.Records(), 0u);
+  EXPECT_EQ(TagQueuePos.Records(), 0u);
+}
+
+// ---- window positions
+
+TEST(WindowPosition, TheRuleOfWhatIsKept) {
+  struct Case {
+    bool hidden, iconized, maximized;
+    int x, y;
+    bool kept;
+  };
+  const Case cases[] = {
+      {false, false, false, 0, 0, true},    {false, false, false, 120, 80, true},
+      {false, false, false, -4, 10, false}, {false, false, false, 10, -1, false},
+      {false, false, true, -4, -4, true},   {true, false, false, 10, 10, false},
+      {false, true, false, 10, 10, false},  {true, false, true, 10, 10, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeepsWindowPosition(c.hidden, c.iconized, c.maximized, c.x, c.y), c.kept)
+        << c.hidden << c.iconized << c.maximized << " " << c.x << "," << c.y;
+}
+
+TEST(WindowPosition, AWindowIsReadAsItStands) {
+  rt::test::UiDriver ui;
+  rt::IniStore store;
+  store.Init(std::make_unique<rt::MemoryIniEntries>());
+  static const rt::WindowDecl decl = rt::window("Positions", {10, 10, 100, 60});
+  int t = ui.Start([&] {
+    auto w = rt::Window::Open(decl);
+    while (w->Accept()) {
+      if (w->Event() == rt::EventUser) SaveWindowPosition(store, *w, "Positions");
+      if (w->Event() == rt::EventUser + 1) w->Set(0, rt::Prop::Maximize, 1);
+      if (w->Event() == rt::EventCloseWindow) w->Close();
+    }
+  });
+  auto w = ui.ActiveWindow(t);
+  auto saveAt = [&](int x, int y) {
+    store.Update("Positions", "XPos", "none");
+    w.Move(x, y);
+    rt::Post(rt::EventUser, 0, t);
+    ui.Settle();
+    return store.Fetch("Positions", "XPos");
+  };
+  EXPECT_EQ(saveAt(0, 0), "0");
+  EXPECT_EQ(saveAt(-4, 20), "none");
+  w.Iconize();
+  EXPECT_EQ(saveAt(30, 20), "none");
+  w.Restore();
+  rt::Post(rt::EventUser + 1, 0, t);
+  ui.Settle();
+  EXPECT_NE(saveAt(-4, 20), "none") << "a maximised window keeps its entries wherever it is";
+  EXPECT_EQ(store.Fetch("Positions", "Maximize"), "1");
+  w.Close();
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+}
+
+}  // namespace

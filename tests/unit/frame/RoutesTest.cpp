@@ -1,0 +1,197 @@
+// What the frame passes on to other windows: the Send and Start-URL routes to the account list
+// (menu, Win+P, tray menu), the toolbar's record buttons, and the close of every window of the
+// other threads at log-off.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "platform/classlib/WindowController.h"
+#include "tests/unit/frame/FrameFixture.h"
+
+namespace frametest {
+namespace {
+
+enum : rt::Control { LogoffItem = -27, SendItem = -32 };
+enum : rt::Control { ListUrlButton = 10, ListSendButton = 11, ListChangeButton = 20 };
+
+// The controls accepted on the stand-in account list.
+std::mutex acceptedMutex;
+std::vector<int> accepted;
+
+std::vector<int> TakeAccepted() {
+  std::lock_guard lock(acceptedMutex);
+  return std::exchange(accepted, {});
+}
+
+// A modal form the list opens over itself.
+void ChangeForm() {
+  rt::WindowController form(rt::window("Change Password Account", {20, 20, 120, 60}));
+  form.OpenWindow();
+  form.Ask();
+  form.Kill();
+}
+
+// A stand-in for the account list: it registers its thread and its Send and Start-URL buttons as
+// the list does, records every accepted control, and opens a form over itself on Change.
+class StandInAccountList : public rt::WindowController {
+ public:
+  StandInAccountList()
+      : WindowController(rt::window("Passwords", {10, 10, 200, 100})
+                             .mdi()
+                             .add(rt::button(ListUrlButton, "Start URL", {4, 80, 40, 14}))
+                             .add(rt::button(ListSendButton, "&Send", {50, 80, 40, 14}))
+                             .add(rt::button(ListChangeButton, "&Change", {100, 80, 40, 14}))) {}
+  int Init() override {
+    OpenWindow();
+    AccountListThread = rt::ThisThread();
+    AccountListSendControl = ListSendButton;
+    AccountListUrlControl = ListUrlButton;
+    return rt::LevelBenign;
+  }
+  int Kill() override {
+    AccountListThread = 0;
+    AccountListSendControl = 0;
+    AccountListUrlControl = 0;
+    return WindowController::Kill();
+  }
+  int OnAccepted() override {
+    {
+      std::lock_guard lock(acceptedMutex);
+      accepted.push_back(Field());
+    }
+    if (Field() == ListChangeButton) ChangeForm();
+    return WindowController::OnAccepted();
+  }
+};
+
+class RoutesTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    TakeAccepted();
+  }
+  // The frame logged on with the master password given, without the account list that the
+  // log-on opened: the stand-in takes its place where a test needs one.
+  void StartFrameWithoutAccountList(std::string_view password) {
+    AddMaster(password);
+    StartFrame();
+    if (const int list = AccountListThread.load()) {
+      ASSERT_TRUE(ui_.ActiveWindow(list).Close());
+      ASSERT_TRUE(ui_.WaitThreadEnded(list));
+    }
+    ASSERT_EQ(AccountListThread.load(), 0);
+  }
+  int StartList() {
+    const int t = ui_.Start([] {
+      StandInAccountList list;
+      list.Run();
+    });
+    EXPECT_EQ(AccountListThread.load(), t);
+    return t;
+  }
+  void PressWinP() {
+    ASSERT_TRUE(desktop_.PressHotKey(rt::os::hotkeymod::Win, 'P'));
+    ui_.Settle();
+  }
+  // Right-clicks the tray icon; the menu as shown, then chooses an item by its text ("" none).
+  std::vector<rt::PopupItem> TrayMenu(std::string_view choose) {
+    desktop_.Deliver(link_.frame, TrayCallbackMessage, 0, rt::os::msg::RButtonUp);
+    ui_.Settle();
+    std::vector<rt::PopupItem> shown;
+    for (const auto& d : ui_.Pending())
+      if (d.kind == rt::DialogKind::Popup) shown = d.popup;
+    if (choose.empty()) {
+      ui_.AnswerPopup(0, 1);
+    } else {
+      ui_.AnswerPopup(choose, 1);
+    }
+    return shown;
+  }
+  static bool ItemEnabled(const std::vector<rt::PopupItem>& items, std::string_view text) {
+    for (const auto& i : items)
+      if (i.text == text) return i.enabled;
+    ADD_FAILURE() << "no item " << text;
+    return false;
+  }
+};
+
+TEST_F(RoutesTest, SendAndStartUrlDoNothingWithoutAnAccountList) {
+  StartFrameWithoutAccountList("");
+  ASSERT_TRUE(Frame().Press(SendItem));
+  PressWinP();
+  const auto items = TrayMenu("");
+  EXPECT_FALSE(ItemEnabled(items, "&Send"));
+  EXPECT_FALSE(ItemEnabled(items, "Start URL or Document"));
+  EXPECT_TRUE(ItemEnabled(items, "Change Master Password"));
+  EXPECT_TRUE(ItemEnabled(items, "&Restore"));   // hidden at start
+  EXPECT_FALSE(ItemEnabled(items, "&Logon"));
+  EXPECT_TRUE(ItemEnabled(items, "Logoff"));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RoutesTest, SendAndStartUrlReachTheOpenAccountList) {
+  StartFrameWithoutAccountList("");
+  StartList();
+  ASSERT_TRUE(Frame().Press(SendItem));
+  EXPECT_EQ(TakeAccepted(), std::vector<int>{ListSendButton});
+  PressWinP();
+  EXPECT_EQ(TakeAccepted(), std::vector<int>{ListSendButton});
+
+  auto items = TrayMenu("&Send");
+  EXPECT_TRUE(ItemEnabled(items, "&Send"));
+  EXPECT_TRUE(ItemEnabled(items, "Start URL or Document"));
+  EXPECT_EQ(TakeAccepted(), std::vector<int>{ListSendButton});
+  TrayMenu("Start URL or Document");
+  EXPECT_EQ(TakeAccepted(), std::vector<int>{ListUrlButton});
+}
+
+TEST_F(RoutesTest, NothingReachesTheAccountListWhileLoggedOff) {
+  StartFrameWithoutAccountList("abc");
+  StartList();
+  ASSERT_TRUE(rt::Post(rt::EventAccepted, SendItem, 1));
+  ui_.Settle();
+  PressWinP();
+  const auto items = TrayMenu("");
+  EXPECT_FALSE(ItemEnabled(items, "&Send"));
+  EXPECT_FALSE(ItemEnabled(items, "Change Master Password"));
+  EXPECT_TRUE(ItemEnabled(items, "&Logon"));
+  EXPECT_TRUE(TakeAccepted().empty());
+}
+
+TEST_F(RoutesTest, ToolbarRecordButtonsGoToTheActiveWindowNeverBackToTheFrame) {
+  StartFrameWithoutAccountList("");
+  // With only the frame open the buttons go nowhere.
+  ASSERT_TRUE(Frame().Press(rt::ToolbarChange));
+  EXPECT_TRUE(TakeAccepted().empty());
+  StartList();
+  ASSERT_TRUE(Frame().Press(rt::ToolbarChange));
+  ASSERT_TRUE(Frame().Press(rt::ToolbarHelp));
+  EXPECT_EQ(TakeAccepted(), (std::vector<int>{rt::ToolbarChange, rt::ToolbarHelp}));
+}
+
+TEST_F(RoutesTest, LogOffClosesAFormOverAListAndTheListUnderIt) {
+  StartFrameWithoutAccountList("");
+  const int list = StartList();
+  ASSERT_TRUE(ui_.ActiveWindow(list).Press(ListChangeButton));
+  ASSERT_EQ(ui_.ActiveWindow(list).Title(), "Change Password Account");
+  ASSERT_TRUE(Frame().Press(LogoffItem));
+  EXPECT_TRUE(ui_.WaitThreadEnded(list));
+  EXPECT_EQ(AccountListThread.load(), 0);
+  EXPECT_FALSE(LoggedOn.load());
+}
+
+TEST_F(RoutesTest, TrayExitEndsTheProgramAndARecreatedTaskbarGetsTheIconBack) {
+  StartFrameWithoutAccountList("");
+  desktop_.RecreateTaskbar();
+  ui_.Settle();
+  const auto icon = desktop_.TrayIcon(link_.frame, 101);
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->tip, "Orvalis");
+
+  TrayMenu("E&xit");
+  EXPECT_TRUE(ui_.WaitThreadEnded(1));
+  EXPECT_FALSE(desktop_.TrayIcon(link_.frame, 101).has_value());
+}
+
+}  // namespace
+}  // namespace frametest
