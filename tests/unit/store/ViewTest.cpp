@@ -1,12 +1,11 @@
 // Views: orders, filters with the record's own fields and bound names, ranges, backward reading,
-// places and positions that survive other writers, counting, and views on a driver without keys.
+// places and positions that survive other writers, counting, and views on the drivers without keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 
 #include "platform/core/Bindings.h"
-#include "platform/store/Driver.h"
+#include "platform/core/Runtime.h"
 #include "platform/store/View.h"
 #include "tests/unit/store/StoreFixture.h"
 
@@ -437,111 +436,57 @@ TEST_F(Views, EmptyTableAndClosedTable) {
   EXPECT_EQ(Read(view.Next()), "mike");
 }
 
-// ---- A driver without keys: records in memory, file order only. Its views use the cursor of
-// the driver-neutral interface.
-
-struct MemoryRows {
-  std::map<std::string, std::vector<std::string>> files;
-};
-MemoryRows& Memory() {
-  static MemoryRows rows;
-  return rows;
-}
-
-class MemoryDriver final : public rt::TableDriver {
- public:
-  explicit MemoryDriver(rt::Table& t) : TableDriver(t) {}
-  int Open(const rt::OpenRequest&) override {
-    rows_ = &Memory().files[table_.Decl().name];
-    return 0;
-  }
-  int Close() override { return 0; }
-  int Create() override { return 0; }
-  int Remove() override { return 0; }
-  int Rename(std::string_view) override { return 0; }
-  std::int64_t Records() override { return static_cast<std::int64_t>(rows_->size()); }
-  int SetFileOrder() override {
-    at_ = -1;
-    from_ = -1;
-    return 0;
-  }
-  int SetPosition(int key, const rt::Position& p) override {
-    if (key != 0 || p.empty()) return rt::BadName;
-    from_ = std::stol(p);
-    return 0;
-  }
-  int Next() override { return ReadAt(from_ >= 0 ? from_ : at_ + 1); }
-  int Previous() override { return ReadAt(from_ >= 0 ? from_ : at_ < 0 ? Size() - 1 : at_ - 1); }
-  rt::Position CurrentPosition() const override { return at_ >= 0 ? std::to_string(at_) : ""; }
-  int Reget(const rt::Position& p) override { return p.empty() ? rt::BadName : ReadAt(std::stol(p)); }
-  int Add() override {
-    rows_->emplace_back(static_cast<const char*>(table_.Buffer()), table_.Layout().Length());
-    at_ = Size() - 1;
-    return 0;
-  }
-  int Put() override { return rt::FileNotOpen; }
-  int Delete() override { return rt::FileNotOpen; }
-
- private:
-  long Size() const { return static_cast<long>(rows_->size()); }
-  int ReadAt(long i) {
-    from_ = -1;
-    if (i < 0 || i >= Size()) return rt::NoRecord;
-    std::copy(rows_->at(static_cast<std::size_t>(i)).begin(), rows_->at(static_cast<std::size_t>(i)).end(),
-              static_cast<char*>(table_.Buffer()));
-    at_ = i;
-    return 0;
-  }
-  std::vector<std::string>* rows_ = nullptr;
-  long at_ = -1, from_ = -1;
-};
+// ---- The drivers without keys (comma-separated text, raw bytes): their views use the cursor of
+// the driver-neutral interface, in file order.
 
 TEST_F(Views, DriversWithoutKeysFilterInFileOrder) {
-  rt::RegisterDriver("VIEWTEST", [](rt::Table& t) -> std::unique_ptr<rt::TableDriver> {
-    return std::make_unique<MemoryDriver>(t);
-  });
-  rt::TableDecl decl = AccountDecl(Path("memory"));
-  decl.driver = "VIEWTEST";
-  decl.keys.clear();
-  Account a;
-  rt::Table t(decl);
-  t.SetBuffer(&a);
-  ASSERT_EQ(t.Open(), 0);
-  for (const char* d : {"one", "two", "three", "four", "five"}) {
-    AccountLayout().Clear(&a);
-    a.Description = d;
-    a.Watch = static_cast<std::uint8_t>(std::string(d).size() == 4);
-    ASSERT_EQ(t.Add(), 0);
+  ASSERT_TRUE(rt::StartRuntime());
+  for (const char* driver : {"BASIC", "DOS"}) {
+    SCOPED_TRACE(driver);
+    rt::TableDecl decl = AccountDecl(Path(std::string("plain.") + driver));
+    decl.driver = driver;
+    decl.keys.clear();
+    Account a;
+    rt::Table t(decl);
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    for (const char* d : {"one", "two", "three", "four", "five"}) {
+      AccountLayout().Clear(&a);
+      a.Description = d;
+      a.Watch = static_cast<std::uint8_t>(std::string(d).size() == 4);
+      ASSERT_EQ(t.Add(), 0);
+    }
+    auto read = [&](int rc) { return rc == 0 ? a.Description.Clip() : "error " + std::to_string(rc); };
+    rt::View view(t);
+    ASSERT_EQ(view.SetFilter("PAS:Watch = 1"), 0);
+    EXPECT_EQ(view.Count(), 2);
+    EXPECT_EQ(read(view.First()), "four");
+    EXPECT_EQ(read(view.Next()), "five");
+    a.Description = "kept";
+    EXPECT_EQ(view.Next(), rt::NoRecord);
+    EXPECT_EQ(a.Description.Clip(), "kept");
+    EXPECT_EQ(t.CurrentPosition(), view.CurrentPosition());  // the table's current record stays
+    EXPECT_EQ(read(view.Previous()), "four");
+    EXPECT_EQ(read(view.Last()), "five");
+    const rt::Position five = view.CurrentPosition();
+
+    // The handle's own reading moves the driver's only place; the view finds its own again.
+    ASSERT_EQ(t.SetFileOrder(), 0);
+    ASSERT_EQ(read(t.Next()), "one");
+    const rt::Position one = t.CurrentPosition();
+    EXPECT_EQ(read(view.Previous()), "four");
+    ASSERT_EQ(view.SetPosition(five, false), 0);
+    EXPECT_EQ(read(view.Previous()), "four");
+    ASSERT_EQ(view.Reget(five), 0);
+    EXPECT_EQ(view.Reget(one), rt::RecordNotFound);  // not in the view
+    EXPECT_EQ(read(view.Previous()), "four");
+
+    ASSERT_EQ(view.SetFilter(""), 0);
+    EXPECT_EQ(view.Count(), 5);
+    EXPECT_EQ(view.SetOrder(1), rt::BadName);
+    EXPECT_EQ(view.SetRange({"a"}), rt::BadName);
+    EXPECT_EQ(view.SetPositionFromKey({"a"}), rt::BadName);
   }
-  auto read = [&](int rc) { return rc == 0 ? a.Description.Clip() : "error " + std::to_string(rc); };
-  rt::View view(t);
-  ASSERT_EQ(view.SetFilter("PAS:Watch = 1"), 0);
-  EXPECT_EQ(view.Count(), 2);
-  EXPECT_EQ(read(view.First()), "four");
-  EXPECT_EQ(read(view.Next()), "five");
-  a.Description = "kept";
-  EXPECT_EQ(view.Next(), rt::NoRecord);
-  EXPECT_EQ(a.Description.Clip(), "kept");
-  EXPECT_EQ(t.CurrentPosition(), view.CurrentPosition());  // the table's current record stays
-  EXPECT_EQ(read(view.Previous()), "four");
-  EXPECT_EQ(read(view.Last()), "five");
-  const rt::Position five = view.CurrentPosition();
-
-  // The handle's own reading moves the driver's only place; the view finds its own again.
-  ASSERT_EQ(t.SetFileOrder(), 0);
-  ASSERT_EQ(read(t.Next()), "one");
-  EXPECT_EQ(read(view.Previous()), "four");
-  ASSERT_EQ(view.SetPosition(five, false), 0);
-  EXPECT_EQ(read(view.Previous()), "four");
-  ASSERT_EQ(view.Reget(five), 0);
-  EXPECT_EQ(view.Reget("0"), rt::RecordNotFound);  // "one" is not in the view
-  EXPECT_EQ(read(view.Previous()), "four");
-
-  ASSERT_EQ(view.SetFilter(""), 0);
-  EXPECT_EQ(view.Count(), 5);
-  EXPECT_EQ(view.SetOrder(1), rt::BadName);
-  EXPECT_EQ(view.SetRange({"a"}), rt::BadName);
-  EXPECT_EQ(view.SetPositionFromKey({"a"}), rt::BadName);
 }
 
 }  // namespace
