@@ -1,6 +1,7 @@
 // The store against SQLite (WAL, synchronous=FULL, the same indexes) on the program's accounts:
-// open a file of 10,000 and 100,000 accounts, add one, update one, get one by key, and scan all
-// 100,000 with a condition. Prints each pair's ratio and the targets at the end.
+// open a file of 10,000 and 100,000 accounts, add one, update one, delete one, get one by key,
+// scan all 100,000 with a condition (through a view with a filter, and by hand), and read one
+// category through a view's range. Prints each pair's ratio and the targets at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,10 +10,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
 #include "platform/store/Table.h"
+#include "platform/store/View.h"
 
 namespace {
 
@@ -201,23 +204,48 @@ void SqliteOpen(benchmark::State& state) {
 }
 BENCHMARK(SqliteOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Writes go to copies of the prepared files, which stay as they were made.
+std::string CopyOf(const std::string& file) {
+  std::string copy = file + ".copy";
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
+rt::TableDecl CopyDecl(const std::string& copy) {
+  rt::TableDecl decl = Decl(10000);
+  decl.name = copy + "\\!Passwords";
+  return decl;
+}
+
+sqlite3* OpenSqlCopy(const std::string& copy) {
+  sqlite3* db = nullptr;
+  sqlite3_open(copy.c_str(), &db);
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+  return db;
+}
+
 void OursInsert(benchmark::State& state) {
   Prepare(10000);
+  const std::string copy = CopyOf(OurFile(10000));
   Account a;
-  rt::Table t(Decl(10000));
-  t.SetBuffer(&a);
-  t.Open();
-  int i = 1000000;
-  for (auto _ : state) {
-    Fill(a, i++);
-    if (t.Add() != 0) state.SkipWithError("add failed");
+  {
+    rt::Table t(CopyDecl(copy));
+    t.SetBuffer(&a);
+    t.Open();
+    int i = 1000000;
+    for (auto _ : state) {
+      Fill(a, i++);
+      if (t.Add() != 0) state.SkipWithError("add failed");
+    }
   }
+  std::filesystem::remove(copy);
 }
 BENCHMARK(OursInsert)->Unit(benchmark::kMillisecond);
 
 void SqliteInsert(benchmark::State& state) {
   Prepare(10000);
-  sqlite3* db = OpenSql(10000);
+  const std::string copy = CopyOf(SqlFile(10000));
+  sqlite3* db = OpenSqlCopy(copy);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, InsertSql, -1, &s, nullptr);
   Account a;
@@ -230,28 +258,34 @@ void SqliteInsert(benchmark::State& state) {
   }
   sqlite3_finalize(s);
   sqlite3_close(db);
+  std::filesystem::remove(copy);
 }
 BENCHMARK(SqliteInsert)->Unit(benchmark::kMillisecond);
 
 void OursUpdate(benchmark::State& state) {
   Prepare(10000);
+  const std::string copy = CopyOf(OurFile(10000));
   Account a;
-  rt::Table t(Decl(10000));
-  t.SetBuffer(&a);
-  t.Open();
-  int i = 0;
-  for (auto _ : state) {
-    a.PAS_ID = 1 + (i * 37) % 10000;
-    t.Get(1);
-    a.Password = "changed " + std::to_string(i++);
-    if (t.Put() != 0) state.SkipWithError("put failed");
+  {
+    rt::Table t(CopyDecl(copy));
+    t.SetBuffer(&a);
+    t.Open();
+    int i = 0;
+    for (auto _ : state) {
+      a.PAS_ID = 1 + (i * 37) % 10000;
+      t.Get(1);
+      a.Password = "changed " + std::to_string(i++);
+      if (t.Put() != 0) state.SkipWithError("put failed");
+    }
   }
+  std::filesystem::remove(copy);
 }
 BENCHMARK(OursUpdate)->Unit(benchmark::kMillisecond);
 
 void SqliteUpdate(benchmark::State& state) {
   Prepare(10000);
-  sqlite3* db = OpenSql(10000);
+  const std::string copy = CopyOf(SqlFile(10000));
+  sqlite3* db = OpenSqlCopy(copy);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "UPDATE accounts SET password=? WHERE id=?", -1, &s, nullptr);
   int i = 0;
@@ -264,8 +298,46 @@ void SqliteUpdate(benchmark::State& state) {
   }
   sqlite3_finalize(s);
   sqlite3_close(db);
+  std::filesystem::remove(copy);
 }
 BENCHMARK(SqliteUpdate)->Unit(benchmark::kMillisecond);
+
+// Deletes from a copy of the file of 10,000, one account after another.
+void OursDelete(benchmark::State& state) {
+  Prepare(10000);
+  const std::string copy = CopyOf(OurFile(10000));
+  Account a;
+  {
+    rt::Table t(CopyDecl(copy));
+    t.SetBuffer(&a);
+    t.Open();
+    int i = 1;
+    for (auto _ : state) {
+      a.PAS_ID = i++;
+      if (t.Get(1) != 0 || t.Delete() != 0) state.SkipWithError("delete failed");
+    }
+  }
+  std::filesystem::remove(copy);
+}
+BENCHMARK(OursDelete)->Unit(benchmark::kMillisecond);
+
+void SqliteDelete(benchmark::State& state) {
+  Prepare(10000);
+  const std::string copy = CopyOf(SqlFile(10000));
+  sqlite3* db = OpenSqlCopy(copy);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "DELETE FROM accounts WHERE id=?", -1, &s, nullptr);
+  int i = 1;
+  for (auto _ : state) {
+    sqlite3_bind_int(s, 1, i++);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  std::filesystem::remove(copy);
+}
+BENCHMARK(SqliteDelete)->Unit(benchmark::kMillisecond);
 
 void OursGetByKey(benchmark::State& state) {
   Prepare(100000);
@@ -315,6 +387,24 @@ void OursFilteredScan(benchmark::State& state) {
 }
 BENCHMARK(OursFilteredScan)->Unit(benchmark::kMillisecond);
 
+// The same through a view: its filter compiled once and evaluated on each record.
+void OursViewScan(benchmark::State& state) {
+  Prepare(100000);
+  Account a;
+  rt::Table t(Decl(100000));
+  t.SetBuffer(&a);
+  t.Open(rt::ReadOnlyDenyNone);
+  rt::View view(t);
+  if (view.SetFilter("PAS:Watch <> 0 AND PAS:Category = 'Banking'") != 0) state.SkipWithError("bad filter");
+  for (auto _ : state) {
+    int hits = 0;
+    for (int rc = view.First(); rc == 0; rc = view.Next()) ++hits;
+    if (hits != 10000) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(OursViewScan)->Unit(benchmark::kMillisecond);
+
 void SqliteFilteredScan(benchmark::State& state) {
   Prepare(100000);
   sqlite3* db = OpenSql(100000);
@@ -331,13 +421,62 @@ void SqliteFilteredScan(benchmark::State& state) {
 }
 BENCHMARK(SqliteFilteredScan)->Unit(benchmark::kMillisecond);
 
-// Remembers each run's time per iteration, in milliseconds.
+// One category (a fifth of the accounts) in key order: a view's range against an index.
+void OursViewRange(benchmark::State& state) {
+  Prepare(100000);
+  Account a;
+  rt::Table t(Decl(100000));
+  t.SetBuffer(&a);
+  t.Open(rt::ReadOnlyDenyNone);
+  rt::View view(t);
+  view.SetOrder(2);
+  view.SetRange({"BANKING"});
+  view.SetFilter("PAS:Watch <> 0");
+  for (auto _ : state) {
+    int hits = 0;
+    for (int rc = view.First(); rc == 0; rc = view.Next()) ++hits;
+    if (hits != 10000) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(OursViewRange)->Unit(benchmark::kMillisecond);
+
+void SqliteRange(benchmark::State& state) {
+  Prepare(100000);
+  sqlite3* db = OpenSql(100000);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT * FROM accounts INDEXED BY k_category WHERE category='BANKING' COLLATE NOCASE AND "
+                     "watch<>0 ORDER BY category COLLATE NOCASE, description COLLATE NOCASE",
+                     -1, &s, nullptr);
+  for (auto _ : state) {
+    int hits = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) ++hits;
+    sqlite3_reset(s);
+    if (hits != 10000) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(hits);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(SqliteRange)->Unit(benchmark::kMillisecond);
+
+// Remembers each benchmark's time per iteration in milliseconds: the median of its repetitions
+// when it was repeated, else its one run.
 class Recorder : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ms;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime() * UnitMs(r.time_unit);
+    for (const auto& r : runs) {
+      const std::string name = r.run_name.str();
+      const double t = r.GetAdjustedRealTime() * UnitMs(r.time_unit);
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") ms[name] = t;
+      } else if (r.repetitions <= 1) {
+        ms[name] = t;
+      }
+    }
   }
   static double UnitMs(benchmark::TimeUnit u) {
     switch (u) {
@@ -353,7 +492,19 @@ class Recorder : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   rt::SetKeyDerivationIterations(rt::DefaultKeyDerivationIterations);
-  benchmark::Initialize(&argc, argv);
+  // Writes wait for the disk, and machines are shared: three repetitions and their medians,
+  // unless the command line asks otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=3", aggregates = "--benchmark_report_aggregates_only=true";
+  bool repeated = false;
+  for (int i = 1; i < argc; ++i) repeated = repeated || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  if (!repeated) {
+    args.push_back(repetitions.data());
+    args.push_back(aggregates.data());
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   auto& ms = recorder.ms;
@@ -366,8 +517,11 @@ int main(int argc, char** argv) {
       {"open 100,000 accounts", "OursOpen/100000", "SqliteOpen/100000", "ours < 1000 ms"},
       {"insert one", "OursInsert", "SqliteInsert", ""},
       {"update one", "OursUpdate", "SqliteUpdate", "ratio <= 2"},
+      {"delete one", "OursDelete", "SqliteDelete", ""},
       {"get by key (100,000)", "OursGetByKey", "SqliteGetByKey", ""},
-      {"filtered scan of 100,000", "OursFilteredScan", "SqliteFilteredScan", "ours < 50 ms"},
+      {"filtered scan (view)", "OursViewScan", "SqliteFilteredScan", "ours < 50 ms"},
+      {"filtered scan (by hand)", "OursFilteredScan", "SqliteFilteredScan", ""},
+      {"one category (view range)", "OursViewRange", "SqliteRange", ""},
   };
   for (const auto& p : pairs) {
     if (!ms.count(p.ours) || !ms.count(p.theirs)) continue;

@@ -13,6 +13,7 @@
 // record).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,48 @@
 #include "platform/store/Table.h"
 
 namespace rt {
+
+// ---- Views (View.h) read through cursors of their own.
+
+// What a view decides about a record it meets.
+enum class Verdict { Take, Skip, Stop };
+// Called with a record of the table's layout, read aside (not in the buffer).
+using RecordCheck = std::function<Verdict(const void* record)>;
+
+// A view's own place in sequential reading: its order, range and place, which the handle's own
+// SetKeyOrder/Next/Previous and other cursors do not move. A record that a cursor takes lands in
+// the handle's buffer with its BLOBs and becomes the handle's current record (Put and Delete act
+// on it); records it skips are read aside and change nothing. A cursor lives no longer than the
+// driver that made it (TableDriver::Life tells when that has gone).
+class ViewCursor {
+ public:
+  virtual ~ViewCursor() = default;
+  // Key order (from 1) or file order (0); no range; the place goes to the start.
+  virtual int SetOrder(int key) = 0;
+  // Limits a key order to the records whose first lowCount key components are at or above those
+  // of `low` and whose first highCount components are at or below those of `high` (records of
+  // the layout; a count of 0 sets no limit). The place goes to the start.
+  virtual int SetRange(int lowCount, const void* low, int highCount, const void* high) = 0;
+  // The place: the start (Next reads the first record, Previous the last) ...
+  virtual void SetStart() = 0;
+  // ... a record: Next and Previous read it first when `including`, else the ones after or before
+  // it (RecordNotFound when it has gone) ...
+  virtual int SetPosition(const Position& position, bool including) = 0;
+  // ... or a key value: Next reads the first record whose first `count` key components are at or
+  // after those of `record`, Previous the last at or before them.
+  virtual int SetKeyValue(int count, const void* record) = 0;
+  // Reads on from the place until `check` takes a record (0), or stops, or the order or range
+  // ends (NoRecord). An empty check takes every record. The place moves only to a record taken.
+  virtual int Step(bool forward, const RecordCheck& check) = 0;
+  // Reads the record at a position when it is within the range and `check` takes it (else
+  // RecordNotFound and nothing changes); the place goes there.
+  virtual int Reget(const Position& position, const RecordCheck& check) = 0;
+  // The records from the start to the end (within the range) that `check` takes, or all of them
+  // without a check. The place, the buffer and the current record do not change.
+  virtual int Count(const RecordCheck& check, std::int64_t& count) = 0;
+  // The position of the last record taken; empty when none since the place was last set.
+  virtual Position CurrentPosition() const = 0;
+};
 
 struct OpenRequest {
   int mode = ReadWriteDenyNone;
@@ -76,8 +119,18 @@ class TableDriver {
   virtual int TransactionCommit() { return 0; }
   virtual int TransactionRollback() { return 0; }
 
+  // A cursor for a view over this handle (called while open). The default reads in file order
+  // through SetFileOrder, SetPosition(0, ...), Next, Previous, CurrentPosition and Reget, and
+  // refuses key orders with FileNotOpen; drivers with keys give their own.
+  virtual std::unique_ptr<ViewCursor> NewViewCursor();
+  // Expires when this driver object goes (its handle closes), so that views notice.
+  std::weak_ptr<const void> Life() const { return life_; }
+
  protected:
   Table& table_;
+
+ private:
+  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 using DriverFactory = std::unique_ptr<TableDriver> (*)(Table& table);

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the store's reader as a file: opening and reading every record in
-// file and key order must end with an error code or the records, never a crash or a hang.
+// file and key order, directly and through views with filters and ranges, must end with an error
+// code or the records, never a crash or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
 #include "platform/store/Table.h"
+#include "platform/store/View.h"
 
 namespace {
 
@@ -65,6 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   r.Id = 1;
   t.Get(1);
   t.Records();
+  rt::View view(t);
+  view.SetFilter("REC:Id > 1 OR UPPER(REC:Name) = 'NAME 0'");
+  for (int key = 0; key <= 2; ++key) {
+    view.SetOrder(key);
+    if (key == 2) view.SetRange({"name"}, {"name 3", 80003});
+    for (int i = 0, rc = view.First(); i < 1000 && rc == 0; ++i, rc = view.Next()) {
+    }
+    for (int i = 0, rc = view.Last(); i < 100 && rc == 0; ++i, rc = view.Previous()) {
+    }
+    (void)view.Count();
+    if (key == 2) view.SetPositionFromKey({"name 2"});
+    (void)view.Next();
+    (void)view.Reget(view.CurrentPosition());
+  }
   return 0;
 }
 

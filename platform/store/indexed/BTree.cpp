@@ -136,20 +136,35 @@ struct Split {
   PageRef right;
 };
 
-// Splits an overfull node: the upper part moves to a new page.
-void SplitNode(WriteTxn& t, Node& n, Split& out) {
+// The shortest key that lies above `left` and at or below `right` (left < right): all a branch
+// needs to tell the two pages apart. Key images are padded to their full width, so this keeps
+// branches small and trees shallow.
+std::string Separator(std::string_view left, std::string_view right) {
+  std::size_t i = 0;
+  while (i < left.size() && i < right.size() && left[i] == right[i]) ++i;
+  return std::string(right.substr(0, std::min(i + 1, right.size())));
+}
+
+// Splits an overfull node: the upper part moves to a new page. A leaf that overflowed by an entry
+// added at the end of the tree (ascending record numbers, auto-numbers) keeps everything but
+// that entry, so that trees filled in order end up with full pages rather than half-full ones.
+void SplitNode(WriteTxn& t, Node& n, Split& out, bool appended) {
   auto right = std::make_shared<Node>();
   right->leaf = n.leaf;
   std::size_t total = n.bytes;
   if (n.leaf) {
     std::size_t acc = 3, i = 0;
-    while (i + 1 < n.keys.size() && acc + LeafEntrySize(n, i) <= total / 2) acc += LeafEntrySize(n, i++);
+    if (appended) {
+      i = n.keys.size() - 1;
+    } else {
+      while (i + 1 < n.keys.size() && acc + LeafEntrySize(n, i) <= total / 2) acc += LeafEntrySize(n, i++);
+    }
     if (i == 0) i = 1;
     right->keys.assign(std::make_move_iterator(n.keys.begin() + static_cast<std::ptrdiff_t>(i)), std::make_move_iterator(n.keys.end()));
     right->vals.assign(std::make_move_iterator(n.vals.begin() + static_cast<std::ptrdiff_t>(i)), std::make_move_iterator(n.vals.end()));
     n.keys.resize(i);
     n.vals.resize(i);
-    out.sep = right->keys.front();
+    out.sep = Separator(n.keys.back(), right->keys.front());
   } else {
     std::size_t acc = 15, m = 0;
     while (m + 2 < n.keys.size() && acc + BranchEntrySize(n, m) <= total / 2) acc += BranchEntrySize(n, m++);
@@ -166,13 +181,17 @@ void SplitNode(WriteTxn& t, Node& n, Split& out) {
   out.right = t.NewNode(right);
 }
 
-int PutRec(WriteTxn& t, PageRef& ref, std::string_view key, std::string_view val, Split& split, int depth) {
+// rightmost: ref is the last page of its level (every branch above chose its last child).
+int PutRec(WriteTxn& t, PageRef& ref, std::string_view key, std::string_view val, Split& split, int depth,
+           bool rightmost) {
   if (depth > MaxDepth) return InvalidFile;
   Node* n = nullptr;
   int rc = t.Mutable(ref, n);
   if (rc) return rc;
+  bool appended = false;
   if (n->leaf) {
     std::size_t i = LeafIndex(*n, key);
+    appended = rightmost && i == n->keys.size();
     if (i < n->keys.size() && n->keys[i] == key) {
       n->bytes += val.size() + VarSize(val.size());
       n->bytes -= n->vals[i].size() + VarSize(n->vals[i].size());
@@ -185,7 +204,7 @@ int PutRec(WriteTxn& t, PageRef& ref, std::string_view key, std::string_view val
   } else {
     std::size_t i = ChildIndex(*n, key);
     Split below;
-    rc = PutRec(t, n->kids[i], key, val, below, depth + 1);
+    rc = PutRec(t, n->kids[i], key, val, below, depth + 1, rightmost && i + 1 == n->kids.size());
     if (rc) return rc;
     if (below.happened) {
       n->bytes += VarSize(below.sep.size()) + below.sep.size() + 12;
@@ -193,7 +212,7 @@ int PutRec(WriteTxn& t, PageRef& ref, std::string_view key, std::string_view val
       n->kids.insert(n->kids.begin() + static_cast<std::ptrdiff_t>(i + 1), below.right);
     }
   }
-  if (n->bytes > PageBodySize) SplitNode(t, *n, split);
+  if (n->bytes > PageBodySize) SplitNode(t, *n, split, appended);
   return 0;
 }
 
@@ -247,7 +266,7 @@ int TreePut(WriteTxn& t, PageRef& root, std::string_view key, std::string_view v
     return 0;
   }
   Split split;
-  int rc = PutRec(t, root, key, val, split, 0);
+  int rc = PutRec(t, root, key, val, split, 0, true);
   if (rc) return rc;
   if (split.happened) {
     auto n = std::make_shared<Node>();
@@ -318,10 +337,13 @@ int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>
   std::vector<std::pair<std::string, PageRef>> level;  // lowest key, page
   auto leaf = std::make_shared<Node>();
   leaf->Recount();
+  std::string low;  // the separator below the current leaf (none for the first)
   for (const auto& [k, v] : entries) {
     std::size_t add = VarSize(k.size()) + k.size() + VarSize(v.size()) + v.size();
     if (!leaf->keys.empty() && leaf->bytes + add > fill) {
-      level.emplace_back(leaf->keys.front(), t.NewNode(leaf));
+      std::string next = Separator(leaf->keys.back(), k);
+      level.emplace_back(std::move(low), t.NewNode(leaf));
+      low = std::move(next);
       leaf = std::make_shared<Node>();
       leaf->Recount();
     }
@@ -329,12 +351,12 @@ int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>
     leaf->vals.push_back(v);
     leaf->bytes += add;
   }
-  level.emplace_back(leaf->keys.front(), t.NewNode(leaf));
+  level.emplace_back(std::move(low), t.NewNode(leaf));
   while (level.size() > 1) {
     std::vector<std::pair<std::string, PageRef>> up;
     auto branch = std::make_shared<Node>();
     branch->leaf = false;
-    std::string low;
+    low.clear();
     for (auto& [k, ref] : level) {
       if (branch->kids.empty()) {
         branch->kids.push_back(ref);

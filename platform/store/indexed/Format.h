@@ -43,7 +43,9 @@ constexpr std::uint32_t FlagOwned = 1;
 constexpr std::uint32_t MaxIterations = 50'000'000;
 
 // Page body types.
-enum PageType : std::uint8_t { LeafPage = 1, BranchPage = 2, RunListPage = 3 };
+// A run list page holds one list (with a next page when it is long); a run pair page holds both
+// lists of a commit, the free runs and then the written runs, when they fit on one page.
+enum PageType : std::uint8_t { LeafPage = 1, BranchPage = 2, RunListPage = 3, RunPairPage = 4 };
 
 // Entry limits, so that a split always gives two pages that fit.
 constexpr std::size_t MaxKeyImage = 1024;

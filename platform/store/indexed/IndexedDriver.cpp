@@ -192,11 +192,27 @@ bool SameLayout(const RecordLayout& l, const TableDesc& d) {
 
 // ---- The driver
 
+// The state an operation read: a committed state (txn), or a write transaction (its serial) with
+// the count of its changes so far. Cursors kept from an equal version still hold current pages.
 struct Version {
   std::uint64_t txn = 0;
+  std::uint64_t serial = 0;  // 0: a committed state
   std::uint64_t changes = 0;
-  bool inTxn = false;
   friend bool operator==(const Version&, const Version&) = default;
+};
+
+// A place in sequential reading: the handle's own (SetKeyOrder, Next, Previous) or a view's.
+struct Place {
+  int key = -1;              // -1 none, 0 file order, else the key number
+  bool pending = false;      // the next read starts from nextFrom / prevFrom ("": the ends)
+  std::string nextFrom, prevFrom;
+  std::string at;            // the tree entry of the record read last, when not pending
+  Cursor cursor;             // on that entry while `version` is the state being read
+  Version version;
+  std::string low, high;     // a key order's range: images of leading components ("": none)
+  std::string highEnd;       // high padded with 0xFF to a whole entry
+  bool taken = false;        // a record has been read since the place was set
+  std::uint64_t id = 0;      // that record
 };
 
 // Where one operation reads and writes.
@@ -230,8 +246,8 @@ class IndexedStoreDriver final : public TableDriver {
   int SetKeyOrder(int key) override;
   int SetKeyOrderFrom(int key) override;
   int SetPosition(int key, const Position& position) override;
-  int Next() override { return Step(true); }
-  int Previous() override { return Step(false); }
+  int Next() override { return StepIn(seq_, true, nullptr); }
+  int Previous() override { return StepIn(seq_, false, nullptr); }
   Position CurrentPosition() const override { return hasCurrent_ ? PositionText(current_) : Position(); }
   int Reget(const Position& position) override;
 
@@ -252,7 +268,10 @@ class IndexedStoreDriver final : public TableDriver {
   int TransactionCommit() override;
   int TransactionRollback() override;
 
+  std::unique_ptr<ViewCursor> NewViewCursor() override;
+
  private:
+  friend class IndexedViewCursor;
   template <typename F>
   int Read(F&& op);
   template <typename F>
@@ -261,11 +280,19 @@ class IndexedStoreDriver final : public TableDriver {
   int DescIn(ThreadTxn& tt, TableDesc*& out, bool mustExist = true);
 
   int LoadRecord(Access& a, std::uint64_t id, bool intoBuffer, std::string* bytes, std::uint64_t* stamp);
-  int RecordFromCursor(Access& a, Cursor& c, std::uint64_t& id);
-  int TakeRecord(Access& a, std::uint64_t id);
+  int RecordFromCursor(Access& a, const Cursor& c, std::uint64_t& id);
+  int UnpackAside();
+  int TakeRecord(Access& a, std::uint64_t id, const unsigned char* unpacked = nullptr);
   int HoldRecord(std::uint64_t id);
   int SetOrder(int key, std::string nextFrom, std::string prevFrom);
-  int Step(bool forward);
+  // Sequential reading from a place (the handle's or a view's): see ViewCursor.
+  int PlaceOrder(Place& p, int key, std::string nextFrom, std::string prevFrom);
+  int PlaceAt(Place& p, int key, std::uint64_t id, bool including, bool mustExist);
+  int StepIn(Place& p, bool forward, const RecordCheck* check);
+  int RegetIn(Place& p, std::uint64_t id, const RecordCheck* check);
+  int CountIn(const Place& p, const RecordCheck* check, std::int64_t& count);
+  std::string PartialImage(int key, int count, const void* record) const;
+  std::size_t EntrySize(int key) const;
   int CheckKeys(Access& a, const void* record, std::uint64_t self);
   int PutKeys(Access& a, const void* oldRec, const void* newRec, std::uint64_t id);
   int WriteRecord(Access& a, std::uint64_t id, const void* record, bool replace);
@@ -294,12 +321,9 @@ class IndexedStoreDriver final : public TableDriver {
   TableDesc desc_;
   std::uint64_t descTxn_ = 0;
 
-  // Sequential reading.
-  int seqKey_ = -1;  // -1 none, 0 file order, else key number
-  bool seqPending_ = false;
-  std::string seqNextFrom_, seqPrevFrom_, seqAt_;
-  Cursor cursor_;
-  Version cursorVersion_;
+  Place seq_;                          // the handle's own sequential reading
+  std::vector<unsigned char> aside_;   // a record read aside for a view's check
+  std::unique_ptr<NodeMemo> memo_ = std::make_unique<NodeMemo>();
 
   bool hasCurrent_ = false;
   std::uint64_t current_ = 0;
@@ -342,7 +366,7 @@ int IndexedStoreDriver::BeginAccess(Access& a, ThreadTxn* tt, const Meta* commit
     a.src = a.txn;
     int rc = DescIn(*tt, a.desc);
     if (rc) return rc;
-    a.version = {a.txn->txn(), a.txn->changes(), true};
+    a.version = {a.txn->txn(), a.txn->serial(), a.txn->changes()};
     return 0;
   }
   Meta meta = *committed;
@@ -358,7 +382,7 @@ int IndexedStoreDriver::BeginAccess(Access& a, ThreadTxn* tt, const Meta* commit
     descTxn_ = meta.txn;
   }
   a.desc = &desc_;
-  a.version = {meta.txn, 0, false};
+  a.version = {meta.txn, 0, 0};
   return 0;
 }
 
@@ -377,7 +401,7 @@ int IndexedStoreDriver::Read(F&& op) {
     }
     rc = file_->Snapshot(meta);
     if (rc) return rc;
-    ReadView view(*file_, meta);
+    ReadView view(*file_, meta, memo_.get());
     a.src = &view;
     rc = BeginAccess(a, nullptr, &meta);
     if (rc == 0) rc = op(a);
@@ -801,32 +825,56 @@ int IndexedStoreDriver::LoadRecord(Access& a, std::uint64_t id, bool intoBuffer,
 }
 
 // Gathers the record value whose first chunk the cursor is on into scratch_.
-int IndexedStoreDriver::RecordFromCursor(Access& a, Cursor& c, std::uint64_t& id) {
+int IndexedStoreDriver::RecordFromCursor(Access& a, const Cursor& c, std::uint64_t& id) {
   std::string_view k = c.key();
   if (k.size() != 10 || GetBE(k, 8, 2) != 0) return InvalidFile;
   id = GetBE(k, 0, 8);
   scratch_.assign(c.val());
-  Cursor more = c;
-  int rc = CursorNext(*a.src, more);
+  // Further chunks follow at once, mostly in the same leaf: look there before walking on.
+  auto isChunk = [&](std::string_view key) { return key.size() == 10 && GetBE(key, 0, 8) == id; };
+  const Node& leaf = *c.path.back().first;
+  std::size_t at = static_cast<std::size_t>(c.path.back().second) + 1;
   std::uint32_t chunk = 1;
-  while (rc == 0 && more.valid && more.key().size() == 10 && GetBE(more.key(), 0, 8) == id) {
-    if (GetBE(more.key(), 8, 2) != chunk++) return InvalidFile;
-    scratch_ += more.val();
-    rc = CursorNext(*a.src, more);
+  for (; at < leaf.keys.size() && isChunk(leaf.keys[at]); ++at) {
+    if (GetBE(leaf.keys[at], 8, 2) != chunk++) return InvalidFile;
+    scratch_ += leaf.vals[at];
   }
-  if (rc) return rc;
+  if (at == leaf.keys.size()) {
+    Cursor more = c;
+    more.path.back().second = static_cast<int>(at - 1);
+    int rc = CursorNext(*a.src, more);
+    while (rc == 0 && more.valid && isChunk(more.key())) {
+      if (GetBE(more.key(), 8, 2) != chunk++) return InvalidFile;
+      scratch_ += more.val();
+      rc = CursorNext(*a.src, more);
+    }
+    if (rc) return rc;
+  }
   if (scratch_.size() < 12) return InvalidFile;
   return 0;
 }
 
-// Unpacks scratch_ (record `id`) into the buffer and loads its BLOBs.
-int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id) {
+// Unpacks scratch_ into aside_ (for a view's check).
+int IndexedStoreDriver::UnpackAside() {
   std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()) + 8, 4);
   if (length != layout_->Length()) return InvalidFile;
-  std::string_view packed = std::string_view(scratch_).substr(12);
+  aside_.resize(length);
+  if (!UnpackRecord(std::string_view(scratch_).substr(12), aside_.data(), length)) return InvalidFile;
+  return 0;
+}
+
+// Puts scratch_ (record `id`; `unpacked`: its bytes when already unpacked) into the buffer, loads
+// its BLOBs and makes it the current record.
+int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id, const unsigned char* unpacked) {
+  std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()) + 8, 4);
+  if (length != layout_->Length()) return InvalidFile;
   // Unpack aside first, so that a damaged record never half-fills the buffer.
-  std::string record(length, '\0');
-  if (!UnpackRecord(packed, record.data(), length)) return InvalidFile;
+  std::string record;
+  if (!unpacked) {
+    record.resize(length);
+    if (!UnpackRecord(std::string_view(scratch_).substr(12), record.data(), length)) return InvalidFile;
+    unpacked = reinterpret_cast<const unsigned char*>(record.data());
+  }
   auto& blobs = table_.BlobData();
   std::vector<std::string> loaded(blobs.size());
   for (std::size_t b = 0; b < loaded.size() && b < a.desc->blobs; ++b) {
@@ -843,7 +891,7 @@ int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id) {
   }
   int rc = HoldRecord(id);
   if (rc) return rc;
-  std::memcpy(table_.Buffer(), record.data(), length);
+  std::memcpy(table_.Buffer(), unpacked, length);
   for (std::size_t b = 0; b < loaded.size(); ++b) blobs[b] = std::move(loaded[b]);
   hasCurrent_ = true;
   current_ = id;
@@ -894,16 +942,21 @@ int IndexedStoreDriver::Get(int key) {
   });
 }
 
-int IndexedStoreDriver::SetOrder(int key, std::string nextFrom, std::string prevFrom) {
+int IndexedStoreDriver::PlaceOrder(Place& p, int key, std::string nextFrom, std::string prevFrom) {
   if (!open_) return FileNotOpen;
   if (key < 0 || key > static_cast<int>(keys_.size())) return BadName;
   if (key > 0 && keysStale_) return KeysNeedRebuild;
-  seqKey_ = key;
-  seqPending_ = true;
-  seqNextFrom_ = std::move(nextFrom);
-  seqPrevFrom_ = std::move(prevFrom);
-  cursor_.valid = false;
+  p.key = key;
+  p.pending = true;
+  p.nextFrom = std::move(nextFrom);
+  p.prevFrom = std::move(prevFrom);
+  p.cursor.valid = false;
+  p.taken = false;
   return 0;
+}
+
+int IndexedStoreDriver::SetOrder(int key, std::string nextFrom, std::string prevFrom) {
+  return PlaceOrder(seq_, key, std::move(nextFrom), std::move(prevFrom));
 }
 
 int IndexedStoreDriver::SetKeyOrder(int key) { return SetOrder(key, "", ""); }
@@ -917,67 +970,213 @@ int IndexedStoreDriver::SetKeyOrderFrom(int key) {
 int IndexedStoreDriver::SetPosition(int key, const Position& position) {
   std::uint64_t id = 0;
   if (!ParsePosition(position, id)) return BadName;
-  if (key == 0) return SetOrder(0, RecordKey(id, 0), RecordKey(id, 0));
-  if (key < 0 || key > static_cast<int>(keys_.size())) return BadName;
-  // The record's own key value, read without touching the buffer.
-  std::string image;
-  std::vector<unsigned char> record(layout_->Length());
-  int rc = Read([&](Access& a) -> int {
-    std::string bytes;
-    int r = LoadRecord(a, id, false, &bytes, nullptr);
-    if (r) return r;
-    if (!UnpackRecord(std::string_view(bytes).substr(12), record.data(), record.size())) return InvalidFile;
-    return 0;
-  });
-  if (rc) return rc;
-  const KeyDecl& k = keys_[static_cast<std::size_t>(key - 1)];
-  image = KeyImage(*layout_, k, record.data());
-  AppendBE(image, id, 8);
-  return SetOrder(key, image, image);
+  return PlaceAt(seq_, key, id, true, false);
 }
 
-int IndexedStoreDriver::Step(bool forward) {
+// Places p at record `id` in key order `key`: at its own entry (its key value as stored now). In
+// file order a deleted record's place is known from its number alone: RecordNotFound then only
+// when `mustExist`.
+int IndexedStoreDriver::PlaceAt(Place& p, int key, std::uint64_t id, bool including, bool mustExist) {
   if (!open_) return FileNotOpen;
-  if (seqKey_ < 0) return NoRecord;
-  if (seqKey_ > 0 && keysStale_) return KeysNeedRebuild;
+  if (key < 0 || key > static_cast<int>(keys_.size())) return BadName;
+  if (key > 0 && keysStale_) return KeysNeedRebuild;
+  std::string entry;
+  if (key == 0) {
+    entry = RecordKey(id, 0);
+    if (mustExist) {
+      int rc = Read([&](Access& a) -> int {
+        Cursor c;
+        int r = SeekGE(*a.src, a.desc->recordsRoot, entry, c);
+        if (r == 0 && (!c.valid || c.key() != entry)) r = RecordNotFound;
+        return r;
+      });
+      if (rc) return rc;
+    }
+  } else {
+    // The record's own key value, read without touching the buffer.
+    std::vector<unsigned char> record(layout_->Length());
+    int rc = Read([&](Access& a) -> int {
+      std::string bytes;
+      int r = LoadRecord(a, id, false, &bytes, nullptr);
+      if (r) return r;
+      if (!UnpackRecord(std::string_view(bytes).substr(12), record.data(), record.size())) return InvalidFile;
+      return 0;
+    });
+    if (rc) return rc;
+    entry = KeyImage(*layout_, keys_[static_cast<std::size_t>(key - 1)], record.data());
+    AppendBE(entry, id, 8);
+  }
+  if (including) return PlaceOrder(p, key, entry, entry);
+  p.key = key;
+  p.pending = false;
+  p.at = std::move(entry);
+  p.cursor.valid = false;
+  p.taken = false;
+  return 0;
+}
+
+// The image of a key's first `count` components: the leading part of every entry of the key
+// whose record has those values.
+std::string IndexedStoreDriver::PartialImage(int key, int count, const void* record) const {
+  const KeyDecl& k = keys_[static_cast<std::size_t>(key - 1)];
+  KeyDecl lead{"", std::vector<int>(k.components.begin(), k.components.begin() + count), 0, ""};
+  return KeyImage(*layout_, lead, record);
+}
+
+std::size_t IndexedStoreDriver::EntrySize(int key) const {
+  return KeyImageSize(*layout_, keys_[static_cast<std::size_t>(key - 1)]) + 8;
+}
+
+// Reads on from p in one direction. Each record met is read once; with a check it is unpacked
+// aside and handed to the check, and only the record taken reaches the buffer. A key order's
+// range is judged on the key entries alone, so records outside it are never read.
+int IndexedStoreDriver::StepIn(Place& p, bool forward, const RecordCheck* check) {
+  if (!open_) return FileNotOpen;
+  if (p.key < 0) return NoRecord;
+  if (p.key > 0 && keysStale_) return KeysNeedRebuild;
+  const bool byKey = p.key > 0;
   return Read([&](Access& a) -> int {
-    PageRef root = seqKey_ == 0 ? a.desc->recordsRoot : a.desc->keyRoots[static_cast<std::size_t>(seqKey_ - 1)];
+    PageSource& src = *a.src;
+    PageRef root = byKey ? a.desc->keyRoots[static_cast<std::size_t>(p.key - 1)] : a.desc->recordsRoot;
+    auto step = [&](Cursor& c) { return forward ? CursorNext(src, c) : CursorPrev(src, c); };
     Cursor c;
     int rc = 0;
-    if (!seqPending_ && cursor_.valid && cursorVersion_ == a.version && cursor_.key() == seqAt_) {
-      c = cursor_;
-      rc = forward ? CursorNext(*a.src, c) : CursorPrev(*a.src, c);
-    } else if (seqPending_) {
-      const std::string& from = forward ? seqNextFrom_ : seqPrevFrom_;
-      if (from.empty()) rc = forward ? SeekFirst(*a.src, root, c) : SeekLast(*a.src, root, c);
-      else rc = forward ? SeekGE(*a.src, root, from, c) : SeekLE(*a.src, root, from, c);
+    if (!p.pending && p.cursor.valid && p.version == a.version && p.cursor.key() == p.at) {
+      c = p.cursor;
+      rc = step(c);
+    } else if (p.pending) {
+      const std::string& from = forward ? p.nextFrom : p.prevFrom;
+      if (!from.empty()) rc = forward ? SeekGE(src, root, from, c) : SeekLE(src, root, from, c);
+      else if (forward) rc = p.low.empty() ? SeekFirst(src, root, c) : SeekGE(src, root, p.low, c);
+      else rc = p.high.empty() ? SeekLast(src, root, c) : SeekLE(src, root, p.highEnd, c);
     } else if (forward) {
-      rc = SeekGE(*a.src, root, seqAt_ + '\0', c);
+      rc = SeekGE(src, root, p.at + '\0', c);
     } else {
-      rc = SeekGE(*a.src, root, seqAt_, c);
-      if (rc == 0) rc = c.valid ? CursorPrev(*a.src, c) : SeekLast(*a.src, root, c);
+      rc = SeekGE(src, root, p.at, c);
+      if (rc == 0) rc = c.valid ? CursorPrev(src, c) : SeekLast(src, root, c);
     }
-    // In file order only the first chunk of each record counts.
-    while (rc == 0 && seqKey_ == 0 && c.valid && (c.key().size() != 10 || GetBE(c.key(), 8, 2) != 0))
-      rc = forward ? CursorNext(*a.src, c) : CursorPrev(*a.src, c);
+    bool reseeked = false;
+    for (;;) {
+      if (rc) return rc;
+      if (!c.valid) return NoRecord;
+      std::string_view k = c.key();
+      std::uint64_t id = 0;
+      if (!byKey) {
+        if (k.size() != 10 || GetBE(k, 8, 2) != 0) {  // in file order only first chunks count
+          rc = step(c);
+          continue;
+        }
+        if ((rc = RecordFromCursor(a, c, id))) return rc;
+      } else {
+        if (k.size() <= 8) return InvalidFile;
+        // Outside the range: towards it, seek once to its edge; away from it, the end.
+        if (!p.low.empty() && k.compare(0, p.low.size(), p.low) < 0) {
+          if (!forward || reseeked) return NoRecord;
+          reseeked = true;
+          rc = SeekGE(src, root, p.low, c);
+          continue;
+        }
+        if (!p.high.empty() && k.compare(0, p.high.size(), p.high) > 0) {
+          if (forward || reseeked) return NoRecord;
+          reseeked = true;
+          rc = SeekLE(src, root, p.highEnd, c);
+          continue;
+        }
+        id = GetBE(k, k.size() - 8, 8);
+        rc = LoadRecord(a, id, false, nullptr, nullptr);
+        if (rc) return rc == RecordNotFound ? InvalidFile : rc;  // a key entry without its record
+      }
+      const unsigned char* unpacked = nullptr;
+      if (check) {
+        if ((rc = UnpackAside())) return rc;
+        Verdict verdict = (*check)(aside_.data());
+        if (verdict == Verdict::Stop) return NoRecord;
+        if (verdict == Verdict::Skip) {
+          rc = step(c);
+          continue;
+        }
+        unpacked = aside_.data();
+      }
+      if ((rc = TakeRecord(a, id, unpacked))) return rc;
+      p.pending = false;
+      p.at.assign(c.key());
+      p.cursor = std::move(c);
+      p.version = a.version;
+      p.taken = true;
+      p.id = id;
+      return 0;
+    }
+  });
+}
+
+int IndexedStoreDriver::RegetIn(Place& p, std::uint64_t id, const RecordCheck* check) {
+  if (!open_) return FileNotOpen;
+  if (p.key < 0) return BadName;
+  if (p.key > 0 && keysStale_) return KeysNeedRebuild;
+  return Read([&](Access& a) -> int {
+    int rc = LoadRecord(a, id, false, nullptr, nullptr);
+    if (rc == 0) rc = UnpackAside();
     if (rc) return rc;
-    if (!c.valid) return NoRecord;
-    std::uint64_t id = 0;
-    if (seqKey_ == 0) {
-      rc = RecordFromCursor(a, c, id);
-      if (rc == 0) rc = TakeRecord(a, id);
+    std::string entry;
+    if (p.key > 0) {
+      const KeyDecl& k = keys_[static_cast<std::size_t>(p.key - 1)];
+      if (KeyExcludes(*layout_, k, aside_.data())) return RecordNotFound;  // not in this order
+      entry = KeyImage(*layout_, k, aside_.data());
+      if (!p.low.empty() && entry.compare(0, p.low.size(), p.low) < 0) return RecordNotFound;
+      if (!p.high.empty() && entry.compare(0, p.high.size(), p.high) > 0) return RecordNotFound;
+      AppendBE(entry, id, 8);
     } else {
-      if (c.key().size() < 8) return InvalidFile;
-      id = GetBE(c.key(), c.key().size() - 8, 8);
-      rc = LoadRecord(a, id, true, nullptr, nullptr);
-      if (rc == RecordNotFound) rc = InvalidFile;  // a key entry without its record
+      entry = RecordKey(id, 0);
     }
-    if (rc) return rc;
-    seqPending_ = false;
-    seqAt_ = std::string(c.key());
-    cursor_ = std::move(c);
-    cursorVersion_ = a.version;
+    if (check && (*check)(aside_.data()) != Verdict::Take) return RecordNotFound;
+    if ((rc = TakeRecord(a, id, aside_.data()))) return rc;
+    p.pending = false;
+    p.at = std::move(entry);
+    p.cursor.valid = false;
+    p.taken = true;
+    p.id = id;
     return 0;
+  });
+}
+
+int IndexedStoreDriver::CountIn(const Place& p, const RecordCheck* check, std::int64_t& count) {
+  count = 0;
+  if (!open_) return FileNotOpen;
+  if (p.key < 0) return 0;
+  if (p.key > 0 && keysStale_) return KeysNeedRebuild;
+  const bool byKey = p.key > 0;
+  return Read([&](Access& a) -> int {
+    count = 0;
+    if (!byKey && !check) {
+      count = static_cast<std::int64_t>(a.desc->records);
+      return 0;
+    }
+    PageSource& src = *a.src;
+    PageRef root = byKey ? a.desc->keyRoots[static_cast<std::size_t>(p.key - 1)] : a.desc->recordsRoot;
+    Cursor c;
+    int rc = byKey && !p.low.empty() ? SeekGE(src, root, p.low, c) : SeekFirst(src, root, c);
+    for (; rc == 0 && c.valid; rc = CursorNext(src, c)) {
+      std::string_view k = c.key();
+      std::uint64_t id = 0;
+      if (!byKey) {
+        if (k.size() != 10 || GetBE(k, 8, 2) != 0) continue;
+        if ((rc = RecordFromCursor(a, c, id))) return rc;
+      } else {
+        if (k.size() <= 8) return InvalidFile;
+        if (!p.high.empty() && k.compare(0, p.high.size(), p.high) > 0) break;
+        if (!check) {
+          ++count;
+          continue;
+        }
+        rc = LoadRecord(a, GetBE(k, k.size() - 8, 8), false, nullptr, nullptr);
+        if (rc) return rc == RecordNotFound ? InvalidFile : rc;
+      }
+      if ((rc = UnpackAside())) return rc;
+      Verdict verdict = (*check)(aside_.data());
+      if (verdict == Verdict::Stop) break;
+      if (verdict == Verdict::Take) ++count;
+    }
+    return rc;
   });
 }
 
@@ -986,6 +1185,97 @@ int IndexedStoreDriver::Reget(const Position& position) {
   if (!ParsePosition(position, id)) return BadName;
   return Read([&](Access& a) { return LoadRecord(a, id, true, nullptr, nullptr); });
 }
+
+// ---- Views
+
+class IndexedViewCursor final : public ViewCursor {
+ public:
+  explicit IndexedViewCursor(IndexedStoreDriver& driver) : d_(driver) {
+    place_.key = 0;
+    place_.pending = true;
+  }
+
+  int SetOrder(int key) override {
+    if (!d_.open_) return FileNotOpen;
+    if (key < 0 || key > static_cast<int>(d_.keys_.size())) return BadName;
+    place_ = Place{};
+    place_.key = key;
+    place_.pending = true;
+    return 0;
+  }
+
+  int SetRange(int lowCount, const void* low, int highCount, const void* high) override {
+    if (!d_.open_) return FileNotOpen;
+    if (lowCount == 0 && highCount == 0) {
+      place_.low.clear();
+      place_.high.clear();
+      place_.highEnd.clear();
+    } else {
+      if (place_.key <= 0 || lowCount < 0 || highCount < 0 || lowCount > Components() || highCount > Components())
+        return BadName;
+      place_.low = lowCount ? d_.PartialImage(place_.key, lowCount, low) : std::string();
+      place_.high = highCount ? d_.PartialImage(place_.key, highCount, high) : std::string();
+      place_.highEnd = Padded(place_.high);
+    }
+    SetStart();
+    return 0;
+  }
+
+  void SetStart() override {
+    place_.pending = true;
+    place_.nextFrom.clear();
+    place_.prevFrom.clear();
+    place_.cursor.valid = false;
+    place_.taken = false;
+  }
+
+  int SetPosition(const Position& position, bool including) override {
+    std::uint64_t id = 0;
+    if (!ParsePosition(position, id)) return BadName;
+    return d_.PlaceAt(place_, place_.key, id, including, true);
+  }
+
+  int SetKeyValue(int count, const void* record) override {
+    if (!d_.open_) return FileNotOpen;
+    if (place_.key <= 0 || count < 1 || count > Components()) return BadName;
+    std::string from = d_.PartialImage(place_.key, count, record);
+    std::string to = Padded(from);
+    return d_.PlaceOrder(place_, place_.key, std::move(from), std::move(to));
+  }
+
+  int Step(bool forward, const RecordCheck& check) override {
+    return d_.StepIn(place_, forward, check ? &check : nullptr);
+  }
+
+  int Reget(const Position& position, const RecordCheck& check) override {
+    std::uint64_t id = 0;
+    if (!ParsePosition(position, id)) return BadName;
+    return d_.RegetIn(place_, id, check ? &check : nullptr);
+  }
+
+  int Count(const RecordCheck& check, std::int64_t& count) override {
+    return d_.CountIn(place_, check ? &check : nullptr, count);
+  }
+
+  Position CurrentPosition() const override { return place_.taken ? PositionText(place_.id) : Position(); }
+
+ private:
+  int Components() const {
+    return static_cast<int>(d_.keys_[static_cast<std::size_t>(place_.key - 1)].components.size());
+  }
+  // A leading part of an image padded to a whole entry with the highest bytes: the last entry at
+  // or below it is the last one that starts with that part or less.
+  std::string Padded(const std::string& lead) const {
+    if (lead.empty()) return lead;
+    std::size_t size = d_.EntrySize(place_.key);
+    return lead + std::string(size > lead.size() ? size - lead.size() : 0, '\xFF');
+  }
+
+  IndexedStoreDriver& d_;
+  Place place_;
+};
+
+std::unique_ptr<ViewCursor> IndexedStoreDriver::NewViewCursor() { return std::make_unique<IndexedViewCursor>(*this); }
 
 // ---- Writing
 
@@ -1218,7 +1508,7 @@ int IndexedStoreDriver::TransactionRollback() {
   std::unique_ptr<ThreadTxn> tt = std::move(it->second);
   m.erase(it);
   descTxn_ = 0;
-  cursor_.valid = false;
+  seq_.cursor.valid = false;
   return FinishTxn(*tt, false);
 }
 
@@ -1280,7 +1570,7 @@ int IndexedStoreDriver::BuildKeys(const BuildProgress& progress) {
   });
   if (rc) keysStale_ = stale;
   else tell(BuildDone, 100);
-  cursor_.valid = false;
+  seq_.cursor.valid = false;
   return rc;
 }
 
@@ -1305,7 +1595,7 @@ int IndexedStoreDriver::Pack() {
     a.tt->dirty.insert(prefix_);
     return r;
   });
-  cursor_.valid = false;
+  seq_.cursor.valid = false;
   return rc;
 }
 

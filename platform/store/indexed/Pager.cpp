@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::size_t CacheBudget = 96u << 20;
 constexpr std::size_t RunsPerPage = (PageBodySize - 1 - 12 - 2) / 8;
+constexpr std::size_t RunsPerPairPage = (PageBodySize - 1 - 2 - 2) / 8;
 constexpr std::size_t MetaBodySize = 64;
 
 std::atomic<std::uint32_t> iterationsSetting{DefaultKeyDerivationIterations};
@@ -146,6 +147,22 @@ void EncodeRuns(const Run* runs, std::size_t count, PageRef next, unsigned char*
   for (std::size_t i = 0; i < count; ++i) {
     PutLE(body + 15 + i * 8, runs[i].start, 4);
     PutLE(body + 19 + i * 8, runs[i].count, 4);
+  }
+}
+
+// Both lists of a commit on one page: [type][free count 2][written count 2][runs].
+void EncodeRunPair(const std::vector<Run>& free, const std::vector<Run>& written, unsigned char* body) {
+  std::memset(body, 0, PageBodySize);
+  body[0] = RunPairPage;
+  PutLE(body + 1, free.size(), 2);
+  PutLE(body + 3, written.size(), 2);
+  std::size_t at = 5;
+  for (const auto* list : {&free, &written}) {
+    for (const Run& r : *list) {
+      PutLE(body + at, r.start, 4);
+      PutLE(body + at + 4, r.count, 4);
+      at += 8;
+    }
   }
 }
 
@@ -466,7 +483,7 @@ int StoreFile::VerifyCommit(const Meta& meta) {
     if (at.gen != meta.txn || ++pages > 1'000'000) return Stale;
     std::vector<Run> runs;
     PageRef next;
-    int rc = LoadRuns(at, runs, next);
+    int rc = LoadRuns(at, 1, runs, next);
     if (rc) return rc == InvalidFile ? Stale : rc;
     for (const Run& r : runs) {
       if (std::uint64_t{r.start} + r.count > meta.pageCount) return Stale;
@@ -586,10 +603,22 @@ int StoreFile::Load(PageRef ref, NodePtr& out) {
   return 0;
 }
 
-int StoreFile::LoadRuns(PageRef ref, std::vector<Run>& runs, PageRef& next) {
+int StoreFile::LoadRuns(PageRef ref, int part, std::vector<Run>& runs, PageRef& next) {
   unsigned char body[PageBodySize];
   int rc = ReadPageBody(ref.pgno, ref.gen, body);
   if (rc) return rc;
+  if (body[0] == RunPairPage) {
+    next = {};
+    std::size_t free = GetLE(body + 1, 2), written = GetLE(body + 3, 2);
+    if (free + written > RunsPerPairPage) return InvalidFile;
+    std::size_t from = part == 0 ? 0 : free, count = part == 0 ? free : written;
+    for (std::size_t i = from; i < from + count; ++i) {
+      Run r{static_cast<std::uint32_t>(GetLE(body + 5 + i * 8, 4)), static_cast<std::uint32_t>(GetLE(body + 9 + i * 8, 4))};
+      if (r.start == 0) return InvalidFile;
+      runs.push_back(r);
+    }
+    return 0;
+  }
   if (body[0] != RunListPage) return InvalidFile;
   next = {static_cast<std::uint32_t>(GetLE(body + 1, 4)), GetLE(body + 5, 8)};
   std::size_t count = GetLE(body + 13, 2);
@@ -636,18 +665,27 @@ int StoreFile::Commit(WriteTxn& t) {
   std::sort(written.begin(), written.end());
 
   // Pages for the two lists: the free list of the new state and the pages this commit writes.
+  // Mostly both fit on one page, which saves the disk a write.
+  auto freeRuns = [&] {
+    std::vector<Run> runs = ToRuns(t.freed_);
+    for (std::size_t i = t.availAt_; i < t.avail_.size(); ++i)
+      if (t.avail_[i].count) runs.push_back(t.avail_[i]);
+    return MergeRuns(std::move(runs));
+  };
+  std::vector<Run> newFree, committed;
+  const std::uint32_t pairPage = t.Allocate();
+  newFree = freeRuns();
+  committed = ToRuns(written);
+  const bool paired = newFree.size() + committed.size() <= RunsPerPairPage;
+  if (!paired) t.avail_.insert(t.avail_.begin() + static_cast<std::ptrdiff_t>(t.availAt_), Run{pairPage, 1});
   std::size_t fCount = 0, cCount = 0;
   std::vector<std::uint32_t> fPages, cPages;
-  std::vector<Run> newFree, committed;
-  for (int round = 0;; ++round) {
+  for (int round = 0; !paired; ++round) {
     fPages.clear();
     cPages.clear();
     for (std::size_t i = 0; i < fCount; ++i) fPages.push_back(t.Allocate());
     for (std::size_t i = 0; i < cCount; ++i) cPages.push_back(t.Allocate());
-    newFree = ToRuns(t.freed_);
-    for (std::size_t i = t.availAt_; i < t.avail_.size(); ++i)
-      if (t.avail_[i].count) newFree.push_back(t.avail_[i]);
-    newFree = MergeRuns(std::move(newFree));
+    newFree = freeRuns();
     std::vector<std::uint32_t> all = written;
     all.insert(all.end(), fPages.begin(), fPages.end());
     committed = ToRuns(std::move(all));
@@ -691,8 +729,16 @@ int StoreFile::Commit(WriteTxn& t) {
       SealPage(pages[i], gen, body, img.data(), nonce);
     }
   };
-  sealRuns(fPages, newFree);
-  sealRuns(cPages, committed);
+  if (paired) {
+    EncodeRunPair(newFree, committed, body);
+    auto& img = images[pairPage];
+    img.resize(PageSize);
+    NextNonce(nonce);
+    SealPage(pairPage, gen, body, img.data(), nonce);
+  } else {
+    sealRuns(fPages, newFree);
+    sealRuns(cPages, committed);
+  }
 
   std::vector<unsigned char> batch;
   std::uint32_t batchStart = 0;
@@ -711,8 +757,12 @@ int StoreFile::Commit(WriteTxn& t) {
   if (!flush()) return OsFailure();
 
   Meta& m = t.next_;
-  m.freeList = fPages.empty() ? PageRef{} : PageRef{fPages[0], gen};
-  m.commitList = cPages.empty() ? PageRef{} : PageRef{cPages[0], gen};
+  if (paired) {
+    m.freeList = m.commitList = PageRef{pairPage, gen};
+  } else {
+    m.freeList = fPages.empty() ? PageRef{} : PageRef{fPages[0], gen};
+    m.commitList = cPages.empty() ? PageRef{} : PageRef{cPages[0], gen};
+  }
   unsigned char slot[MetaSlotSize] = {};
   PutLE(slot, m.txn, 8);
   unsigned char mbody[MetaBodySize];
@@ -741,6 +791,8 @@ int StoreFile::Commit(WriteTxn& t) {
 // ---- WriteTxn
 
 WriteTxn::WriteTxn(StoreFile& file, const Meta& base) : file_(file), base_(base), next_(base) {
+  static std::atomic<std::uint64_t> serials{0};
+  serial_ = ++serials;
   next_.txn = base.txn + 1;
 }
 
@@ -753,15 +805,17 @@ int WriteTxn::Start() {
   if (rc) return rc;
   for (int i = 0; i < 2; ++i)
     if (valid[i] && metas[i].txn >= next_.txn) next_.txn = metas[i].txn + 1;
-  // The base state's free pages become ours to use; its two lists are replaced by this commit.
-  for (PageRef at : {base_.freeList, base_.commitList}) {
-    bool isFree = at == base_.freeList;
+  // The base state's free pages become ours to use; its two lists are replaced by this commit
+  // (a page that holds both is freed once: ToRuns drops the second mention).
+  for (int part : {0, 1}) {
+    PageRef at = part == 0 ? base_.freeList : base_.commitList;
+    const bool isFree = part == 0;
     int pages = 0;
     while (!at.null()) {
       if (++pages > 1'000'000) return InvalidFile;
       std::vector<Run> runs;
       PageRef next;
-      rc = file_.LoadRuns(at, runs, next);
+      rc = file_.LoadRuns(at, part, runs, next);
       if (rc) return rc;
       if (isFree) {
         for (const Run& r : runs) {

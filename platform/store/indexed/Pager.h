@@ -87,7 +87,8 @@ class StoreFile {
   bool ChangedSince(std::uint64_t txn);
 
   int Load(PageRef ref, NodePtr& out);
-  int LoadRuns(PageRef ref, std::vector<Run>& runs, PageRef& next);
+  // One page of a run list: the free list (part 0) or the list of pages a commit wrote (part 1).
+  int LoadRuns(PageRef ref, int part, std::vector<Run>& runs, PageRef& next);
 
   // Writers: one at a time per file, in this process and among processes.
   int LockWriter(int waitMs);
@@ -147,16 +148,50 @@ class StoreFile {
 // Creates a new empty file (fails with AccessDenied when it exists).
 int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32_t iterations);
 
+// The branch pages one reader met last, kept beside the shared cache so that walking down the
+// same upper pages again (a record looked up for each key entry of a view) takes no lock.
+// Committed pages never change, so an entry stays right for as long as it is kept; leaves are
+// not kept, so that a handle pins little memory.
+class NodeMemo {
+ public:
+  bool Find(PageRef ref, NodePtr& out) const {
+    const Slot& s = slots_[Index(ref)];
+    if (!s.node || !(s.ref == ref)) return false;
+    out = s.node;
+    return true;
+  }
+  void Put(PageRef ref, const NodePtr& node) {
+    if (node->leaf) return;
+    Slot& s = slots_[Index(ref)];
+    s.ref = ref;
+    s.node = node;
+  }
+
+ private:
+  struct Slot {
+    PageRef ref;
+    NodePtr node;
+  };
+  static std::size_t Index(PageRef ref) { return (ref.pgno * 0x9E3779B1u + static_cast<std::uint32_t>(ref.gen)) >> 26; }
+  Slot slots_[64];
+};
+
 // A read of the committed state `meta`.
 class ReadView final : public PageSource {
  public:
-  ReadView(StoreFile& file, const Meta& meta) : file_(file), meta_(meta) {}
-  int Load(PageRef ref, NodePtr& out) override { return file_.Load(ref, out); }
+  ReadView(StoreFile& file, const Meta& meta, NodeMemo* memo = nullptr) : file_(file), meta_(meta), memo_(memo) {}
+  int Load(PageRef ref, NodePtr& out) override {
+    if (memo_ && memo_->Find(ref, out)) return 0;
+    int rc = file_.Load(ref, out);
+    if (rc == 0 && memo_) memo_->Put(ref, out);
+    return rc;
+  }
   const Meta& meta() const { return meta_; }
 
  private:
   StoreFile& file_;
   Meta meta_;
+  NodeMemo* memo_;
 };
 
 // The changes of one transaction on one file, kept in memory until Commit.
@@ -177,6 +212,9 @@ class WriteTxn final : public PageSource {
   Meta& next() { return next_; }
   std::uint64_t txn() const { return next_.txn; }
   std::uint64_t changes() const { return changes_; }
+  // Unique among the process's transactions: a cursor that remembers (serial, changes) knows
+  // whether the pages it holds are still this transaction's current ones.
+  std::uint64_t serial() const { return serial_; }
   void Touch() { ++changes_; }
 
  private:
@@ -191,6 +229,7 @@ class WriteTxn final : public PageSource {
   std::size_t availAt_ = 0;
   std::vector<std::uint32_t> freed_;  // pages of the base state that this transaction replaced
   std::uint64_t changes_ = 0;
+  std::uint64_t serial_ = 0;
 };
 
 // Settings (Table.h exposes them).

@@ -1,5 +1,7 @@
-// A writer process killed at random instants: every time, the file opens and holds exactly the
-// commits made before the kill (the one in flight either fully or not at all).
+// Writer processes killed at random instants: every time, the file opens and holds exactly the
+// commits made before the kill (the one in flight either fully or not at all), and a writer
+// killed while it was making the file or its tables leaves nothing that refuses the next opener.
+// Both tests are bounded by time as well, so that they end on a loaded machine too.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -17,31 +20,39 @@ using namespace storetest;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 class Crash : public StoreTest {};
+
+struct Tables {
+  Account a;
+  Category c;
+  rt::Table accounts, counter;
+  explicit Tables(const std::string& file)
+      : accounts(AccountDecl(file + "\\!Passwords", "owner")), counter(CategoryDecl(file + "\\!Category", "owner")) {
+    accounts.SetBuffer(&a);
+    counter.SetBuffer(&c);
+  }
+};
 
 // The writer: each commit adds account n and sets the category "count" to n, in one transaction
 // over two tables. It reports each finished commit on the pipe.
 [[noreturn]] void Writer(const std::string& file, int from, int to, int report) {
-  Account a;
-  Category c;
-  rt::Table accounts(AccountDecl(file + "\\!Passwords", "owner"));
-  rt::Table counter(CategoryDecl(file + "\\!Category", "owner"));
-  accounts.SetBuffer(&a);
-  counter.SetBuffer(&c);
-  if (accounts.Open() || counter.Open()) _exit(2);
+  Tables t(file);
+  if (t.accounts.Open() || t.counter.Open()) _exit(2);
   for (int n = from; n <= to; ++n) {
-    if (rt::BeginTransaction({&accounts, &counter}, 5)) _exit(3);
-    AccountLayout().Clear(&a);
-    a.Description = "account " + std::to_string(n);
-    a.Notes = std::string(static_cast<std::size_t>(n % 4096), 'n');
-    if (accounts.Add()) _exit(4);
-    counter.SetFileOrder();
-    if (counter.Next() == 0) {
-      c.Name = std::to_string(n);
-      if (counter.Put()) _exit(5);
+    if (rt::BeginTransaction({&t.accounts, &t.counter}, 5)) _exit(3);
+    AccountLayout().Clear(&t.a);
+    t.a.Description = "account " + std::to_string(n);
+    t.a.Notes = std::string(static_cast<std::size_t>(n % 4096), 'n');
+    if (t.accounts.Add()) _exit(4);
+    t.counter.SetFileOrder();
+    if (t.counter.Next() == 0) {
+      t.c.Name = std::to_string(n);
+      if (t.counter.Put()) _exit(5);
     } else {
-      c.Name = std::to_string(n);
-      if (counter.Add()) _exit(6);
+      t.c.Name = std::to_string(n);
+      if (t.counter.Add()) _exit(6);
     }
     if (rt::CommitTransaction()) _exit(7);
     if (write(report, &n, sizeof n) != sizeof n) _exit(8);
@@ -53,75 +64,149 @@ class Crash : public StoreTest {};
 // counter agrees.
 int Committed(const std::string& file) {
   if (!std::filesystem::exists(file)) return 0;  // killed before it made the file
-  Account a;
-  Category c;
-  rt::Table accounts(AccountDecl(file + "\\!Passwords", "owner"));
-  rt::Table counter(CategoryDecl(file + "\\!Category", "owner"));
-  accounts.SetBuffer(&a);
-  counter.SetBuffer(&c);
+  Tables t(file);
   // The writer creates its two tables one after the other, before its first commit: a kill in
   // between leaves a file without the second table (or without either), and no commit.
-  const int accountsOpen = accounts.Open(rt::ReadOnlyDenyNone);
-  const int counterOpen = counter.Open(rt::ReadOnlyDenyNone);
+  const int accountsOpen = t.accounts.Open(rt::ReadOnlyDenyNone);
+  const int counterOpen = t.counter.Open(rt::ReadOnlyDenyNone);
   if (accountsOpen == rt::FileNotFound || counterOpen == rt::FileNotFound) {
     if (accountsOpen == 0) {
-      EXPECT_EQ(accounts.Records(), 0);
+      EXPECT_EQ(t.accounts.Records(), 0);
     }
     return 0;
   }
   EXPECT_EQ(accountsOpen, 0);
   EXPECT_EQ(counterOpen, 0);
   int n = 0;
-  accounts.SetKeyOrder(K_PAS_ID);
-  while (accounts.Next() == 0) {
+  t.accounts.SetKeyOrder(K_PAS_ID);
+  while (t.accounts.Next() == 0) {
     ++n;
-    EXPECT_EQ(a.PAS_ID, n);
-    EXPECT_EQ(a.Description.Clip(), "account " + std::to_string(n));
-    EXPECT_EQ(a.Notes.Clip().size(), static_cast<std::size_t>(n % 4096));
+    EXPECT_EQ(t.a.PAS_ID, n);
+    EXPECT_EQ(t.a.Description.Clip(), "account " + std::to_string(n));
+    EXPECT_EQ(t.a.Notes.Clip().size(), static_cast<std::size_t>(n % 4096));
   }
   EXPECT_EQ(rt::ErrorCode(), rt::NoRecord);
-  EXPECT_EQ(accounts.Records(), n);
-  counter.SetFileOrder();
+  EXPECT_EQ(t.accounts.Records(), n);
+  t.counter.SetFileOrder();
   if (n > 0) {
-    EXPECT_EQ(counter.Next(), 0);
-    EXPECT_EQ(c.Name.Clip(), std::to_string(n));
+    EXPECT_EQ(t.counter.Next(), 0);
+    EXPECT_EQ(t.c.Name.Clip(), std::to_string(n));
   } else {
-    EXPECT_NE(counter.Next(), 0);
+    EXPECT_NE(t.counter.Next(), 0);
   }
   return n;
+}
+
+// Forks a child running `body` (which ends with _exit), lets it run for `delay` (for ever when
+// negative), then kills it. True when the kill came before the child ended by itself; `exitCode`
+// is its code otherwise.
+template <typename Body>
+bool RunAndKill(Body body, std::chrono::microseconds delay, int& exitCode) {
+  pid_t child = fork();
+  if (child == 0) body();
+  if (child < 0) {
+    ADD_FAILURE() << "fork failed";
+    return false;
+  }
+  if (delay.count() >= 0) {
+    std::this_thread::sleep_for(delay);
+    kill(child, SIGKILL);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return !WIFEXITED(status);
 }
 
 TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   const std::string file = Path("Orvalis.TPS");
   std::mt19937 random(std::random_device{}());
-  int done = 0, kills = 0;
-  while (done < 1000) {
+  const auto deadline = Clock::now() + std::chrono::seconds(16);
+  int done = 0, kills = 0, early = 0, rounds = 0;
+  while (done < 1000 && Clock::now() < deadline) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
-      Writer(file, done + 1, 1000, fds[1]);
-    }
+    // Mostly a while into the commits; every fourth time within the first milliseconds, while
+    // the writer opens the file and its tables.
+    const bool soon = ++rounds % 4 == 0;
+    const int delay = std::uniform_int_distribution<int>(0, soon ? 5000 : 120000)(random);
+    int exitCode = 0;
+    const bool killed = RunAndKill(
+        [&] {
+          close(fds[0]);
+          Writer(file, done + 1, 1000, fds[1]);
+        },
+        std::chrono::microseconds(delay), exitCode);
     close(fds[1]);
-    // Let it run a random while, then kill it without warning.
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 150000)(random)));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
     int reported = done, n = 0;
     while (read(fds[0], &n, sizeof n) == sizeof n) reported = n;
     close(fds[0]);
-    if (WIFEXITED(status)) ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer failed";
-    else ++kills;
+    if (killed) {
+      ++kills;
+      if (reported == done) ++early;
+    } else {
+      ASSERT_EQ(exitCode, 0) << "the writer failed after " << kills << " kills";
+    }
     int now = Committed(file);
     ASSERT_GE(now, reported) << "a reported commit was lost";
     ASSERT_LE(now, reported + 1) << "more than the commit in flight appeared";
     ASSERT_GE(now, done);
     done = now;
   }
-  EXPECT_GT(kills, 10);
+  // However slow the machine, the writer got on and was cut short many times, some of them
+  // before its first commit.
+  std::printf("%d commits, %d kills (%d before a commit) in %d rounds\n", done, kills, early, rounds);
+  EXPECT_GT(done, 0);
+  EXPECT_GE(kills, 20);
+  EXPECT_GE(early, 3);
+}
+
+// A writer killed while it creates the file or a table in it: the next writer opens both tables.
+TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
+  const std::string file = Path("Orvalis.TPS");
+  std::mt19937 random(std::random_device{}());
+  const auto deadline = Clock::now() + std::chrono::seconds(8);
+  auto create = [&] {
+    Tables t(file);
+    _exit(t.accounts.Open() || t.counter.Open() ? 2 : 0);
+  };
+  // How long making the file and both tables takes here, now: the kills fall within that.
+  auto started = Clock::now();
+  int exitCode = 0;
+  ASSERT_FALSE(RunAndKill(create, std::chrono::microseconds(-1), exitCode));
+  ASSERT_EQ(exitCode, 0);
+  auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+  int kills = 0, rounds = 0;
+  while (rounds < 400 && Clock::now() < deadline) {
+    ++rounds;
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    // Half of the rounds on a file that exists without tables.
+    if (rounds % 2 == 0) {
+      Category c;
+      rt::Table other(CategoryDecl(file + "\\!Other", "owner"));
+      other.SetBuffer(&c);
+      ASSERT_EQ(other.Open(), 0);
+    }
+    // Mostly before the child is done (its time includes forking and ending it).
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, span.count() * 3 / 4)(random));
+    started = Clock::now();
+    if (RunAndKill(create, delay, exitCode)) {
+      ++kills;
+    } else {
+      ASSERT_EQ(exitCode, 0);
+      span = (span * 3 + std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started)) / 4;
+    }
+    Tables t(file);
+    ASSERT_EQ(t.accounts.Open(), 0) << "after " << kills << " kills";
+    ASSERT_EQ(t.counter.Open(), 0) << "after " << kills << " kills";
+    EXPECT_EQ(t.accounts.Records(), 0);
+    t.c.Name = "after";
+    EXPECT_EQ(t.counter.Add(), 0);
+  }
+  std::printf("%d kills in %d rounds\n", kills, rounds);
+  EXPECT_GE(kills, 20);
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// Files written by earlier builds of the store still open, read and take new commits.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/unit/store/StoreFixture.h"
+
+using namespace storetest;
+
+namespace {
+
+struct Record {
+  rt::Long Id;
+  rt::String<30> Name;
+  rt::Date When;
+  rt::String<200> Notes;
+};
+
+const rt::RecordLayout& RecordsLayout() {
+  static const rt::RecordLayout layout(
+      "REC", {RT_FIELD(Record, Id), RT_FIELD(Record, Name), RT_FIELD(Record, When), RT_FIELD(Record, Notes)},
+      sizeof(Record));
+  return layout;
+}
+
+rt::TableDecl Decl(const std::string& path) {
+  rt::TableDecl d;
+  d.name = path + "\\!Data";
+  d.layout = &RecordsLayout();
+  d.version = 1;
+  d.blobs = 1;
+  d.keys = {{"K_Id", {1}, rt::KeyUnique | rt::KeyAutoNumber, "Id"}, {"K_Name", {2, 3}, rt::KeyExcludesBlank, "Name"}};
+  return d;
+}
+
+class Formats : public StoreTest {
+ protected:
+  // A copy of a file of tests/unit/store/data in the test's folder; empty when the sources are
+  // out of reach (the test command sets ORVALIS_SOURCE_DIR).
+  std::string Fixture(const std::string& name) {
+    const char* sources = std::getenv("ORVALIS_SOURCE_DIR");
+    if (!sources) return "";
+    std::filesystem::path from = std::filesystem::path(sources) / "tests/unit/store/data" / name;
+    std::error_code ec;
+    if (!std::filesystem::exists(from, ec)) return "";
+    std::string to = Path(name);
+    std::filesystem::copy_file(from, to, ec);
+    return ec ? "" : to;
+  }
+};
+
+// Five records (names "name 0" to "name 4", dates 80000 to 80004, BLOBs of 0 to 40 bytes), each
+// added by its own commit, with the free list and the list of written pages on pages of their own.
+TEST_F(Formats, FileWithSeparateRunListsOpensAndTakesCommits) {
+  const std::string file = Fixture("TwoRunLists.TPS");
+  if (file.empty()) GTEST_SKIP() << "tests/unit/store/data is out of reach";
+  Record r;
+  auto names = [&](rt::Table& t) {
+    std::vector<std::string> out;
+    t.SetKeyOrder(2);
+    while (t.Next() == 0) out.push_back(r.Name.Clip() + "/" + std::to_string(t.BlobSize(1)));
+    return out;
+  };
+  {
+    rt::Table t(Decl(file));
+    t.SetBuffer(&r);
+    ASSERT_EQ(t.Open(), 0);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"name 0/0", "name 1/10", "name 2/20", "name 3/30", "name 4/40"}));
+    RecordsLayout().Clear(&r);
+    r.Name = "name 5";
+    ASSERT_EQ(t.SetBlobSize(1, 50), 0);
+    ASSERT_EQ(t.Add(), 0);
+    EXPECT_EQ(r.Id, 6);
+    r.Name = "name 0";
+    r.When = 80000;  // the key's second component
+    ASSERT_EQ(t.Get(2), 0);
+    ASSERT_EQ(t.Delete(), 0);
+  }
+  rt::Table again(Decl(file));
+  again.SetBuffer(&r);
+  ASSERT_EQ(again.Open(rt::ReadOnlyDenyNone), 0);
+  EXPECT_EQ(names(again), (std::vector<std::string>{"name 1/10", "name 2/20", "name 3/30", "name 4/40", "name 5/50"}));
+}
+
+}  // namespace
