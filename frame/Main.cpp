@@ -87,6 +87,8 @@ enum : Control {
 };
 
 constexpr const char* Procedure = "Main";
+// How long the frame waits at its end for the windows of the other threads to close.
+constexpr int OtherThreadsTimeoutMs = 30000;
 constexpr int TimerInterval = 100;   // hundredths of a second
 
 // Seven day names of nine characters, Sunday first.
@@ -434,6 +436,9 @@ void MainFrame::FrameAsk() {
 }
 
 int MainFrame::FrameKill() {
+  // The program releases its tables and shared objects once the frame has returned: the windows
+  // of the other threads close first.
+  if (Opened()) EndOtherThreads(OtherThreadsTimeoutMs);
   if (tablesOpened_) {
     OVMASRelations->Close();
     OVPASRelations->Close();

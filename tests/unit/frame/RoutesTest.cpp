@@ -180,6 +180,20 @@ TEST_F(RoutesTest, LogOffClosesAFormOverAListAndTheListUnderIt) {
   EXPECT_FALSE(LoggedOn.load());
 }
 
+TEST_F(RoutesTest, ExitClosesTheOtherThreadsBeforeTheFrameEnds) {
+  AddMaster("");
+  StartFrame();
+  const int accountList = AccountListThread.load();
+  ASSERT_NE(accountList, 0);
+  const int list = StartList();
+  ASSERT_TRUE(ui_.ActiveWindow(list).Press(ListChangeButton));
+  ASSERT_TRUE(Frame().Press(-15));
+  ASSERT_TRUE(ui_.WaitThreadEnded(1));
+  // The program releases its tables after the frame: nothing runs on them any more.
+  EXPECT_FALSE(rt::ThreadRunning(list));
+  EXPECT_FALSE(rt::ThreadRunning(accountList));
+}
+
 TEST_F(RoutesTest, TrayExitEndsTheProgramAndARecreatedTaskbarGetsTheIconBack) {
   StartFrameWithoutAccountList("");
   desktop_.RecreateTaskbar();
