@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/core/Text.h"
+#include "platform/core/Threads.h"
 #include "platform/store/indexed/BTree.h"
 #include "platform/store/indexed/Catalog.h"
 
@@ -52,9 +53,12 @@ struct ThreadTxn {
   bool explicitTxn = false;
 };
 
+// Kept per runtime thread rather than thread_local: a thread-local object with a destructor in a
+// DLL is destroyed under the loader's lock at thread exit, where rolling back a transaction could
+// wait on another thread. A runtime thread's transactions are rolled back when it ends.
 std::map<StoreFile*, std::unique_ptr<ThreadTxn>>& ThreadTxns() {
-  thread_local std::map<StoreFile*, std::unique_ptr<ThreadTxn>> txns;
-  return txns;
+  static auto* txns = new rt::PerThread<std::map<StoreFile*, std::unique_ptr<ThreadTxn>>>;
+  return txns->Get();
 }
 
 ThreadTxn* FindTxn(StoreFile* f) {
