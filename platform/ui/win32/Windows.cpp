@@ -123,8 +123,25 @@ void PlaceWindow(NativeWindow& nw, bool first) {
   } else if (first && !placed) {
     flags |= SWP_NOMOVE;
   }
-  ApplyingScope quiet;
-  SetWindowPos(nw.hwnd, nullptr, at.x, at.y, outer.cx, outer.cy, flags);
+  {
+    ApplyingScope quiet;
+    SetWindowPos(nw.hwnd, nullptr, at.x, at.y, outer.cx, outer.cy, flags);
+  }
+  // Where the window was centred or the system placed it, the model learns the place (without a
+  // moved event), so that a later change of its size or a restore of a saved place that finds
+  // nothing saved leaves it there, and closing it saves where it really was.
+  if (first && (w.Declaration().isCentered || !placed)) {
+    RECT r;
+    GetWindowRect(nw.hwnd, &r);
+    POINT got{r.left, r.top};
+    if (HWND parent = GetParent(nw.hwnd); parent && (GetWindowLongPtrW(nw.hwnd, GWL_STYLE) & WS_CHILD))
+      ScreenToClient(parent, &got);
+    const bool pixels = w.Get(0, Prop::Pixels).IsTrue();
+    auto du = [](double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); };
+    EchoScope echo(nw);
+    nw.model->Set(0, Prop::Xpos, pixels ? static_cast<int>(got.x) : du(DuX(nw, got.x)));
+    nw.model->Set(0, Prop::Ypos, pixels ? static_cast<int>(got.y) : du(DuY(nw, got.y)));
+  }
 }
 
 void ApplyIcon(NativeWindow& nw) {

@@ -192,6 +192,38 @@ TEST(StartUp, AWindowADesktopClassHidesAtItsStartStaysHidden) {
   EXPECT_EQ(w.NativeText(NameEntry), "Ann");
 }
 
+// A centred dialog whose saved place is looked up before its first event, with nothing saved: the
+// look-up sets the declared place (0, 0) again, which must not move the window to the corner.
+void CentredWindow() {
+  auto w = rt::Window::Open(rt::window("Centred", {0, 0, 120, 50}).centered().add(rt::button(OkButton, "&OK", {40, 20, 45, 14})));
+  w->SetUnitsRect(0, w->UnitsRect(0));
+  while (w->Accept()) {
+    if (w->Event() == rt::EventUser) w->SetUnitsRect(0, w->UnitsRect(0));
+    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) w->Close();
+  }
+}
+
+TEST(StartUp, ACentredWindowStaysCentredAndTheModelKnowsWhereItIs) {
+  NativeDriver ui;
+  int t = ui.Start(CentredWindow);
+  auto w = ui.ActiveWindow(t);
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
+  ui.Settle();
+  RECT placed;
+  GetWindowRect(w.Handle(), &placed);
+  EXPECT_GT(placed.left, 100);
+  EXPECT_GT(placed.top, 100);
+  EXPECT_GT(w.Get(0, rt::Prop::Xpos).ToInteger(), 0);
+  EXPECT_GT(w.Get(0, rt::Prop::Ypos).ToInteger(), 0);
+  rt::Post(rt::EventUser, 0, t);
+  ui.Settle();
+  RECT after;
+  GetWindowRect(w.Handle(), &after);
+  EXPECT_EQ(after.left, placed.left);
+  EXPECT_EQ(after.top, placed.top);
+  w.Close();
+}
+
 // The busy cursor shows over the thread's windows while it works.
 std::atomic<bool> working{false};
 
