@@ -124,8 +124,16 @@ bool ViewAccess::ApplyFilter() {
   sorted_ = false;
   pending_ = Pending::First;
   filterBad_ = !filter_.Compile(filterText_, primary_ ? &Layout() : nullptr);
-  if (filterBad_) SetError(BadFilter);
-  return !filterBad_;
+  if (filterBad_) {
+    SetError(BadFilter);
+    return false;
+  }
+  // The key orders' view compiles it now too, with the names bound on the thread at this moment.
+  if (primary_ && Streaming()) {
+    KeyedView();
+    ClearError();
+  }
+  return true;
 }
 
 bool ViewAccess::Passes() {
@@ -209,9 +217,9 @@ View& ViewAccess::KeyedView() {
     viewKey_ = key;
   }
   if (!viewFilterSet_ || viewFilter_ != filterText_) {
-    view_->SetFilter(filterText_);
+    // Set again at the next read when it could not be compiled yet (a table never opened).
+    viewFilterSet_ = view_->SetFilter(filterText_) == 0;
     viewFilter_ = filterText_;
-    viewFilterSet_ = true;
   }
   return *view_;
 }
