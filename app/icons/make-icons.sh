@@ -58,4 +58,18 @@ icon LOCATE.ICO -fill none -stroke '#203040' -strokewidth 3 -draw 'circle 13,13 
 icon COPYFLD.ICO -fill white -stroke '#203040' -strokewidth 2 -draw 'rectangle 4,4 19,21' -draw 'rectangle 12,11 27,28'
 icon HELP.ICO -fill '#1f5fa8' -draw 'circle 16,16 16,3' -fill white -pointsize 22 -font DejaVu-Sans-Bold \
   -gravity center -annotate +0+1 '?'
+# The account list: its window, and the status of each account (expired, expiring, watched, in date).
+icon winpyr.ico -fill white -stroke '#203040' -strokewidth 2 -draw 'rectangle 3,4 28,27' \
+  -fill '#1f5fa8' -draw 'rectangle 3,4 28,9' -stroke none -fill '#203040' \
+  -draw 'rectangle 7,13 10,15' -draw 'rectangle 12,13 24,15' -draw 'rectangle 7,18 10,20' \
+  -draw 'rectangle 12,18 22,20' -draw 'rectangle 7,23 10,25' -draw 'rectangle 12,23 24,25'
+light() {
+  icon "$1" -fill "$2" -stroke "$3" -strokewidth 2 -draw 'circle 16,16 16,3' -stroke none -fill '#ffffffa0' \
+    -draw 'ellipse 12,10 5,3 0,360'
+}
+light RED.ICO '#d03020' '#801810'
+light YELLOW.ICO '#f0c020' '#906000'
+light GREEN.ICO '#30a040' '#106020'
+icon GLASSES.ICO -fill '#c8e4ff' -stroke '#203040' -strokewidth 3 -draw 'circle 8,18 8,12' -draw 'circle 24,18 24,12' \
+  -fill none -draw 'arc 13,14 19,22 200,340' -strokewidth 2 -draw 'line 2,16 2,10' -draw 'line 30,16 30,10'
 rm -f /tmp/orv-icon-16.png /tmp/orv-icon-32.png

@@ -53,6 +53,7 @@ ViewAccess::~ViewAccess() = default;
 
 void ViewAccess::InitView(TableFile& primary) {
   primary_ = &primary;
+  view_.reset();
   sorted_ = false;
 }
 
@@ -123,8 +124,16 @@ bool ViewAccess::ApplyFilter() {
   sorted_ = false;
   pending_ = Pending::First;
   filterBad_ = !filter_.Compile(filterText_, primary_ ? &Layout() : nullptr);
-  if (filterBad_) SetError(BadFilter);
-  return !filterBad_;
+  if (filterBad_) {
+    SetError(BadFilter);
+    return false;
+  }
+  // The key orders' view compiles it now too, with the names bound on the thread at this moment.
+  if (primary_ && Streaming()) {
+    KeyedView();
+    ClearError();
+  }
+  return true;
 }
 
 bool ViewAccess::Passes() {
@@ -195,76 +204,77 @@ int ViewAccess::Fetch(int direction) {
 
 Position ViewAccess::CurrentPosition() const { return currentPosition_; }
 
-int ViewAccess::StreamFetch(int direction) {
+View& ViewAccess::KeyedView() {
   Table& t = primary_->Handle();
+  if (!view_ || &view_->GetTable() != &t) {
+    view_ = std::make_unique<View>(t);
+    viewKey_ = -1;
+    viewFilterSet_ = false;
+  }
   const int key = OrderKey(current_);
-  auto place = [&](int k) { return k == 0 ? t.SetFileOrder() : t.SetKeyOrder(k); };
-  auto step = [&](int dir) { return dir > 0 ? t.Next() : t.Previous(); };
-  int rc = 0;
-  bool skipPosition = false;
-  switch (pending_) {
-    case Pending::First:
-      rc = place(key);
-      if (rc == 0 && direction < 0) rc = NoRecord;  // nothing lies before the first record
-      break;
+  if (viewKey_ != key) {
+    view_->SetOrder(key);
+    viewKey_ = key;
+  }
+  if (!viewFilterSet_ || viewFilter_ != filterText_) {
+    // Set again at the next read when it could not be compiled yet (a table never opened).
+    viewFilterSet_ = view_->SetFilter(filterText_) == 0;
+    viewFilter_ = filterText_;
+  }
+  return *view_;
+}
+
+int ViewAccess::StreamFetch(int direction) {
+  const Pending pending = pending_;
+  pending_ = Pending::None;
+  // A filter that does not compile holds no record.
+  if (filterBad_) return NoRecord;
+  View& v = KeyedView();
+  auto step = [&] { return direction > 0 ? v.Next() : v.Previous(); };
+  // From the start only forwards; from the end only backwards: nothing lies beyond either.
+  auto fromStart = [&] {
+    if (int rc = v.SetStart()) return rc;
+    return direction < 0 ? NoRecord : step();
+  };
+  switch (pending) {
+    case Pending::First: return fromStart();
     case Pending::Last:
-      rc = place(key);
-      if (rc == 0 && direction > 0) rc = NoRecord;
-      break;
-    case Pending::Position:
-      rc = t.SetPosition(key, pendingPosition_);
-      if (rc == RecordNotFound) {
-        // Deleted meanwhile: start again at the beginning.
-        rc = place(key);
-        if (rc == 0 && direction < 0) rc = NoRecord;
-      } else {
-        skipPosition = !pendingIncluding_;
-      }
-      break;
+      if (int rc = v.SetStart()) return rc;
+      return direction > 0 ? NoRecord : step();
+    case Pending::Position: {
+      int rc = v.SetPosition(pendingPosition_, pendingIncluding_);
+      // Deleted meanwhile: start again at the beginning.
+      if (rc == RecordNotFound) return fromStart();
+      return rc != 0 ? rc : step();
+    }
     case Pending::Value: {
+      const int key = OrderKey(current_);
       const int field = FreeElementField();
-      if (key == 0 || field == 0) {
-        rc = place(key);
-        break;
-      }
-      SavedBuffer saved(*primary_);
-      // The key's components after the located one start from their lowest values.
+      if (key == 0 || field == 0) return fromStart();
       const auto& comps = primary_->Keys()[static_cast<std::size_t>(key - 1)].components;
+      if (std::find(comps.begin(), comps.end(), field) == comps.end()) return fromStart();
+      // The components before the located one as the buffer holds them, the located one the
+      // value, those after it from their lowest values.
+      std::vector<Value> values;
       bool after = false;
-      if (std::find(comps.begin(), comps.end(), field) == comps.end()) {
-        rc = place(key);
-        break;
-      }
       for (int c : comps) {
         if (c == field) {
-          Layout().Set(primary_->Buffer(), c, pendingValue_);
+          values.push_back(pendingValue_);
           after = true;
         } else if (after) {
           const FieldType type = Layout().Field(c).type;
-          Layout().Set(primary_->Buffer(), c, IsText(type) ? Value("") : Value(std::int64_t{-2147483647 - 1}));
+          values.push_back(IsText(type) ? Value("") : Value(std::int64_t{-2147483647 - 1}));
+        } else {
+          values.push_back(Layout().Get(primary_->Buffer(), c));
         }
       }
       // Forwards the first record at or after the value, backwards the last one at or before it.
-      rc = t.SetKeyOrderFrom(key);
-      saved.Restore();
-      break;
+      if (int rc = v.SetPositionFromKey(values)) return rc;
+      return step();
     }
     case Pending::None: break;
   }
-  if (rc != 0) {
-    pending_ = Pending::None;
-    return rc;
-  }
-  pending_ = Pending::None;
-  for (;;) {
-    rc = step(direction);
-    if (rc != 0) return rc;
-    if (skipPosition) {
-      skipPosition = false;
-      if (t.CurrentPosition() == pendingPosition_) continue;
-    }
-    if (Passes()) return 0;
-  }
+  return step();
 }
 
 int ViewAccess::CompareEntry(const std::vector<Value>& a, const std::vector<Value>& b) const {
@@ -356,6 +366,12 @@ int ViewAccess::SortedFetch(int direction) {
 
 std::int64_t ViewAccess::CountRecords() {
   if (!primary_) return 0;
+  if (Streaming()) {
+    pending_ = Pending::First;
+    if (filterBad_) return 0;
+    // The view counts without moving the buffer or the table's current record.
+    return KeyedView().Count();
+  }
   SavedBuffer saved(*primary_);
   const Position keep = currentPosition_;
   std::int64_t n = 0;

@@ -4,8 +4,8 @@
 // them forwards or backwards from the first record, the last, a record's position, or a value of
 // the order's leading field (a locator's value).
 //
-// A sort order is either a key of the table (or the file order) and is then read from the table
-// as it stands, so a page of rows costs a page of reads; or a list of fields with directions and
+// A sort order is either a key of the table (or the file order) and is then read through a store
+// view (rt::View) as the table stands, so a page of rows costs a page of reads; or a list of fields with directions and
 // no key (the list kit's column orders), whose records are read once, sorted in memory and then
 // re-read by position. Both compare texts without regard to case and trailing blanks, as keys
 // do; records that compare equal keep the order in which they were added.
@@ -25,6 +25,7 @@
 //   while (view.Fetch(+1) == 0) ... PAS->Name ...
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "platform/core/Filter.h"
 #include "platform/core/Value.h"
 #include "platform/store/Table.h"
+#include "platform/store/View.h"
 
 namespace rt {
 
@@ -126,6 +128,9 @@ class ViewAccess {
   enum class Pending { None, First, Last, Position, Value };
 
   bool Streaming() const;
+  // The store's view over the calling thread's handle, in the current key order with the built
+  // filter (made again when the handle, the order or the filter changed).
+  View& KeyedView();
   const RecordLayout& Layout() const { return primary_->Layout(); }
   bool Passes();
   int StreamFetch(int direction);
@@ -140,6 +145,12 @@ class ViewAccess {
   std::string filterText_;
   Filter filter_;
   bool filterBad_ = false;
+
+  // Key orders: the store's view, and the order and filter it was given.
+  std::unique_ptr<View> view_;
+  int viewKey_ = -1;
+  std::string viewFilter_;
+  bool viewFilterSet_ = false;
 
   // Where the next Fetch starts.
   Pending pending_ = Pending::First;

@@ -138,14 +138,18 @@ HICON LoadIconFile(const std::string& file, int size) {
     if (HICON icon = static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)))
       return icon;
   }
-  // An icon resource of the program: "Name.ico" is the resource "NAME.ICO" or "NAME_ICO".
+  // An icon resource of the program: "Name.ico" is the resource "NAME.ICO" or "NAME_ICO"; a
+  // built-in "~Name.ico" is also found without its "~".
   HINSTANCE program = GetModuleHandleW(nullptr);
-  std::string upper = Upper(name);
-  std::string underscored = upper;
-  if (underscored.size() > 4 && underscored[underscored.size() - 4] == '.') underscored[underscored.size() - 4] = '_';
-  for (const std::string& n : {upper, underscored}) {
-    std::wstring w = Wide(n);
-    if (HICON icon = static_cast<HICON>(LoadImageW(program, w.c_str(), IMAGE_ICON, size, size, 0))) return icon;
+  std::vector<std::string> bases{Upper(name)};
+  if (name.size() > 1 && name[0] == '~') bases.push_back(Upper(name.substr(1)));
+  for (const std::string& upper : bases) {
+    std::string underscored = upper;
+    if (underscored.size() > 4 && underscored[underscored.size() - 4] == '.') underscored[underscored.size() - 4] = '_';
+    for (const std::string& n : {upper, underscored}) {
+      std::wstring w = Wide(n);
+      if (HICON icon = static_cast<HICON>(LoadImageW(program, w.c_str(), IMAGE_ICON, size, size, 0))) return icon;
+    }
   }
   return nullptr;
 }

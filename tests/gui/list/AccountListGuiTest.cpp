@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,18 @@ HWND HeaderOf(HWND list) { return reinterpret_cast<HWND>(SendMessageW(list, LVM_
 // The popup menu on the screen, nullptr when none.
 HWND PopupMenu() { return FindWindowW(L"#32768", nullptr); }
 
+// Copies an icon of the program's sources into the current folder, or draws one of a colour when
+// the sources are out of reach.
+bool ProgramIcon(const std::string& file, unsigned colour) {
+  if (const char* sources = std::getenv("ORVALIS_SOURCE_DIR")) {
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(sources) / "app/icons" / file, file,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) return true;
+  }
+  return guitest::WriteIcon(file, colour);
+}
+
 class ListGui : public ::testing::Test {
  protected:
   static int Today() { return rt::DayNumber(2026, 3, 14); }
@@ -61,11 +74,12 @@ class ListGui : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     UseSettingsFile("Orvalis.INI");
-    // The status icons the list shows.
-    ASSERT_TRUE(guitest::WriteIcon("GLASSES.ICO", 0xC06000));
-    ASSERT_TRUE(guitest::WriteIcon("GREEN.ICO", 0x00A000));
-    ASSERT_TRUE(guitest::WriteIcon("RED.ICO", 0x0000D0));
-    ASSERT_TRUE(guitest::WriteIcon("YELLOW.ICO", 0x00D0F0));
+    // The window's icon and the status icons the list shows: the program's own, as Orvalis.exe
+    // carries them, when the sources are in reach (the test command sets ORVALIS_SOURCE_DIR).
+    for (const auto& [file, colour] : {std::pair<const char*, unsigned>{"GLASSES.ICO", 0xC06000},
+                                       {"GREEN.ICO", 0x00A000}, {"RED.ICO", 0x0000D0}, {"YELLOW.ICO", 0x00D0F0},
+                                       {"winpyr.ico", 0x804000}})
+      ASSERT_TRUE(ProgramIcon(file, colour)) << file;
     rt::preview::UsePrintTarget(&printer_);
     rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
     GlobalErrorReporter.Init();
@@ -86,11 +100,16 @@ class ListGui : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A test that stopped early may leave a message box open: the list cannot close under it.
+    for (int i = 0; i < 5; ++i) {
+      auto open = ui_.PendingMessage();
+      if (!open || !ui_.Answer(open->defaultButton != 0 ? open->defaultButton : rt::ButtonOk)) break;
+    }
     if (list_.Exists()) list_.Close();
-    ui_.WaitThreadEnded(listThread_);
+    EXPECT_TRUE(ui_.WaitThreadEnded(listThread_));
     auto frame = ui_.ActiveWindow(frameThread_);
     if (frame.Exists()) frame.Close();
-    ui_.WaitThreadEnded(frameThread_);
+    EXPECT_TRUE(ui_.WaitThreadEnded(frameThread_));
     KillTables();
     GlobalIniStore.Kill();
     GlobalErrorReporter.Kill();
@@ -193,6 +212,8 @@ TEST_F(ListGui, TheAccountListSortedByAClickOnAHeading) {
 
 TEST_F(ListGui, TheKitExportsXPortCsv) {
   KitMenu(L'c');
+  // The list writes the file once the menu has closed, then says so.
+  ASSERT_TRUE(NativeDriver::WaitFor([this] { return ui_.MessageWindow(listThread_) != nullptr; }, 10000));
   auto message = ui_.PendingMessage(listThread_);
   ASSERT_TRUE(message);
   EXPECT_EQ(message->caption, "Export");

@@ -56,6 +56,11 @@ class Kit : public ListTest {
     ui_->Settle();
     return posted;
   }
+  // The message the list shows instead of a window, to say why a window did not open.
+  std::string PendingText() const {
+    auto m = ui_->PendingMessage(listThread_);
+    return m ? m->text : std::string();
+  }
   // Chooses an item of the kit's menu (Alt+M).
   void KitMenu(WindowProbe& w, const char* item) {
     ASSERT_TRUE(w.Key(rt::AltKey | 'M'));
@@ -187,7 +192,7 @@ TEST_F(Kit, ThePreviewTurnsThePagesOfALongList) {
   using rt::preview::PreviewControl;
   KitMenu(w, "&Print...");
   WindowProbe preview = ui_->ActiveWindow(listThread_);
-  ASSERT_EQ(preview.Title(), "Print Preview");
+  ASSERT_EQ(preview.Title(), "Print Preview") << PendingText();
   EXPECT_EQ(preview.Text(PreviewControl::PageString), "Page 1 of 2");
   EXPECT_FALSE(preview.Enabled(PreviewControl::PreviousButton));
   EXPECT_TRUE(preview.Press(PreviewControl::NextButton));
@@ -221,7 +226,7 @@ TEST_F(Kit, PrintShowsThePreviewAndPrintsOnlyWhenAsked) {
   using rt::preview::PreviewControl;
   KitMenu(w, "&Print...");
   WindowProbe preview = ui_->ActiveWindow(listThread_);
-  ASSERT_EQ(preview.Title(), "Print Preview");
+  ASSERT_EQ(preview.Title(), "Print Preview") << PendingText();
   EXPECT_EQ(preview.Text(PreviewControl::PageString), "Page 1 of 1");
   EXPECT_FALSE(preview.Enabled(PreviewControl::NextButton));
   EXPECT_FALSE(preview.Enabled(PreviewControl::PreviousButton));

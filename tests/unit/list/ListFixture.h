@@ -38,6 +38,10 @@ class FrameEvents {
     std::lock_guard lock(mutex_);
     events_.push_back(event);
   }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+  }
   int Count(int event) const {
     std::lock_guard lock(mutex_);
     int n = 0;
@@ -101,6 +105,7 @@ class ListTest : public ::testing::Test {
     LoggedOn = true;
     RequestedAction = 0;
     SetAccountFormProcedure(nullptr);
+    Frame().Clear();
     frameThread_ = ui_->Start(FrameProcedure);
     ASSERT_EQ(frameThread_, 1);
   }

@@ -290,5 +290,59 @@ TEST_F(Machinery, AViewReadsItsOrdersFiltersAndLocates) {
   OVCATRelations->Close();
 }
 
+// A key order read from a record, from a value backwards, after its record went, and while the
+// table's own handle reads elsewhere.
+TEST_F(Machinery, AKeyOrderStartsAtRecordsAndValuesAndKeepsItsPlace) {
+  AddAccounts({{"B", "two", "bob"}, {"A", "one", "ann"}, {"C", "three", "cid"}, {"A", "four", "dan"}});
+  ASSERT_EQ(OVCATRelations->Open(), 0);
+  rt::ViewAccess view;
+  view.InitView(OVPAS);
+  view.SelectOrder(view.AddOrder(PAS_K_Name));
+  ASSERT_TRUE(view.ApplyFilter());
+  auto read = [&](int direction, int most = 10) {
+    std::vector<std::string> out;
+    while (static_cast<int>(out.size()) < most && view.Fetch(direction) == 0) out.push_back(PAS->Name.Clip());
+    return out;
+  };
+  view.StartAtFirst();
+  ASSERT_EQ(read(+1, 2), (std::vector<std::string>{"ann", "bob"}));
+  const rt::Position bob = view.CurrentPosition();
+  rt::Table& table = OVPAS.Handle();
+  ASSERT_EQ(table.SetKeyOrder(PAS_K_Name), 0);
+  ASSERT_EQ(table.Previous(), 0);
+  EXPECT_EQ(read(+1), (std::vector<std::string>{"cid", "dan"})) << "the table's own reads do not move the view";
+
+  struct Case {
+    bool including;
+    int direction;
+    std::vector<std::string> names;
+  } fromBob[] = {{true, +1, {"bob", "cid", "dan"}}, {false, +1, {"cid", "dan"}}, {true, -1, {"bob", "ann"}},
+                 {false, -1, {"ann"}}};
+  for (const Case& c : fromBob) {
+    view.StartAtPosition(bob, c.including);
+    EXPECT_EQ(read(c.direction), c.names) << c.including << " " << c.direction;
+  }
+  view.StartAtValue(rt::Value("c"));
+  EXPECT_EQ(read(-1), (std::vector<std::string>{"bob", "ann"})) << "backwards: the last before the value";
+  view.StartAtValue(rt::Value("CID"));
+  EXPECT_EQ(read(-1), (std::vector<std::string>{"cid", "bob", "ann"})) << "a record equal to the value is at it";
+
+  view.SetFilter("1", "PAS:Category = 'A'");
+  ASSERT_TRUE(view.ApplyFilter());
+  PAS->Description = "kept";
+  EXPECT_EQ(view.CountRecords(), 2);
+  EXPECT_EQ(PAS->Description.Clip(), "kept") << "counting leaves the buffer alone";
+  view.SetFilter("1", "");
+  ASSERT_TRUE(view.ApplyFilter());
+
+  ASSERT_EQ(table.Reget(bob), 0);
+  ASSERT_EQ(table.Delete(), 0);
+  view.StartAtPosition(bob, true);
+  EXPECT_EQ(read(+1), (std::vector<std::string>{"ann", "cid", "dan"})) << "a record gone: from the first";
+  view.StartAtPosition(bob, true);
+  EXPECT_EQ(read(-1), std::vector<std::string>{}) << "nothing lies before the first";
+  OVCATRelations->Close();
+}
+
 }  // namespace
 }  // namespace listtest
