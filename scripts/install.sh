@@ -39,10 +39,14 @@ fi
 # Xvfb runs no window manager: Wine manages the windows itself and draws their captions and borders
 # (screenshots show them), and does not wait for a window manager that never answers (hiding or
 # closing a window would take two seconds each).
-if ! grep -qs '^"Decorated"="N"' "$WINEPREFIX/user.reg" || ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
+# A program that crashes ends with its report on the console; Wine's crash dialog would wait for
+# a click that never comes and hold the test run until its time-out.
+if ! grep -qs '^"Decorated"="N"' "$WINEPREFIX/user.reg" || ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg" ||
+  ! grep -qs '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg"; then
   wine64=$(orvalis_find_wine64)
   "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
   "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  "$wine64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
   wineserver=$(dirname "$wine64")/wineserver
   [ -x "$wineserver" ] || wineserver=wineserver
   "$wineserver" -w || true
