@@ -37,6 +37,15 @@ bool ValidEntryName(std::string_view s) {
 
 bool SameName(std::string_view a, std::string_view b) { return SameNoCase(Trim(a), Trim(b)); }
 
+// Several IniFile objects of one process may name the same file (the program's settings and a
+// list's saved layout both live in one INI file). Every change reads the file afresh and writes
+// it back under this lock, so one object's change never overwrites another's made a moment
+// before, even when the file's time stamp and size did not change.
+std::mutex& WriteMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
@@ -167,7 +176,9 @@ bool IniFile::SetText(std::string_view section, std::string_view entry, std::str
   for (char& c : v)
     if (c == '\r' || c == '\n') c = ' ';
 
+  std::lock_guard writing(WriteMutex());
   std::lock_guard lock(mutex_);
+  loaded_ = false;
   Refresh();
   if (unreadable_) return false;
   if (sections_.empty()) sections_.push_back(Section{});
@@ -207,7 +218,9 @@ bool IniFile::SetInteger(std::string_view section, std::string_view entry, int v
 }
 
 bool IniFile::DeleteEntry(std::string_view section, std::string_view entry) {
+  std::lock_guard writing(WriteMutex());
   std::lock_guard lock(mutex_);
+  loaded_ = false;
   Refresh();
   if (unreadable_) return false;
   Section* s = FindSection(section);
@@ -224,7 +237,9 @@ bool IniFile::DeleteEntry(std::string_view section, std::string_view entry) {
 }
 
 bool IniFile::DeleteSection(std::string_view section) {
+  std::lock_guard writing(WriteMutex());
   std::lock_guard lock(mutex_);
+  loaded_ = false;
   Refresh();
   if (unreadable_) return false;
   for (std::size_t i = 1; i < sections_.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -158,6 +159,25 @@ TEST_F(IniFileTest, ThreadsShareOneStoreAndNoTemporaryFileIsLeft) {
     EXPECT_EQ(reader.GetInteger("T" + std::to_string(t), "E19"), t * 100 + 19);
   }
   EXPECT_EQ(FilesInDir(), std::vector<std::string>{"Orvalis.INI"});
+}
+
+TEST_F(IniFileTest, TwoObjectsOnOneFileNeverLoseEachOthersChanges) {
+  // The program's settings and a list's layout are two objects on one file, used from different
+  // threads; values of equal length leave the file's size as it was.
+  rt::IniFile settings(path_);
+  rt::IniFile layout(path_);
+  auto write = [](rt::IniFile& ini, const std::string& section) {
+    for (int i = 0; i < 40; ++i) ini.SetInteger(section, "E" + std::to_string(i % 8), 100 + i);
+  };
+  std::thread a(write, std::ref(settings), "Settings");
+  std::thread b(write, std::ref(layout), "Layout");
+  a.join();
+  b.join();
+  rt::IniFile reader(path_);
+  for (const char* section : {"Settings", "Layout"}) {
+    ASSERT_EQ(reader.Entries(section).size(), 8u) << section;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(reader.GetInteger(section, "E" + std::to_string(i)), 132 + i) << section;
+  }
 }
 
 }  // namespace
