@@ -58,6 +58,10 @@ for t in $(ctest --test-dir "$ORVALIS_BUILD/win64" -N -R '^(gui|e2e)_' | sed -nE
   wine_ctest "$logs/win64-$t.log" -R "^$t\$"
   if ! grep -qE '100% tests passed, 0 tests failed out of 1$' "$logs/win64-$t.log"; then
     echo "== $t failed; running it once more in a new Wine session"
+    echo "-- the machine: $(nproc) cores; open files $(ulimit -n); processes $(ulimit -u)"
+    df -h "${TMPDIR:-/tmp}" /dev/shm 2>&1 | sed 's/^/-- /'
+    free -m 2>&1 | sed 's/^/-- /'
+    pgrep -a -f 'wine|\.exe' 2>/dev/null | sed 's/^/-- still running: /' | head -n 20
     wine_ctest "$logs/win64-$t.log" -R "^$t\$"
   fi
   count_ctest "$logs/win64-$t.log"
