@@ -497,6 +497,22 @@ void ListController::MakeRow() {
   std::memcpy(Primary().Buffer(), keep.data(), keep.size());
 }
 
+void ListController::VisitPageRows(const std::function<void()>& row) {
+  if (!LISTQUEUE) return;
+  // A page-loaded list holds its page. A file-loaded one holds every record: its page is the
+  // run of rows, as many as the list shows at once, that holds the selected row.
+  int first = 1, last = Rows();
+  if (fileLoaded_ && Rows() > 0) {
+    const int size = pageSize_ > 0 ? pageSize_ : std::max(1, (W().UnitsRect(LISTCONTROL).height - 10) / 9);
+    const int current = std::clamp(CurrentRow(), 1, Rows());
+    first = (current - 1) / size * size + 1;
+    last = std::min(Rows(), first + size - 1);
+  }
+  for (int i = first; i <= last; ++i)
+    if (LISTQUEUE->Get(i)) row();
+  if (CurrentRow() >= 1 && CurrentRow() <= Rows()) LISTQUEUE->Get(CurrentRow());
+}
+
 void ListController::ResetList() {
   if (!WINDOW || !WINDOW->Opened() || !LISTQUEUE) return;
   const Position keep = RowPosition(CurrentRow());

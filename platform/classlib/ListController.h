@@ -174,6 +174,9 @@ class ListController : public ViewAccess, public WindowComponent, public Toolbar
   // Every record of the list in its order, one at a time in the queue's buffer, as the list
   // would show it (file-loaded: the queue's rows). The record buffer is kept.
   void VisitRows(const std::function<void()>& row);
+  // The rows of the list's current page (a file-loaded list: the run of rows, as many as it
+  // shows at once, that holds the selected row), in order; the current row stays current.
+  void VisitPageRows(const std::function<void()>& row);
 
   // ---- WindowComponent and ToolbarTarget
   void Update() override;

@@ -348,20 +348,22 @@ void XploreList::RestoreDeclaredLayout() {
 
 void XploreList::Menu() {
   const std::vector<PopupItem> items = {
-      PopupItem{"&Print..."},       PopupItem{"Export to &CSV"},   PopupItem{"Export to &HTML"},
-      PopupItem{"-"},               PopupItem{"&Best Fit"},        PopupItem{"&Restore Columns"},
-      PopupItem{"-"},               PopupItem{"&Key Sequence"},    PopupItem{"&File Sequence", {}, SequenceOrder != 0}};
+      PopupItem{"Print &All..."},   PopupItem{"Print &Page..."},   PopupItem{"Export to &CSV"},
+      PopupItem{"Export to &HTML"}, PopupItem{"-"},                PopupItem{"&Best Fit"},
+      PopupItem{"&Restore Columns"}, PopupItem{"-"},               PopupItem{"&Key Sequence"},
+      PopupItem{"&File Sequence", {}, SequenceOrder != 0}};
   switch (PopupAtCursor(items)) {
     case 1: Print(); break;
-    case 2: Exported(ExportCsv(), "XPort.CSV"); break;
-    case 3: Exported(ExportHtml(), "XPort.HTM"); break;
-    case 5: BestFit(); break;
-    case 6: RestoreDeclaredLayout(); break;
-    case 8:
+    case 2: Print(true); break;
+    case 3: Exported(ExportCsv(), "XPort.CSV"); break;
+    case 4: Exported(ExportHtml(), "XPort.HTM"); break;
+    case 6: BestFit(); break;
+    case 7: RestoreDeclaredLayout(); break;
+    case 9:
       ColumnSort = SequenceSort = false;
       Reload();
       break;
-    case 9:
+    case 10:
       ColumnSort = false;
       SequenceSort = true;
       Reload();
@@ -391,15 +393,17 @@ std::vector<int> XploreList::ExportedColumns() const {
   return out;
 }
 
-bool XploreList::Collect(std::vector<std::string>& headings, std::vector<std::vector<std::string>>& rows) {
+bool XploreList::Collect(std::vector<std::string>& headings, std::vector<std::vector<std::string>>& rows, bool pageOnly) {
   if (!list_ || !queue_) return false;
   const std::vector<int> shown = ExportedColumns();
   for (int c : shown) headings.push_back(columns_[static_cast<std::size_t>(c - 1)].heading);
-  list_->VisitRows([&] {
+  auto take = [&] {
     std::vector<std::string> row;
     for (int c : shown) row.push_back(GetColumnValue(c, columns_[static_cast<std::size_t>(c - 1)].picture));
     rows.push_back(std::move(row));
-  });
+  };
+  if (pageOnly) list_->VisitPageRows(take);
+  else list_->VisitRows(take);
   return true;
 }
 
@@ -417,10 +421,10 @@ bool XploreList::ExportHtml(const std::string& path) {
   return listkit::WriteHtml(path, table);
 }
 
-void XploreList::Print() {
+void XploreList::Print(bool pageOnly) {
   std::vector<std::string> headings;
   std::vector<std::vector<std::string>> rows;
-  if (!Collect(headings, rows)) return;
+  if (!Collect(headings, rows, pageOnly)) return;
   std::vector<listkit::PrintColumn> columns;
   const std::vector<int> shown = ExportedColumns();
   const std::vector<int> widths = ColumnWidths();

@@ -113,8 +113,9 @@ class XploreList {
   bool ExportCsv(const std::string& path = "XPort.CSV");
   bool ExportHtml(const std::string& path = "XPort.HTM");
   // Lays the list's rows out on pages and hands them to PreviewReport; prints them itself when
-  // that returns non-zero.
-  void Print();
+  // that returns non-zero. "Print All" prints every row of the list, "Print Page" the rows the
+  // list shows now.
+  void Print(bool pageOnly = false);
 
   // ---- operations the window overrides
   virtual void PrimeColumns(int column);  // per column, from 1 in the kit's order
@@ -149,7 +150,7 @@ class XploreList {
   void ApplyWidths();
   std::string Format() const;
   std::vector<int> ExportedColumns() const;
-  bool Collect(std::vector<std::string>& headings, std::vector<std::vector<std::string>>& rows);
+  bool Collect(std::vector<std::string>& headings, std::vector<std::vector<std::string>>& rows, bool pageOnly = false);
   void Exported(bool ok, const std::string& path);
 
   WindowController* window_ = nullptr;

@@ -231,7 +231,7 @@ TEST_F(ListGui, TheKitExportsXPortCsv) {
 }
 
 TEST_F(ListGui, ThePrintPreviewShowsAPageWithTheRows) {
-  KitMenu(L'p');
+  KitMenu(L'a');
   // The pages are drawn first, then the preview opens on the list's thread.
   ASSERT_TRUE(NativeDriver::WaitFor([this] { return ui_.ActiveWindow(listThread_).Title() == "Print Preview"; }, 10000));
   ui_.Settle();

@@ -190,7 +190,7 @@ TEST_F(Kit, ThePreviewTurnsThePagesOfALongList) {
   OVCATRelations->Close();
   WindowProbe w = StartList();
   using rt::preview::PreviewControl;
-  KitMenu(w, "&Print...");
+  KitMenu(w, "Print &All...");
   WindowProbe preview = ui_->ActiveWindow(listThread_);
   ASSERT_EQ(preview.Title(), "Print Preview") << PendingText();
   EXPECT_EQ(preview.Text(PreviewControl::PageString), "Page 1 of 2");
@@ -204,6 +204,34 @@ TEST_F(Kit, ThePreviewTurnsThePagesOfALongList) {
   EXPECT_TRUE(preview.Close());
   EXPECT_EQ(ui_->ActiveWindow(listThread_).Title(), "Passwords");
   EXPECT_TRUE(printer_.Jobs().empty());
+
+  // "Print Page" prints the rows the list shows now: one sheet, the first accounts, not the last.
+  KitMenu(w, "Print &Page...");
+  WindowProbe pagePreview = ui_->ActiveWindow(listThread_);
+  ASSERT_EQ(pagePreview.Title(), "Print Preview") << PendingText();
+  EXPECT_EQ(pagePreview.Text(PreviewControl::PageString), "Page 1 of 1");
+  EXPECT_TRUE(pagePreview.Press(PreviewControl::PrintButton));
+  const auto jobs = printer_.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_EQ(jobs[0].pages.size(), 1u);
+  std::vector<std::string> texts;
+  for (const rt::preview::PageItem& i : jobs[0].pages[0].items)
+    if (i.kind == rt::preview::PageItem::Kind::Text) texts.push_back(i.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Account 101"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Account 190"), texts.end());
+  EXPECT_EQ(ui_->ActiveWindow(listThread_).Title(), "Passwords");
+
+  // With the last account selected, the page is the one that holds it.
+  EXPECT_TRUE(w.Choose(AccountList, 90));
+  KitMenu(w, "Print &Page...");
+  EXPECT_TRUE(ui_->ActiveWindow(listThread_).Press(PreviewControl::PrintButton));
+  const auto later = printer_.Jobs();
+  ASSERT_EQ(later.size(), 2u);
+  texts.clear();
+  for (const rt::preview::PageItem& i : later[1].pages[0].items)
+    if (i.kind == rt::preview::PageItem::Kind::Text) texts.push_back(i.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Account 190"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Account 101"), texts.end());
 }
 
 TEST(KitExport, CsvFieldsAndHtmlTextAreEscaped) {
@@ -224,7 +252,7 @@ TEST_F(Kit, PrintShowsThePreviewAndPrintsOnlyWhenAsked) {
   using rt::preview::PageItem;
   using rt::preview::PrinterCopies;
   using rt::preview::PreviewControl;
-  KitMenu(w, "&Print...");
+  KitMenu(w, "Print &All...");
   WindowProbe preview = ui_->ActiveWindow(listThread_);
   ASSERT_EQ(preview.Title(), "Print Preview") << PendingText();
   EXPECT_EQ(preview.Text(PreviewControl::PageString), "Page 1 of 1");
@@ -238,7 +266,7 @@ TEST_F(Kit, PrintShowsThePreviewAndPrintsOnlyWhenAsked) {
   EXPECT_EQ(ui_->ActiveWindow(listThread_).Title(), "Passwords");
   EXPECT_TRUE(printer_.Jobs().empty()) << "closed without printing";
 
-  KitMenu(w, "&Print...");
+  KitMenu(w, "Print &All...");
   EXPECT_TRUE(ui_->ActiveWindow(listThread_).Press(PreviewControl::PrintButton));
   const auto jobs = printer_.Jobs();
   ASSERT_EQ(jobs.size(), 1u);
