@@ -264,6 +264,9 @@ void ListWindow::StartKit(rt::QueueBase& queue, rt::Control cancelButton) {
 
 void ListWindow::StartDesktopClasses() {
   LookupKeys.Init(W(), rt::F5Key, 0);
+  // Tabs in front keep their standard look, tabs behind turn grey; wizard pages are left alone.
+  TabColors.Init(W(), rt::ColorNone, rt::ColorNone, 0xA3A3A3, rt::ColorNone, 0, 1, 0);
+  TabColors.Reset();
   SetHighlight(false);
   MouseWheel.Init(W());
 }
@@ -298,6 +301,7 @@ void ListWindow::Ask() {
 int ListWindow::Kill() {
   if (killed_) return rt::LevelNotify;
   killed_ = true;
+  TabColors.Kill();
   const bool opened = Opened();
   // The window's tables, the kit's layout and the window's place are taken while it is open.
   if (TablesOpened) {
@@ -392,6 +396,7 @@ int ListWindow::OnNewSelection() {
     kit_->RedrawHeaderMarks();
   }
   const int level = WindowController::OnNewSelection();
+  if (Opened() && Field() != 0 && W().KindOf(Field()) == rt::ControlKind::Sheet) TabColors.Reset();
   if (tab) AfterTabChange();
   return level;
 }
@@ -408,6 +413,7 @@ int ListWindow::OnWindowEvent() {
   if (!Opened() || W().Closing()) return level;
   switch (event) {
     case rt::EventOpenWindow:
+      TabColors.Reset();  // the tab the window opened on
       w.Post(rt::XploreList::EventRefreshHeader);
       for (int key : {rt::AltKey | rt::F12Key, rt::AltKey | rt::F11Key, rt::AltKey | 'R', rt::AltKey | 'M'}) w.Alert(key);
       break;

@@ -24,6 +24,7 @@
 
 #include "desktop/LookupKeyClass.h"
 #include "desktop/MouseWheelClass.h"
+#include "desktop/TabColorClass.h"
 #include "desktop/ViewBrowseClass.h"
 #include "frame/Globals.h"
 #include "platform/classlib/ToolbarRouter.h"
@@ -143,7 +144,7 @@ class ListWindow : public rt::WindowController {
   int StartList();
   // The kit over the list's queue, with the window's cancel button.
   void StartKit(rt::QueueBase& queue, rt::Control cancelButton);
-  // After the window has opened: lookup keys, highlight off, wheel.
+  // After the window has opened: lookup keys, tab colours, highlight off, wheel.
   void StartDesktopClasses();
   // The resizer, the window's stored position and size.
   void StartPosition();
@@ -165,6 +166,7 @@ class ListWindow : public rt::WindowController {
   ListKit* kit_ = nullptr;
   LookupKeyClass LookupKeys;
   MouseWheelClass MouseWheel;
+  TabColorClass TabColors;
   rt::WindowResizer Resizer;
   rt::ToolbarRouter Toolbar;
 
