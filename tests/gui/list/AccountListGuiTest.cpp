@@ -210,6 +210,28 @@ TEST_F(ListGui, TheAccountListSortedByAClickOnAHeading) {
   EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\account-list-sorted.png"));
 }
 
+TEST_F(ListGui, TheTabsBehindTheFrontTabAreDrawnGrey) {
+  EXPECT_TRUE(list_.Choose(SortSheet, 3));  // "Name" in front
+  ui_.Settle();
+  NativeDriver::WaitFor([] { return false; }, 300);
+  HWND tabs = list_.ControlWindow(SortSheet);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_NE(GetWindowLongPtrW(tabs, GWL_STYLE) & TCS_OWNERDRAWFIXED, 0) << "the sheet draws its tabs itself";
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 2);
+  RedrawWindow(tabs, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // A point inside each tab, left of its caption: grey behind, the standard face in front.
+  HDC dc = GetDC(tabs);
+  for (int item = 0; item < 6; ++item) {
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r)));
+    const COLORREF seen = GetPixel(dc, r.left + 4, (r.top + r.bottom) / 2);
+    const COLORREF expected = item == 2 ? GetSysColor(COLOR_BTNFACE) : RGB(0xA3, 0xA3, 0xA3);
+    EXPECT_EQ(seen, expected) << "tab " << item + 1;
+  }
+  ReleaseDC(tabs, dc);
+  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\account-list-tabs.png"));
+}
+
 TEST_F(ListGui, TheKitExportsXPortCsv) {
   KitMenu(L'c');
   // The list writes the file once the menu has closed, then says so.

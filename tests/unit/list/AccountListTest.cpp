@@ -331,5 +331,26 @@ TEST_F(AccountListWindow, GainingTheFocusReadsTheAccountsAgain) {
   EXPECT_EQ(ColumnTexts(w, 3), (std::vector<std::string>{"Current", "Savings"}));
 }
 
+TEST_F(AccountListWindow, TheTabsBehindTheFrontTabAreGrey) {
+  AddAccounts({{"Banking", "Savings"}});
+  WindowProbe w = StartList();
+  const rt::Control tabs[] = {CategoryTab, DescriptionTab, NameTab, UrlTab, LastChangedTab, ExpiryTab};
+  // The front tab keeps its standard colours; a new selection recolours every tab.
+  for (int front : {1, 3, 6, 1}) {
+    if (w.Choice(SortSheet) != front) {
+      EXPECT_TRUE(w.Choose(SortSheet, front));
+    }
+    for (int n = 1; n <= 6; ++n) {
+      const rt::Control tab = tabs[n - 1];
+      EXPECT_EQ(w.Get(tab, rt::Prop::Color, rt::ColorFill).ToInteger(), n == front ? rt::ColorNone : 0xA3A3A3)
+          << "tab " << n << " with tab " << front << " in front";
+      EXPECT_EQ(w.Get(tab, rt::Prop::FontColor).ToInteger(), rt::ColorNone);
+      EXPECT_EQ(w.Get(tab, rt::Prop::FontStyle).ToInteger(), 0) << "no tab turns bold";
+    }
+  }
+  // The controls on the tabs keep their own colours.
+  EXPECT_EQ(w.Get(NameLocator, rt::Prop::Color, rt::ColorFill).ToInteger(), rt::ColorNone);
+}
+
 }  // namespace
 }  // namespace listtest
