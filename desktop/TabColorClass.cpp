@@ -64,8 +64,9 @@ void TabColorClass::PaintUnselected(rt::Control c) { Paint(c, UNSELTABCOL, UNSEL
 
 void TabColorClass::Paint(rt::Control c, std::int32_t fill, std::int32_t text, bool bold) {
   rt::Window& w = *window_;
-  w.Set(c, rt::Prop::Color, fill, rt::ColorFill);
-  w.Set(c, rt::Prop::FontColor, text);
+  // A colour is set only when it changes: every change of a tab redraws its whole sheet.
+  if (w.Get(c, rt::Prop::Color, rt::ColorFill).ToInteger() != fill) w.Set(c, rt::Prop::Color, fill, rt::ColorFill);
+  if (w.Get(c, rt::Prop::FontColor).ToInteger() != text) w.Set(c, rt::Prop::FontColor, text);
   if (BOLDSELECTED == 0) return;
   const int style = static_cast<int>(w.Get(c, rt::Prop::FontStyle).ToInteger());
   if (bold) w.Set(c, rt::Prop::FontStyle, rt::FontBold);
