@@ -39,6 +39,7 @@ bash scripts/build.sh win64 -j"$jobs" || fail_step "win64 build"
 # Windows tests run under wine64 inside an Xvfb display of their own. Wine prints why a window
 # could not be made or a program crashed; its other messages stay off.
 export WINEDEBUG=${ORVALIS_TEST_WINEDEBUG:--all,err+winediag}
+export ORVALIS_WINE_PROBE=$ORVALIS_BUILD/win64/bin/wine_window_probe.exe
 # wine_ctest <log> <ctest arguments...>: one Wine session (display, wine server) for one ctest run.
 wine_ctest() {
   local log=$1

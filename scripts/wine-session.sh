@@ -8,6 +8,10 @@ wine64=$(orvalis_find_wine64) || { echo "wine64 is not installed: run scripts/in
 wineserver=$(dirname "$wine64")/wineserver
 "$wineserver" -p </dev/null >/dev/null 2>&1
 "$wine64" wineboot </dev/null >/dev/null 2>&1
+# The test command names a probe that waits until Wine can show a window, and says why not.
+if [ -n "${ORVALIS_WINE_PROBE:-}" ] && [ -f "$ORVALIS_WINE_PROBE" ]; then
+  bash "$(dirname "${BASH_SOURCE[0]}")/wine-run.sh" "$ORVALIS_WINE_PROBE" </dev/null || true
+fi
 "$@"
 status=$?
 "$wineserver" -k </dev/null >/dev/null 2>&1
