@@ -503,7 +503,7 @@ void ListController::VisitPageRows(const std::function<void()>& row) {
   // run of rows, as many as the list shows at once, that holds the selected row.
   int first = 1, last = Rows();
   if (fileLoaded_ && Rows() > 0) {
-    const int size = pageSize_ > 0 ? pageSize_ : std::max(1, (W().UnitsRect(LISTCONTROL).height - 10) / 9);
+    const int size = PageRows();
     const int current = std::clamp(CurrentRow(), 1, Rows());
     first = (current - 1) / size * size + 1;
     last = std::min(Rows(), first + size - 1);
@@ -548,9 +548,12 @@ void ListController::LoadAll(const Position& keep) {
   ShowRows(choose);
 }
 
+int ListController::PageRows() const {
+  return pageSize_ > 0 ? pageSize_ : std::max(1, (W().UnitsRect(LISTCONTROL).height - 10) / 9);
+}
+
 void ListController::LoadAround(const Position& keep) {
-  int size = pageSize_;
-  if (size <= 0) size = std::max(1, (W().UnitsRect(LISTCONTROL).height - 10) / 9);
+  const int size = PageRows();
   LISTQUEUE->Free();
   positions_.clear();
   // From the record kept forwards, then backwards to fill the page.

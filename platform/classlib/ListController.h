@@ -132,6 +132,8 @@ class ListController : public ViewAccess, public WindowComponent, public Toolbar
   QueueRows& RowSource() { return *source_; }
   // Rows of a page-loaded list (from the list's height unless set).
   void SetPageSize(int rows) { pageSize_ = rows; }
+  // The rows of a page: the size set, else as many as the list control shows at once.
+  int PageRows() const;
 
   // ---- virtual operations
   // The list's key alerts and its popup menu items for the buttons that exist.

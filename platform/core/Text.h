@@ -11,6 +11,9 @@ namespace rt {
 // The largest length <= maxBytes at which s can be cut without splitting a UTF-8 character.
 std::size_t CutPoint(std::string_view s, std::size_t maxBytes);
 
+// Appends the UTF-8 bytes of one character.
+void AppendUtf8(std::string& out, char32_t c);
+
 // s without its trailing blanks (the runtime's "clip").
 std::string_view Clip(std::string_view s);
 

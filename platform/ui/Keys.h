@@ -2,6 +2,8 @@
 // Key codes: the Windows virtual-key code in the low byte, plus ShiftKey, CtrlKey and AltKey. The
 // mouse buttons have codes of their own below 8, as Windows gives them.
 
+#include <string_view>
+
 namespace rt {
 
 constexpr int ShiftKey = 0x100;
@@ -44,6 +46,10 @@ constexpr int F12Key = 0x7B;
 
 // The key code of a letter or digit: KeyOf('A') is 0x41 (the virtual key of that key).
 constexpr int KeyOf(char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+// The letter after the single "&" of a caption, upper-cased ("&&" is a plain "&"), or 0: Alt and
+// that letter choose the control or item.
+char MnemonicOf(std::string_view caption);
 
 constexpr int KeyWithoutModifiers(int code) { return code & 0xFF; }
 constexpr int ModifiersOf(int code) { return code & (ShiftKey | CtrlKey | AltKey); }

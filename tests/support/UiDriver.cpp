@@ -157,16 +157,21 @@ bool UiDriver::WaitThreadEnded(int thread, int timeoutMilliseconds) {
 
 bool WindowProbe::Exists() const { return window_ && detail::WindowOpenOn(thread_, window_); }
 
+bool RunOnWindowThread(int thread, Window* window, const std::function<void()>& settle,
+                       std::function<bool(Window&)> input) {
+  settle();
+  if (detail::ActiveWindowOf(thread) != window) return false;
+  auto result = std::make_shared<int>(-1);
+  bool queued =
+      detail::PostToWindow(thread, window, detail::QueuedItem{0, 0, [window, result, input] { *result = input(*window) ? 1 : 0; }});
+  if (!queued) return false;
+  settle();
+  return *result == 1;
+}
+
 bool WindowProbe::Do(std::function<bool(Window&)> input) {
   if (!driver_ || !window_) return false;
-  driver_->Settle();
-  if (detail::ActiveWindowOf(thread_) != window_) return false;
-  auto result = std::make_shared<int>(-1);
-  Window* w = window_;
-  bool queued = detail::PostToWindow(thread_, w, detail::QueuedItem{0, 0, [w, result, input] { *result = input(*w) ? 1 : 0; }});
-  if (!queued) return false;
-  driver_->Settle();
-  return *result == 1;
+  return RunOnWindowThread(thread_, window_, [this] { driver_->Settle(); }, std::move(input));
 }
 
 bool WindowProbe::Type(Control c, std::string_view text) {

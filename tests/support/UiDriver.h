@@ -32,6 +32,12 @@ namespace rt::test {
 
 class UiDriver;
 
+// Runs `input` on the window's own thread as its next queued work, between two settles of a
+// driver; false when the window is not its thread's active window or `input` says so. Both the
+// headless and the native driver put their inputs through here.
+bool RunOnWindowThread(int thread, Window* window, const std::function<void()>& settle,
+                       std::function<bool(Window&)> input);
+
 // A window open on a runtime thread. Inputs go to it only while it is its thread's active window.
 class WindowProbe {
  public:

@@ -6,6 +6,7 @@
 #include <winnetwk.h>
 
 #include "platform/core/Text.h"
+#include "platform/os/win32/Utf16.h"
 
 namespace rt::os {
 
@@ -14,21 +15,9 @@ namespace {
 HWND H(WindowHandle w) { return reinterpret_cast<HWND>(w); }
 WindowHandle W(HWND h) { return reinterpret_cast<WindowHandle>(h); }
 
-std::wstring Wide(std::string_view s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
+using win32::Wide;
 
-std::string Utf8(const wchar_t* s, std::size_t length) {
-  if (length == 0) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  std::string u(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(length), u.data(), n, nullptr, nullptr);
-  return u;
-}
+std::string Utf8(const wchar_t* s, std::size_t length) { return win32::Utf8(std::wstring_view(s, length)); }
 
 // A UTF-8 text of at most maxBytes, cut on a character boundary.
 std::string Fit(std::string s, std::size_t maxBytes) {

@@ -1,13 +1,13 @@
 #include "platform/os/File.h"
 
-#include "platform/core/Threads.h"
-
 #include <windows.h>
 
 #include <atomic>
 #include <vector>
 
+#include "platform/core/Threads.h"
 #include "platform/os/SecureRandom.h"
+#include "platform/os/win32/Utf16.h"
 
 namespace rt::os {
 
@@ -19,32 +19,14 @@ PerThread<OsError> lastError;
 std::atomic<int> writesToPass{-1};
 std::atomic<int> writesToDrop{0};
 
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
-std::string Narrow(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
+using win32::Utf8;
+using win32::Wide;
 
 bool Fail() {
   DWORD code = GetLastError();
   lastError->code = static_cast<int>(code);
-  wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  lastError->text = text ? Narrow(text) : "Error " + std::to_string(code);
-  while (!lastError->text.empty() && (lastError->text.back() == '\n' || lastError->text.back() == '\r'))
-    lastError->text.pop_back();
-  if (text) LocalFree(text);
+  lastError->text = win32::SystemErrorText(code);
+  if (lastError->text.empty()) lastError->text = "Error " + std::to_string(code);
   return false;
 }
 
@@ -200,7 +182,7 @@ std::string FileIdentity(const std::string& path) {
   n = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
   full.resize(n);
   CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-  return Narrow(full);
+  return Utf8(full);
 }
 
 std::string SiblingTempName(const std::string& path) {

@@ -27,19 +27,6 @@ HANDLE WakeEvent(int thread) {
   return events[static_cast<std::size_t>(thread)];
 }
 
-char MnemonicOf(const std::string& caption) {
-  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    char c = caption[i + 1];
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return 0;
-}
-
 bool Usable(const Window& w, Control c) { return w.IsVisible(c) && w.IsEnabled(c); }
 
 bool HasShortcut(const Window& w, int code) {

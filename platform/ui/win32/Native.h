@@ -165,6 +165,9 @@ int PxX(const NativeWindow& nw, double du);
 int PxY(const NativeWindow& nw, double du);
 double DuX(const NativeWindow& nw, int px);
 double DuY(const NativeWindow& nw, int px);
+// Where the window is, in the model's units (dialog units, or pixels when the window counts in
+// them): its top-left corner on the screen, or in its parent's client area for a child.
+POINT ModelPlace(const NativeWindow& nw);
 // A control's rectangle in pixels of the window's client area.
 RECT ControlRect(const NativeWindow& nw, Control c);
 // The origin of the controls in the client area (below a toolbar).

@@ -13,11 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace rt::win32 {
+#include "platform/os/win32/Utf16.h"
 
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
-std::string Utf8(const wchar_t* wide);
+namespace rt::win32 {
 
 // The text of a window (WM_GETTEXT) as UTF-8.
 std::string WindowText(HWND hwnd);

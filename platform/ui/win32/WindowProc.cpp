@@ -48,19 +48,11 @@ void ReportSize(NativeWindow& nw) {
 }
 
 void ReportMove(NativeWindow& nw) {
-  RECT r;
-  GetWindowRect(nw.hwnd, &r);
-  POINT at{r.left, r.top};
-  if (HWND parent = GetParent(nw.hwnd); parent && (GetWindowLongPtrW(nw.hwnd, GWL_STYLE) & WS_CHILD))
-    ScreenToClient(parent, &at);
+  const POINT at = ModelPlace(nw);
   Window& w = *nw.model;
-  const bool pixels = w.Get(0, Prop::Pixels).IsTrue();
-  auto du = [](double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); };
-  int mx = pixels ? static_cast<int>(at.x) : du(DuX(nw, at.x));
-  int my = pixels ? static_cast<int>(at.y) : du(DuY(nw, at.y));
-  if (mx == w.Get(0, Prop::Xpos).ToInteger() && my == w.Get(0, Prop::Ypos).ToInteger()) return;
+  if (at.x == w.Get(0, Prop::Xpos).ToInteger() && at.y == w.Get(0, Prop::Ypos).ToInteger()) return;
   EchoScope echo(nw);
-  w.InputMoved(mx, my);
+  w.InputMoved(at.x, at.y);
 }
 
 // The model learns a state the system gave the window without the user asking through the

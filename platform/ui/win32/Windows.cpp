@@ -131,16 +131,10 @@ void PlaceWindow(NativeWindow& nw, bool first) {
   // moved event), so that a later change of its size or a restore of a saved place that finds
   // nothing saved leaves it there, and closing it saves where it really was.
   if (first && (w.Declaration().isCentered || !placed)) {
-    RECT r;
-    GetWindowRect(nw.hwnd, &r);
-    POINT got{r.left, r.top};
-    if (HWND parent = GetParent(nw.hwnd); parent && (GetWindowLongPtrW(nw.hwnd, GWL_STYLE) & WS_CHILD))
-      ScreenToClient(parent, &got);
-    const bool pixels = w.Get(0, Prop::Pixels).IsTrue();
-    auto du = [](double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); };
+    const POINT got = ModelPlace(nw);
     EchoScope echo(nw);
-    nw.model->Set(0, Prop::Xpos, pixels ? static_cast<int>(got.x) : du(DuX(nw, got.x)));
-    nw.model->Set(0, Prop::Ypos, pixels ? static_cast<int>(got.y) : du(DuY(nw, got.y)));
+    nw.model->Set(0, Prop::Xpos, static_cast<int>(got.x));
+    nw.model->Set(0, Prop::Ypos, static_cast<int>(got.y));
   }
 }
 
@@ -232,6 +226,17 @@ int PxX(const NativeWindow& nw, double du) { return static_cast<int>(std::lround
 int PxY(const NativeWindow& nw, double du) { return static_cast<int>(std::lround(du * nw.units.y / 8.0)); }
 double DuX(const NativeWindow& nw, int px) { return px * 4.0 / nw.units.x; }
 double DuY(const NativeWindow& nw, int px) { return px * 8.0 / nw.units.y; }
+
+POINT ModelPlace(const NativeWindow& nw) {
+  RECT r;
+  GetWindowRect(nw.hwnd, &r);
+  POINT at{r.left, r.top};
+  if (HWND parent = GetParent(nw.hwnd); parent && (GetWindowLongPtrW(nw.hwnd, GWL_STYLE) & WS_CHILD))
+    ScreenToClient(parent, &at);
+  if (nw.model->Get(0, Prop::Pixels).IsTrue()) return at;
+  auto du = [](double v) { return static_cast<LONG>(v < 0 ? v - 0.5 : v + 0.5); };
+  return POINT{du(DuX(nw, at.x)), du(DuY(nw, at.y))};
+}
 
 double ModelToDu(const NativeWindow& nw, const Value& v, bool horizontal) {
   double n = v.ToReal();

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/os/win32/Utf16.h"
+
 namespace gui {
 
 // Pumps this thread's messages until done() holds or the time-out passes; done()'s last answer.
@@ -56,17 +58,8 @@ inline bool ToFront(HWND hwnd) {
   });
 }
 
-inline std::wstring Wide(const std::string& s) {
-  std::wstring w(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), static_cast<int>(w.size()));
-  return w;
-}
-
-inline std::string Utf8(const std::wstring& w) {
-  std::string s(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), static_cast<int>(s.size()), nullptr, nullptr);
-  return s;
-}
+using rt::win32::Utf8;
+using rt::win32::Wide;
 
 // The text of a window of another program (WM_GETTEXT), UTF-8.
 inline std::string TextOf(HWND hwnd) {

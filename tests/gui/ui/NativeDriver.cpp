@@ -17,6 +17,7 @@
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/win32/Native.h"
 #include "platform/ui/win32/Win32Backend.h"
+#include "tests/support/UiDriver.h"
 
 namespace rt::test {
 
@@ -310,14 +311,7 @@ bool NativeProbe::Exists() const { return window_ && detail::WindowOpenOn(thread
 
 bool NativeProbe::OnThread(std::function<bool(Window&)> input) {
   if (!driver_ || !window_) return false;
-  driver_->Settle();
-  if (detail::ActiveWindowOf(thread_) != window_) return false;
-  auto result = std::make_shared<int>(-1);
-  Window* w = window_;
-  bool queued = detail::PostToWindow(thread_, w, detail::QueuedItem{0, 0, [w, result, input] { *result = input(*w) ? 1 : 0; }});
-  if (!queued) return false;
-  driver_->Settle();
-  return *result == 1;
+  return RunOnWindowThread(thread_, window_, [this] { driver_->Settle(); }, std::move(input));
 }
 
 bool NativeProbe::Type(Control c, std::string_view text) {

@@ -7,14 +7,6 @@
 
 namespace rt::preview::win32 {
 
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
 void DrawPage(HDC dc, const Page& page, int dpiX, int dpiY, int originX, int originY) {
   auto X = [&](int mils) { return originX + MulDiv(mils, dpiX, MilsPerInch); };
   auto Y = [&](int mils) { return originY + MulDiv(mils, dpiY, MilsPerInch); };

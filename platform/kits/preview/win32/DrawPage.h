@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/kits/preview/PageModel.h"
+#include "platform/os/win32/Utf16.h"
 
 namespace rt::preview::win32 {
 
@@ -12,6 +13,6 @@ namespace rt::preview::win32 {
 // corner lies in device pixels (a printer's printable area starts inside the paper).
 void DrawPage(HDC dc, const Page& page, int dpiX, int dpiY, int originX, int originY);
 
-std::wstring Wide(const std::string& s);
+using ::rt::win32::Wide;
 
 }  // namespace rt::preview::win32
