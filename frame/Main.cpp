@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "accounts/BrowseOVCAT.h"
+#include "accounts/BrowseOVPAS.h"
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
@@ -19,7 +21,6 @@
 #include "desktop/TrayWindowProc.h"
 #include "desktop/WindowList.h"
 #include "desktop/WindowRuntimeLink.h"
-#include "frame/BrowseOVPAS.h"
 #include "frame/CloseWindows.h"
 #include "frame/Globals.h"
 #include "frame/Watch.h"
@@ -200,7 +201,7 @@ constexpr std::size_t WindowStack = 25000;
 
 const StartedWindow StartedWindows[] = {
     {PasswordsItem, "BrowseOVPAS", ListStack, &BrowseOVPAS},
-    {CategoriesItem, "BrowseOVCAT", ListStack, nullptr},
+    {CategoriesItem, "BrowseOVCAT", ListStack, &BrowseOVCAT},
     {ThemesItem, "BrowseOVGSD", ListStack, nullptr},
     {AddPasswordItem, "Wizard:AddPassword", WindowStack, nullptr},
     {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, nullptr},

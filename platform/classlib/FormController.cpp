@@ -52,6 +52,20 @@ void FormController::Open() {
   if (history_ && historyKey_ != 0)
     for (auto& [control, field] : historyFields_) W().Alert(control, historyKey_);
   WindowController::Open();
+  RememberShownRecord();
+}
+
+// The record as the opened form shows it is what "Save Record" compares with: a field that the
+// form's start changed, or one that its control cannot show exactly, is no change of the user's.
+// The record itself is left as it was.
+void FormController::RememberShownRecord() {
+  if (!record_ || !prepared_ || !Opened()) return;
+  const std::string before = record_->Snapshot();
+  W().Display();
+  W().Update();
+  snapshot_ = record_->Snapshot();
+  record_->Restore(before);
+  W().Display();
 }
 
 int FormController::SaveRecord() {

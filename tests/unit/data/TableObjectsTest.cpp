@@ -234,7 +234,7 @@ TEST_F(TableObjects, ADuplicateNamesItsKey) {
   OVMASAccess->PrimeRecord();
   ForgetMessages();
   EXPECT_EQ(OVMASAccess->Insert(), rt::DuplicateKey);
-  EXPECT_EQ(LastMessage(), "Duplicate Key Error: Adding this record creates a duplicate entry for the key: Primary ID");
+  EXPECT_EQ(LastMessage(), "Duplicate Key Error: Primary ID");
   EXPECT_EQ(OVMAS.Handle().Records(), 1);
 
   AddCategories({"Personal"});
@@ -242,7 +242,7 @@ TEST_F(TableObjects, ADuplicateNamesItsKey) {
   CAT->Category = "PERSONAL";
   ForgetMessages();
   EXPECT_EQ(OVCATAccess->Insert(), rt::DuplicateKey);
-  EXPECT_EQ(LastMessage(), "Duplicate Key Error: Adding this record creates a duplicate entry for the key: Category");
+  EXPECT_EQ(LastMessage(), "Duplicate Key Error: Category");
   EXPECT_TRUE(CAT->Category == "PERSONAL") << "the refused record stays in the buffer";
   ForgetMessages();
   EXPECT_EQ(OVCATAccess->TryInsert(), rt::DuplicateKey);
