@@ -71,6 +71,9 @@ void AutoCompleteClass::OnEvent() {
       if (w.Field() == ENTRYFIELD) {
         w.Set(0, rt::Prop::AutoDisplay, 0);
         ECON = 1;
+        // What was typed the last time the entry (or another one) was entered is no reason to
+        // pass over the first character typed now.
+        SetLastCompletionText("");
       } else if (ECON == 1) {
         if (WINDOWAUTODISPLAY != 0) w.Set(0, rt::Prop::AutoDisplay, WINDOWAUTODISPLAY);
         ECON = 0;

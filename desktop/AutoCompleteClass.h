@@ -11,7 +11,8 @@
 //   complete.Kill();
 //
 // A successful look-up leaves the found record in the source table's record buffer of the
-// calling thread. The last text for which a completion was tried is one for the process.
+// calling thread. The last text for which a completion was tried is one for the process; it is
+// forgotten whenever the entry is entered, so the same first character completes every time.
 
 #include <cstdint>
 #include <string>

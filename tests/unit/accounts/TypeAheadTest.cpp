@@ -56,6 +56,17 @@ TEST_F(TypeAhead, EachCharacterCompletesToTheFirstCategoryThatBeginsWithTheText)
   }
 }
 
+TEST_F(TypeAhead, TheSameCharacterCompletesAgainWhenTheEntryIsEnteredAgain) {
+  WindowProbe f = Form({"Bank", "Business"});
+  EXPECT_TRUE(f.TypeKeys(CategoryEntry, "b"));
+  ASSERT_EQ(Shown(f), "B[ank]");
+  EXPECT_TRUE(f.Key(rt::TabKey));
+  EXPECT_TRUE(f.Focus(CategoryEntry));
+  SelectAll(f);
+  EXPECT_TRUE(f.TypeKeys(CategoryEntry, "b"));
+  EXPECT_EQ(Shown(f), "B[ank]");
+}
+
 TEST_F(TypeAhead, TabKeepsTheCompletion) {
   WindowProbe f = Form({"Bank", "Business"});
   EXPECT_TRUE(f.TypeKeys(CategoryEntry, "bu"));
