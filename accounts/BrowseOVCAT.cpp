@@ -39,6 +39,8 @@ class BrowseOVCATWindow : public ListWindow {
  public:
   explicit BrowseOVCATWindow(bool selecting)
       : ListWindow(Layout(selecting), procedure::BrowseOVCAT, List) {
+    // A picker starts at the category its caller left in the record buffer.
+    if (selecting) startCategory_ = CAT->Category.Clip();
     list_ = &browse_;
     kit_ = &kit_object_;
     browse_.Attach(*this, kit_object_);
@@ -79,6 +81,12 @@ class BrowseOVCATWindow : public ListWindow {
   void AddKitColumns() override { kit_object_.AddColumn(1, "CAT:Category", 1); }
   void CloseTables() override { OVCATRelations->Close(); }
 
+  void BeforeEventLoop() override {
+    if (startCategory_.empty()) return;
+    browse_.ResetList();
+    browse_.Locate(rt::Value(startCategory_));
+  }
+
   int RunListForm(int number, int request) override {
     (void)number;
     (void)request;  // RequestedAction holds it
@@ -88,6 +96,7 @@ class BrowseOVCATWindow : public ListWindow {
 
  private:
   rt::Queue<BrowseOVCATRow> queue_;
+  std::string startCategory_;
   ListBrowse browse_;
   ListKit kit_object_;
 };

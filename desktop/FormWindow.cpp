@@ -82,7 +82,11 @@ int FormWindow::Init() {
   RequestedAction = 0;
   ActionResponse = 0;
 
-  if (viewMode_) SetAskOnClose(false);  // closing a form that cannot change anything asks nothing
+  if (viewMode_) {
+    SetAskOnClose(false);  // closing a form that cannot change anything asks nothing
+    // Nothing can be typed: the focus starts on Close, and the first tab stays in front.
+    if (CancelControl() != 0) SetFirstControl(CancelControl());
+  }
 
   if (!OpenTables()) return rt::LevelNotify;
   if (updated_) {

@@ -1,7 +1,7 @@
 // Orvalis.exe under Wine and Xvfb, worked with the keyboard as a user works it: the account form
-// opened from the account list changes an account, the frame's Lists menu opens the category
-// list and its form adds a category, and both are in the data file once the program has ended;
-// started again, the program shows the changed account.
+// opened from the account list changes an account, the category list opened from the form adds a
+// category with the category form and gives it to the account, and both are in the data file
+// once the program has ended; started again, the program shows the changed account.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -41,6 +41,7 @@ HWND ChildOfClass(HWND parent, const wchar_t* cls) {
 
 // The text of a cell (row and column from 0) of a list view of another process.
 std::string ListCell(HWND list, int row, int column) {
+  if (!list) return {};
   DWORD pid = 0;
   GetWindowThreadProcessId(list, &pid);
   HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
@@ -70,6 +71,7 @@ std::string ListCell(HWND list, int row, int column) {
 }
 
 int ListRows(HWND list) {
+  if (!list) return -1;
   DWORD_PTR n = 0;
   SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n);
   return static_cast<int>(n);
@@ -120,6 +122,31 @@ void Keys(std::initializer_list<WORD> keys) {
   gui::PumpUntil([] { return false; }, 300);
 }
 
+
+// A click of the left mouse button at a point of the screen.
+void Click(POINT at) {
+  INPUT in[3] = {};
+  for (INPUT& i : in) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    i.mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    i.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  }
+  in[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+  in[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in[0], sizeof(INPUT));
+  gui::PumpUntil([] { return false; }, 200);
+  SendInput(2, &in[1], sizeof(INPUT));
+}
+
+// The list view of an MDI child of the frame, found again each time (the runtime may make a list
+// view anew when its colours change).
+HWND ListOf(HWND frame, const wchar_t* title) {
+  HWND child = e2e::ChildWithTitle(frame, title);
+  return child ? ChildOfClass(child, WC_LISTVIEWW) : nullptr;
+}
+
+
 TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
   const std::wstring folder = e2e::MakeFolder(L"forms");
   e2e::WriteData(folder, true, "", {Account{.description = "Bank"}});
@@ -128,11 +155,9 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
     ASSERT_TRUE(program.Started());
     HWND frame = ShowFrame(program);
     ASSERT_NE(frame, nullptr);
-    HWND accounts = e2e::ChildWithTitle(frame, L"Passwords");
-    HWND accountList = ChildOfClass(accounts, WC_LISTVIEWW);
-    ASSERT_NE(accountList, nullptr);
-    ASSERT_TRUE(gui::PumpUntil([&] { return ListRows(accountList) == 1; }, 10000));
-    EXPECT_EQ(ListCell(accountList, 0, 2), "Bank");
+    auto accountList = [&] { return ListOf(frame, L"Passwords"); };
+    ASSERT_TRUE(gui::PumpUntil([&] { return ListRows(accountList()) == 1; }, 10000));
+    EXPECT_EQ(ListCell(accountList(), 0, 2), "Bank");
 
     // Alt+C: the list's "&Change" opens the account form on its four tabs.
     Keys({VK_MENU, 'C'});
@@ -147,21 +172,17 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
     Keys({VK_END});
     e2e::TypeText(L" 2");
     gui::PumpUntil([] { return false; }, 300);
-    Keys({VK_RETURN});  // OK, the form's default button
-    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Change Password Account") == nullptr; }, 10000));
-    std::string shown;
-    EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(accountList, 0, 2)) == "Bank 2"; }, 10000)) << shown;
 
-    // Lists, Categories: the category list; Alt+N adds a category with the category form.
-    ASSERT_TRUE(gui::ToFront(frame));
-    Keys({VK_MENU, 'L'});
-    Keys({'C'});
-    HWND categories = nullptr;
-    ASSERT_TRUE(gui::PumpUntil([&] { return (categories = e2e::ChildWithTitle(frame, L"Categories")) != nullptr; },
-                               15000));
-    HWND categoryList = ChildOfClass(categories, WC_LISTVIEWW);
-    ASSERT_TRUE(gui::PumpUntil([&] { return ListRows(categoryList) == 1; }, 10000));
-    EXPECT_EQ(ListCell(categoryList, 0, 0), "Web");
+    // F5 in the category entry (Alt+C) opens the category list to pick one; its "&New" adds a
+    // category with the category form, "&Select" picks it.
+    Keys({VK_MENU, 'C'});
+    Keys({VK_F5});
+    HWND picker = program.WaitWindow(L"Categories", 10000);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == picker; }, 5000));
+    auto categoryList = [&] { return ChildOfClass(picker, WC_LISTVIEWW); };
+    ASSERT_TRUE(gui::PumpUntil([&] { return ListRows(categoryList()) == 1; }, 10000));
+    EXPECT_EQ(ListCell(categoryList(), 0, 0), "Web");
     Keys({VK_MENU, 'N'});
     HWND categoryForm = program.WaitWindow(L"Add Category", 10000);
     ASSERT_NE(categoryForm, nullptr);
@@ -170,31 +191,44 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
     gui::PumpUntil([] { return false; }, 300);
     Keys({VK_RETURN});
     EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Add Category") == nullptr; }, 10000));
-    EXPECT_TRUE(gui::PumpUntil([&] { return ListRows(categoryList) == 2; }, 10000));
-    EXPECT_EQ(ListCell(categoryList, 0, 0), "Travel");
+    EXPECT_TRUE(gui::PumpUntil([&] { return ListRows(categoryList()) == 2; }, 10000));
+    EXPECT_EQ(ListCell(categoryList(), 0, 0), "Travel");
+    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == picker; }, 5000));
+    Keys({VK_MENU, 'S'});
+    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Categories") == nullptr; }, 10000));
 
-    // Exit from the notification area's menu.
+    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == form; }, 5000));
+    Keys({VK_RETURN});  // OK, the form's default button
+    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Change Password Account") == nullptr; }, 10000));
+    std::string shown;
+    EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(accountList(), 0, 2)) == "Bank 2"; }, 10000)) << shown;
+    EXPECT_EQ(ListCell(accountList(), 0, 1), "Travel");
+
+    // The close box hides the frame in the notification area; Exit from the area's menu.
+    PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 10000));
     PostMessageW(frame, TrayCallbackMessage, 101, WM_RBUTTONUP);
     HWND menu = nullptr;
     ASSERT_TRUE(
         gui::PumpUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10000));
-    e2e::PressKeys({'X'});
+    // A click on its last item, "Exit".
+    RECT r{};
+    GetWindowRect(menu, &r);
+    Click(POINT{r.left + 40, r.bottom - 10});
     ASSERT_TRUE(program.Ended(15000));
   }
 
   const Stored stored = ReadData(folder);
-  EXPECT_EQ(stored.accounts, std::vector<std::string>{"Web/Bank 2"});
+  EXPECT_EQ(stored.accounts, std::vector<std::string>{"Travel/Bank 2"});
   EXPECT_EQ(stored.categories, (std::vector<std::string>{"Travel", "Web"}));
 
   // Started again, the list shows the account as it was changed.
   Program again(folder);
   HWND frame = again.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
-  HWND accounts = nullptr;
-  ASSERT_TRUE(gui::PumpUntil([&] { return (accounts = e2e::ChildWithTitle(frame, L"Passwords")) != nullptr; }, 15000));
-  HWND accountList = ChildOfClass(accounts, WC_LISTVIEWW);
   std::string shown;
-  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(accountList, 0, 2)) == "Bank 2"; }, 10000)) << shown;
+  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(ListOf(frame, L"Passwords"), 0, 2)) == "Bank 2"; }, 15000))
+      << shown;
 }
 
 }  // namespace

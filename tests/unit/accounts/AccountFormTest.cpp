@@ -87,6 +87,8 @@ TEST_F(AccountForm, ViewShowsTheAccountReadOnlyAndStoresNothing) {
   WindowProbe list = StartList();
   WindowProbe f = OpenFromList(list, 1, ViewButton);
   EXPECT_EQ(f.Title(), "View Password Account");
+  EXPECT_EQ(f.FocusControl(), AccountCancelButton);
+  EXPECT_EQ(f.Choice(AccountSheet), 1) << "opens on its first tab";
   for (rt::Control c : {CategoryEntry, DescriptionEntry, NameEntry, PasswordEntry, UrlEntry, Custom1Entry, Custom2Entry,
                         Custom3Entry, NotesText, TargetCombo, RequiredTextCombo, SendEntry, ModifierList, KeyList,
                         ValueList, WatchCheck, WaitSpin, ExpiresEntry, IntervalSpin, CategoryLookupButton,
@@ -96,6 +98,7 @@ TEST_F(AccountForm, ViewShowsTheAccountReadOnlyAndStoresNothing) {
   EXPECT_FALSE(f.Visible(AccountOkButton));
   EXPECT_EQ(f.Text(AccountCancelButton), "Cl&ose");
   EXPECT_EQ(f.Text(accountform::CategoryPrompt), "Category:") << "prompts lose their \"&\"";
+  EXPECT_TRUE(f.Choose(AccountSheet, 3));
   EXPECT_TRUE(f.Press(AppendValueButton));
   EXPECT_NE(f.Text(SendEntry).find("[NAME]"), std::string::npos);
   EXPECT_TRUE(f.Choose(AccountSheet, 4));
@@ -139,9 +142,10 @@ TEST_F(AccountForm, AnUnknownCategoryOpensTheCategoryListToPickOne) {
   EXPECT_TRUE(picker.Choose(categorylist::List, 2));
   EXPECT_TRUE(picker.Press(categorylist::SelectButton));
   EXPECT_EQ(f.Text(CategoryEntry), "Home");
-  // The "..." button and F5 open the same list.
+  // The "..." button and F5 open the same list, on the entry's category.
   EXPECT_TRUE(f.Press(CategoryLookupButton));
   picker = ui_->ActiveWindow(listThread_);
+  EXPECT_EQ(picker.Choice(categorylist::List), 2);
   EXPECT_TRUE(picker.Choose(categorylist::List, 1));
   EXPECT_TRUE(picker.Press(categorylist::SelectButton));
   EXPECT_EQ(f.Text(CategoryEntry), "Bank");
