@@ -102,9 +102,11 @@ rt::WindowDecl Layout(rt::String<20>& clipboardChoice) {
 
 int AccountForm(int request) {
   RequestedAction = request;
-  // New accounts are made in the account form until the new-account wizard takes its place.
-  if (request == rt::RequestInsert) UpdateOVPAS();
-  else UpdateOVPAS();
+  if (request == rt::RequestInsert) {
+    UpdateOVPAS();  // the new-account wizard takes this place once it is part of the program
+  } else {
+    UpdateOVPAS();
+  }
   return ActionResponse;
 }
 

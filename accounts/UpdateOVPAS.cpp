@@ -198,8 +198,7 @@ class UpdateOVPASForm : public FormWindow {
                    rt::UseField(CategoryLayout(), [] { return OVCAT.Buffer(); }, "Category"), 0, *OVCATAccess,
                    CAT_K_Category);
     AutoComplete = &complete_;
-    // The generator is not part of the program yet.
-    w.Disable(GenerateButton);
+    w.Disable(GenerateButton);  // until the password generator is part of the program
     FollowExpiresEntry();
     w.SetSource(TargetCombo, &windows_, 1);
     w.SetSource(RequiredTextCombo, &childWindows_, 1);
@@ -224,7 +223,7 @@ class UpdateOVPASForm : public FormWindow {
     switch (Field()) {
       case CategoryEntry: CheckCategory(); break;
       case CategoryLookupButton: PickCategory(); break;
-      case GenerateButton: Reset(); break;
+      case GenerateButton: Reset(); break;  // after the generator has put its password in PAS
       case UrlLookupButton: ChooseDocument(); break;
       case ExpiresLookupButton: ChooseExpiry(); break;
       default: break;
