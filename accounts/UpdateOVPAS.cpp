@@ -192,8 +192,11 @@ class UpdateOVPASForm : public FormWindow {
     w.SetText(Custom2Prompt, master.Custom2.Clip());
     w.SetText(Custom3Prompt, master.Custom3.Clip());
     StartDesktopClasses();
-    for (rt::Prop p : {rt::Prop::Tip, rt::Prop::Msg})
-      w.Set(CategoryLookupButton, p, "Select " + w.Get(CategoryEntry, p).ToText());
+    for (rt::Prop p : {rt::Prop::Tip, rt::Prop::Msg}) {
+      std::string text = "Select ";
+      text += w.Get(CategoryEntry, p).ToText();
+      w.Set(CategoryLookupButton, p, text);
+    }
     complete_.Init(w, PasField("Category"), CategoryEntry,
                    rt::UseField(CategoryLayout(), [] { return OVCAT.Buffer(); }, "Category"), 0, *OVCATAccess,
                    CAT_K_Category);
@@ -266,17 +269,29 @@ class UpdateOVPASForm : public FormWindow {
     W().Update();
     const std::string modifier = choices_.modifier.Clip();
     const std::string key = choices_.key.Clip();
-    Append(modifier.empty() ? "[" + key + "]" : "[" + modifier + "-" + key + "]");
+    std::string token(1, '[');
+    if (!modifier.empty()) {
+      token += modifier;
+      token += '-';
+    }
+    token += key;
+    token += ']';
+    Append(token);
   }
 
   // "A&ppend": a value of the account, "[PASSWORD]".
   void AppendValue() {
     W().Update();
-    Append("[" + choices_.value.Clip() + "]");
+    std::string token(1, '[');
+    token += choices_.value.Clip();
+    token += ']';
+    Append(token);
   }
 
   void Append(const std::string& token) {
-    PAS->Action = PAS->Action.Clip() + token;  // cut at the field's 255 characters
+    std::string action = PAS->Action.Clip();
+    action += token;
+    PAS->Action = action;  // cut at the field's 255 characters
     W().Display(SendEntry);
     W().Select(SendEntry);
   }

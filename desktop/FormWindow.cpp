@@ -169,7 +169,9 @@ void FormWindow::Ask() {
     if (viewMode_) {
       // "Change Password Account" reads "View Password Account".
       const auto blank = title.find(' ');
-      title = "View" + (blank == std::string::npos ? std::string() : title.substr(blank));
+      std::string view = "View";
+      if (blank != std::string::npos) view += std::string_view(title).substr(blank);
+      title = std::move(view);
     }
     W().SetText(0, title);
   }
@@ -251,9 +253,10 @@ bool FormWindow::CheckExactText(rt::Control c) {
   typedWithBlanks_[c] = typed;
   ShowTyped(c);
   if (!w.AcceptingAll()) return true;
-  ShowMessage("Blanks at the End", "\"" + PromptOf(c) +
-                                       "\" ends in blanks, which cannot be stored.|Remove them, or add a "
-                                       "character after them.");
+  std::string text(1, '"');
+  text += PromptOf(c);
+  text += "\" ends in blanks, which cannot be stored.|Remove them, or add a character after them.";
+  ShowMessage("Blanks at the End", text);
   w.Select(c);  // ends the pass: nothing is stored
   ShowTyped(c);
   return false;

@@ -1,6 +1,7 @@
 #include "desktop/RequiredFieldsClass.h"
 
 #include <algorithm>
+#include <string>
 
 #include "desktop/ReplaceAll.h"
 #include "platform/core/Text.h"
@@ -25,6 +26,17 @@ void PromptText(rt::String<N>& out, std::string_view text) {
   out = text;
   ReplaceAllNoCase(out, "&", "");
   ReplaceAllNoCase(out, ":", "");
+}
+
+// A text in double quotes (built by appending: the 32-bit compiler's overlap check misreads
+// "\"" + text + "\"").
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
 }
 
 // The picture's letter, without its "@" and without regard to case.
@@ -119,10 +131,10 @@ void RequiredFieldsClass::ShowMissing(std::size_t row) {
   if (row >= REQFLDQ.size()) return;
   const RequiredFieldRow& r = REQFLDQ[row];
   rt::String<1024> text(TEXT.Raw());
-  ReplaceAllNoCase(text, "@PROMPT", "\"" + r.PPROMPT.Clip() + "\"");
+  ReplaceAllNoCase(text, "@PROMPT", Quoted(r.PPROMPT.Clip()));
   ReplaceAllNoCase(text, "@MSG", r.PMSG.Clip());
   ReplaceAllNoCase(text, "@TIP", r.PTIP.Clip());
-  ReplaceAllNoCase(text, "@FIELD", "\"" + r.FLDNAME.Clip() + "\"");
+  ReplaceAllNoCase(text, "@FIELD", Quoted(r.FLDNAME.Clip()));
   rt::Message(text.Clip(), TITLE.Clip(), rt::MessageIcon::Exclamation, rt::ButtonOk);
 }
 
