@@ -45,16 +45,25 @@ void TransferTally::Count(int result) {
 
 // ---------------------------------------------------------------- one run at a time
 
+namespace {
+
+struct Turn {
+  std::mutex mutex;
+  std::string name;  // the export file's name when the run that holds the turn began
+};
+
+}  // namespace
+
 TransferTurn::TransferTurn(rt::TableFile& exportFile) {
   static std::mutex guard;
-  static std::map<const rt::TableFile*, std::unique_ptr<std::mutex>> turns;
-  {
-    std::lock_guard lock(guard);
-    auto& m = turns[&exportFile];
-    if (!m) m = std::make_unique<std::mutex>();
-    mutex_ = m.get();
-  }
+  static std::map<const rt::TableFile*, std::unique_ptr<Turn>> turns;
+  std::lock_guard lock(guard);
+  auto& turn = turns[&exportFile];
+  if (!turn) turn = std::make_unique<Turn>();
+  mutex_ = &turn->mutex;
   taken_ = mutex_->try_lock();
+  if (taken_) turn->name = std::string(rt::Clip(exportFile.Name()));
+  name_ = turn->name;
 }
 
 TransferTurn::~TransferTurn() {

@@ -54,10 +54,14 @@ class TransferTurn {
   TransferTurn(const TransferTurn&) = delete;
   TransferTurn& operator=(const TransferTurn&) = delete;
   bool Taken() const { return taken_; }
+  // The export file's name without trailing blanks ("ExPas.BAS"): while an export runs, the
+  // table's name points at the file written aside, so this is the name the run started with.
+  const std::string& FileName() const { return name_; }
 
  private:
   std::mutex* mutex_ = nullptr;
   bool taken_ = false;
+  std::string name_;
 };
 
 // ---- the export file written aside

@@ -24,11 +24,11 @@ class AccountsOut : public rt::RecordProcessor {
 
 void ExportPasswords() {
   TransferTurn turn(ExPAS);
-  ExportAside aside(ExPAS);
   if (!turn.Taken()) {
-    TransferBusyMessage(aside.FileName());
+    TransferBusyMessage(turn.FileName());
     return;
   }
+  ExportAside aside(ExPAS);
   if (!aside.Begin()) {
     ExportFailedMessage("passwords", aside.FileName(), {}, aside.ErrorText());
     return;

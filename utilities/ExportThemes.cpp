@@ -24,11 +24,11 @@ class ThemesOut : public rt::RecordProcessor {
 
 void ExportThemes() {
   TransferTurn turn(ExGSD);
-  ExportAside aside(ExGSD);
   if (!turn.Taken()) {
-    TransferBusyMessage(aside.FileName());
+    TransferBusyMessage(turn.FileName());
     return;
   }
+  ExportAside aside(ExGSD);
   if (!aside.Begin()) {
     ExportFailedMessage("image themes", aside.FileName(), {}, aside.ErrorText());
     return;

@@ -6,7 +6,6 @@
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "frame/Globals.h"
-#include "platform/core/Text.h"
 #include "platform/ui/Run.h"
 #include "utilities/TransferWindow.h"
 
@@ -26,7 +25,7 @@ class AccountsIn : public rt::RecordProcessor {
 
 void ImportPasswords() {
   TransferTurn turn(ExPAS);
-  const std::string fileName(rt::Clip(ExPAS.Name()));
+  const std::string fileName = turn.FileName();
   if (!turn.Taken()) {
     TransferBusyMessage(fileName);
     return;

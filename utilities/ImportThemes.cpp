@@ -5,7 +5,6 @@
 #include "data/Names.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "platform/core/Text.h"
 #include "utilities/TransferWindow.h"
 
 namespace {
@@ -24,7 +23,7 @@ class ThemesIn : public rt::RecordProcessor {
 
 void ImportThemes() {
   TransferTurn turn(ExGSD);
-  const std::string fileName(rt::Clip(ExGSD.Name()));
+  const std::string fileName = turn.FileName();
   if (!turn.Taken()) {
     TransferBusyMessage(fileName);
     return;

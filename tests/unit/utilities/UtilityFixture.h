@@ -195,13 +195,14 @@ class UtilityTest : public ::testing::Test {
     OVGSDRelations->Close();
   }
 
-  // Every record of a table of the data file, in the order of a key (file order: 0), read on
-  // the test's thread with a handle of its own.
+  // Every record of a table, in the order of a key (file order: 0), read on the test's thread
+  // with a handle of its own (on the file of that name, when one is given).
   template <class Record>
-  static std::vector<Record> Records(rt::TableFile& file, int key = 0) {
+  static std::vector<Record> Records(rt::TableFile& file, int key = 0, const std::string& name = {}) {
     if (&file == &OVPAS || &file == &OVCAT || &file == &OVMAS || &file == &OVGSD) BuildFileOwnerKey();
     rt::TableDecl decl = file.CurrentDecl();
     decl.create = false;
+    if (!name.empty()) decl.name = name;
     Record r{};
     rt::Table t(decl);
     t.SetBuffer(&r);
