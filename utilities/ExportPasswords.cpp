@@ -53,7 +53,7 @@ void ExportPasswords() {
     return;
   }
   rt::Message("Passwords have been exported to " + aside.FileName() +
-                  ".|The file holds every password in clear text: keep it safe, and delete it when it is no longer "
-                  "needed.",
+                  ".|The file holds every password in clear text.|Keep it safe, and delete it when you no longer "
+                  "need it.",
               "Complete", rt::MessageIcon::Information);
 }

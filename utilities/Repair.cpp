@@ -23,15 +23,15 @@ constexpr int WaitTicks = 10;
 
 rt::WindowDecl ListLayout() {
   using rt::ListColumn;
-  constexpr int x = 132, w = 80, h = 13, step = 15;
+  constexpr int x = 162, w = 80, h = 13, step = 15;
   auto button = [&](rt::Control c, const char* text, int row) { return rt::button(c, text, {x, 6 + row * step, w, h}); };
-  return rt::window("Repair", {0, 0, 218, 176})
+  return rt::window("Repair", {0, 0, 248, 176})
       .icon("winpyr.ico")
       .help("Repair")
-      .add(rt::list(FileList, {6, 6, 120, 164})
+      .add(rt::list(FileList, {6, 6, 150, 164})
                .vscroll()
                .icons({"~Check.Ico"})
-               .columns({ListColumn(12, "", "@s2").withIcon().fixed(), ListColumn(100, "File", "@s40")}))
+               .columns({ListColumn(12, "", "@s2").withIcon().fixed(), ListColumn(130, "File", "@s40")}))
       .add(button(FixButton, "&Repair", 0))
       .add(button(BuildButton, "&Build", 1).tip("Build the key files for the tagged data files"))
       .add(button(PackButton, "&Pack", 2).tip("Pack the tagged data files"))
@@ -51,10 +51,10 @@ rt::WindowDecl ProgressLayout() {
       .add(rt::group(WorkingGroup, "Working On", {6, 4, 188, 60})
                .add(rt::string(TableLabel, "", {12, 16, 176, 10}))
                .add(rt::progress(ProgressBar, {12, 30, 146, 10}).range(0, 100))
-               .add(rt::string(ProgressNumber, "0", {162, 31, 26, 10}))
-               .add(rt::prompt(FilesLeftPrompt, "Files Left to", {12, 47, 46, 10}))
-               .add(rt::string(ActionName, "", {58, 47, 40, 10}))
-               .add(rt::string(FilesLeft, "", {100, 47, 30, 10})))
+               .add(rt::string(ProgressNumber, "0%", {162, 31, 26, 10}))
+               .add(rt::prompt(FilesLeftPrompt, "Files Left to", {12, 47, 44, 10}))
+               .add(rt::string(ActionName, "", {56, 47, 28, 10}))
+               .add(rt::string(FilesLeft, "", {86, 47, 30, 10})))
       .add(rt::button(CancelButton, "Cancel", {144, 68, 50, 14}));
 }
 
@@ -166,7 +166,7 @@ class ActionRun {
   void Show(int percent) {
     rt::Window& w = *window_;
     w.Set(ProgressBar, rt::Prop::Value, percent);
-    w.SetText(ProgressNumber, std::to_string(percent));
+    w.SetText(ProgressNumber, std::to_string(percent) + "%");
     rt::CurrentBackend().WaitForWork(rt::ThisThread(), 0);
   }
 

@@ -17,8 +17,8 @@ using utiltest::Theme;
 using utiltest::UtilityTest;
 
 const char* const PasswordsExported =
-    "Complete: Passwords have been exported to ExPas.BAS.\nThe file holds every password in clear text: keep it safe, "
-    "and delete it when it is no longer needed.";
+    "Complete: Passwords have been exported to ExPas.BAS.\nThe file holds every password in clear text.\nKeep it "
+    "safe, and delete it when you no longer need it.";
 
 class Transfer : public UtilityTest {
  protected:
