@@ -166,7 +166,9 @@ class ActionRun {
   void Show(int percent) {
     rt::Window& w = *window_;
     w.Set(ProgressBar, rt::Prop::Value, percent);
-    w.SetText(ProgressNumber, std::to_string(percent) + "%");
+    std::string number = std::to_string(percent);
+    number += '%';
+    w.SetText(ProgressNumber, number);
     rt::CurrentBackend().WaitForWork(rt::ThisThread(), 0);
   }
 
@@ -184,7 +186,9 @@ class ActionRun {
 void SetTags(std::vector<RepairRow>& rows, int first, int last, bool tagged) {
   for (int r = first; r <= last; ++r) {
     if (r < 1 || r > static_cast<int>(rows.size())) continue;
-    rows[static_cast<std::size_t>(r - 1)].tag = tagged ? "1" : "";
+    std::string& tag = rows[static_cast<std::size_t>(r - 1)].tag;
+    if (tagged) tag.assign(1, '1');
+    else tag.clear();
   }
 }
 

@@ -116,7 +116,11 @@ void ReportController::ShowProgress() {
   if (!Opened()) return;
   const int percent = processor_.Percent();
   if (bar_ != 0) W().Set(bar_, Prop::Value, percent);
-  if (percent_ != 0) W().SetText(percent_, std::to_string(percent) + "% Completed");
+  if (percent_ != 0) {
+    std::string text = std::to_string(percent);
+    text += "% Completed";
+    W().SetText(percent_, text);
+  }
 }
 
 }  // namespace rt
