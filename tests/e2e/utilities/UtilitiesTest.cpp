@@ -107,7 +107,7 @@ class Utilities : public ::testing::Test {
     ClientToScreen(frame, &corner);
     Click(POINT{corner.x + 16, corner.y - GetSystemMetrics(SM_CYMENU) / 2 - 1});
     if (!gui::PumpUntil([] { return MenuWindows().size() == 1; }, 5000)) return false;
-    // "Database Tools" is the last item before "Exit" that opens a submenu.
+    // "Database Tools" is the only item of the File menu that opens a submenu.
     if (!HoverToSubmenu(40)) {
       rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\menu-failed.png");
       return false;

@@ -59,7 +59,6 @@ class RepairWindow : public UtilityTest {
     return out;
   }
 
-  // A record of OVPAS held by a handle of this process, with the handle.
   std::mutex mutex_;
   std::vector<std::string> worked_;
   int thread_ = 0;
