@@ -241,6 +241,7 @@ class IndexedStoreDriver final : public TableDriver {
   const std::vector<KeyDecl>& Keys() const override { return keys_; }
   int StoredVersion() const override { return storedVersion_; }
   const RecordLayout* StoredLayout() const override { return storedLayout_.get(); }
+  bool LostLatestCommit() const override { return open_ && file_ && file_->LostLatestCommit(); }
 
   int Create() override;
   int Remove() override;
@@ -535,7 +536,7 @@ int IndexedStoreDriver::Open(const OpenRequest& request) {
   bool create = decl.create && write_;
 
   int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), create, rc);
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, create, rc);
   if (!file_) return rc;
   if (write_ && !file_->Writable()) return AccessDenied;
   bool notFound = false;
@@ -655,7 +656,7 @@ int IndexedStoreDriver::Create() {
     if (!KeyValid(*decl.layout, k)) return BadName;
   prefix_ = CatalogPrefix(name_.table);
   int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), true, rc);
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, true, rc);
   if (!file_) return rc;
   auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
   std::unique_ptr<ThreadTxn> tt;
@@ -709,7 +710,7 @@ int IndexedStoreDriver::Remove() {
     return 0;
   }
   int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), false, rc);
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, false, rc);
   if (!file_) return rc;
   auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
   std::unique_ptr<ThreadTxn> tt;
@@ -764,7 +765,7 @@ int IndexedStoreDriver::Rename(std::string_view newName) {
   prefix_ = CatalogPrefix(name_.table);
   std::string toPrefix = CatalogPrefix(to.table);
   int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), false, rc);
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, false, rc);
   if (!file_) return rc;
   auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
   std::unique_ptr<ThreadTxn> tt;
@@ -1319,6 +1320,7 @@ int IndexedStoreDriver::AutoNumber(Access& a) {
     if (rc) return rc;
     std::int64_t highest = 0;
     if (c.valid && c.key().substr(0, lead.size()) == lead) {
+      if (c.key().size() < lead.size() + 8) return InvalidFile;  // too short to end in a record number
       std::string bytes;
       std::vector<unsigned char> other(layout_->Length());
       rc = LoadRecord(a, GetBE(c.key(), c.key().size() - 8, 8), false, &bytes, nullptr);
