@@ -61,7 +61,7 @@ TEST_F(AboutTest, ShowsOnlyOnceItIsCutToAnEllipseFilledByThePicture) {
   EXPECT_EQ(region.y + region.height, window.height);
   const_cast<rt::Window&>(raw).Set(0, rt::Prop::Pixels, 0);
   EXPECT_EQ(w.Title(), "About Qel Orvalis");
-  EXPECT_EQ(w.Text(VersionLine).rfind("Version 1.", 0), 0u) << w.Text(VersionLine);
+  EXPECT_EQ(w.Text(VersionLine).rfind("Orvalis version 1.", 0), 0u) << w.Text(VersionLine);
   EXPECT_EQ(w.Get(WebSiteButton, rt::Prop::Tip).ToText(), "Click here to visit\r\nour web site.");
   EXPECT_EQ(w.Get(CloseButton, rt::Prop::Tip).ToText(), "Click here to close\r\nthis window.");
   EXPECT_EQ(w.Get(HelpButton, rt::Prop::Tip).ToText(), "Click here for\r\nmore help.");
