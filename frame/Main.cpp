@@ -36,6 +36,11 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
 #include "utilities/About.h"
+#include "utilities/ExportPasswords.h"
+#include "utilities/ExportThemes.h"
+#include "utilities/ImportPasswords.h"
+#include "utilities/ImportThemes.h"
+#include "utilities/Repair.h"
 #include "utilities/Wizard_DecryptFile.h"
 #include "utilities/Wizard_EncryptFile.h"
 
@@ -210,11 +215,11 @@ const StartedWindow StartedWindows[] = {
     {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, &Wizard_GeneratePassword},
     {EncryptFileItem, "Wizard:EncryptFile", WindowStack, &Wizard_EncryptFile},
     {DecryptFileItem, "Wizard:DecryptFile", WindowStack, &Wizard_DecryptFile},
-    {RepairItem, "Repair", WindowStack, nullptr},
-    {ImportPasswordsItem, "ImportPasswords", WindowStack, nullptr},
-    {ExportPasswordsItem, "ExportPasswords", WindowStack, nullptr},
-    {ImportThemesItem, "ImportThemes", WindowStack, nullptr},
-    {ExportThemesItem, "ExportThemes", WindowStack, nullptr},
+    {RepairItem, "Repair", WindowStack, &Repair},
+    {ImportPasswordsItem, "ImportPasswords", WindowStack, &ImportPasswords},
+    {ExportPasswordsItem, "ExportPasswords", WindowStack, &ExportPasswords},
+    {ImportThemesItem, "ImportThemes", WindowStack, &ImportThemes},
+    {ExportThemesItem, "ExportThemes", WindowStack, &ExportThemes},
     {AboutItem, "About", WindowStack, &About},
 };
 

@@ -1,264 +1,223 @@
-// Orvalis.exe under Wine and Xvfb, used as a person would: the password generator from the
-// Actions menu, a document encrypted and decrypted again through both wizards, and the About
-// window from the notification area's menu, cut to an ellipse and dragged with the mouse.
+// Orvalis.exe under Wine and Xvfb, driven from its File menu as a user would: the accounts are
+// exported from one data folder and imported into an empty data file in another, and the repair
+// window rebuilds the keys of every table while the program runs. Screenshots go to
+// build/win64/screenshots.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <utility>
-#include <vector>
-#include <string>
-
-#include "accounts/Wizard_GeneratePassword.h"
-#include "desktop/DesktopEvents.h"
 #include "tests/e2e/frame/ProgramSupport.h"
+#include "tests/gui/ui/NativeDriver.h"
 
 namespace {
 
+using e2e::Account;
 using e2e::Program;
 
 constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 
-// The text of the first child of a window whose text starts with `start` ("" when none).
-std::wstring ChildTextStartingWith(HWND parent, const std::wstring& start) {
-  struct Search {
-    const std::wstring* start;
-    std::wstring found;
-  } s{&start, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t text[512] = {};
-        GetWindowTextW(h, text, 512);
-        if (std::wstring(text).rfind(*search->start, 0) == 0) {
-          search->found = text;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-std::wstring ClipboardText() {
-  std::wstring text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-      text = p;
-      GlobalUnlock(h);
+// The accounts of a data folder, read with the program's table objects in this process while the
+// program may have them open too.
+std::vector<PasswordRecord> ReadAccounts(const std::wstring& folder) {
+  wchar_t home[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, home);
+  SetCurrentDirectoryW(folder.c_str());
+  std::vector<PasswordRecord> out;
+  {
+    BuildFileOwnerKey();
+    PasswordRecord r{};
+    rt::Table t(OVPAS.CurrentDecl());
+    t.SetBuffer(&r);
+    if (t.Open(rt::ReadOnlyDenyNone) == 0) {
+      t.SetKeyOrder(PAS_K_PAS_ID);
+      while (t.Next() == 0) out.push_back(r);
     }
   }
-  CloseClipboard();
-  return text;
+  SetCurrentDirectoryW(home);
+  return out;
 }
 
-void MouseButton(bool down) {
-  INPUT i{};
-  i.type = INPUT_MOUSE;
-  i.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &i, sizeof i);
-}
-
-void Pause(int ms) { gui::PumpUntil([] { return false; }, ms); }
-
-void ClickAt(POINT p) {
-  SetCursorPos(p.x, p.y);
-  Pause(100);
-  MouseButton(true);
-  MouseButton(false);
-}
-
-// The program, started logged on (no master password) with its frame shown and in front.
-class Started : public ::testing::Test {
+class Utilities : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = e2e::MakeFolder(gui::Wide(info->name()));
-    e2e::WriteData(folder_, true, "", {});
-    program_ = std::make_unique<Program>(folder_);
-    ASSERT_TRUE(program_->Started());
-    frame_ = program_->WaitWindow(FrameTitle);
-    ASSERT_NE(frame_, nullptr);
-    ASSERT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame_); }, 10000));
-    PostMessageW(frame_, TrayCallbackMessage, 101, WM_LBUTTONDBLCLK);
-    ASSERT_TRUE(gui::PumpUntil([&] { return IsWindowVisible(frame_) && GetForegroundWindow() == frame_; }, 10000));
-    // The account list opens at log-on; the frame's menu takes the keys either way.
-    ASSERT_TRUE(gui::PumpUntil([&] { return (list_ = e2e::ChildWithTitle(frame_, L"Passwords")) != nullptr; }, 15000));
-    ASSERT_TRUE(KeyboardInTheList());
+  // Starts the program in the folder and shows its frame with Win+S, once its account list is
+  // open; the frame.
+  HWND ShowFrame(Program& program) {
+    HWND frame = program.WaitWindow(FrameTitle);
+    if (!frame) return nullptr;
+    if (!gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 20000)) return nullptr;
+    e2e::PressKeys({VK_LWIN, 'S'});
+    gui::PumpUntil([&] { return IsWindowVisible(frame) && GetForegroundWindow() == frame; }, 10000);
+    return frame;
   }
 
-  // The keyboard is in the account list (it takes it once it has loaded): the frame's shortcuts
-  // work from there.
-  bool KeyboardInTheList() {
-    gui::ToFront(frame_);
-    return gui::PumpUntil(
-        [&] {
-          GUITHREADINFO gi{};
-          gi.cbSize = sizeof gi;
-          return GetGUIThreadInfo(GetWindowThreadProcessId(frame_, nullptr), &gi) && gi.hwndFocus &&
-                 IsChild(list_, gi.hwndFocus);
+  static void Mouse(POINT p, DWORD flags) {
+    INPUT in{};
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>((p.x * 65535 + w / 2) / (w - 1));
+    in.mi.dy = static_cast<LONG>((p.y * 65535 + h / 2) / (h - 1));
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(INPUT));
+  }
+  static void Click(POINT p) {
+    Mouse(p, 0);
+    gui::PumpUntil([] { return false; }, 100);
+    Mouse(p, MOUSEEVENTF_LEFTDOWN);
+    Mouse(p, MOUSEEVENTF_LEFTUP);
+  }
+
+  // The system's menu windows on the screen, the newest (a submenu) last.
+  static std::vector<RECT> MenuWindows() {
+    std::vector<RECT> found;
+    EnumWindows(
+        [](HWND h, LPARAM p) -> BOOL {
+          wchar_t cls[16] = {};
+          GetClassNameW(h, cls, 16);
+          RECT r{};
+          if (std::wstring(cls) == L"#32768" && IsWindowVisible(h) && GetWindowRect(h, &r))
+            reinterpret_cast<std::vector<RECT>*>(p)->insert(reinterpret_cast<std::vector<RECT>*>(p)->begin(), r);
+          return TRUE;
         },
-        15000);
+        reinterpret_cast<LPARAM>(&found));
+    return found;
   }
 
-  // Waits for a window of the program to be shown and in front.
-  HWND WaitShown(const std::wstring& title, int timeoutMs = 15000) {
-    HWND w = nullptr;
-    const bool shown = gui::PumpUntil(
-        [&] { return (w = program_->Window(title)) && IsWindowVisible(w) && GetForegroundWindow() == w; }, timeoutMs);
-    if (!shown) {
-      wchar_t front[256] = {};
-      GetWindowTextW(GetForegroundWindow(), front, 256);
-      ADD_FAILURE() << gui::Utf8(title) << (w ? (IsWindowVisible(w) ? " is shown" : " is hidden") : " is not open")
-                    << "; in front: " << gui::Utf8(front);
-      return nullptr;
+  // Moves the mouse down an open menu until the item under it opens a submenu (the user looks for
+  // "Database Tools"); false when none does.
+  static bool HoverToSubmenu(int from) {
+    auto menus = MenuWindows();
+    if (menus.empty()) return false;
+    const RECT r = menus.back();
+    for (int y = r.top + from; y < r.bottom - 2; y += 4) {
+      Mouse(POINT{r.left + 30, y}, 0);
+      if (gui::PumpUntil([&] { return MenuWindows().size() > menus.size(); }, 120)) return true;
     }
-    return w;
-  }
-  bool WaitGone(const std::wstring& title) {
-    return gui::PumpUntil([&] { return program_->Window(title) == nullptr; }, 15000);
-  }
-  // Presses Enter on a message box with this caption; its text.
-  std::wstring AnswerMessage(const std::wstring& caption, const std::wstring& textStart) {
-    HWND box = WaitShown(caption);
-    EXPECT_NE(box, nullptr) << gui::Utf8(caption);
-    if (!box) return {};
-    std::wstring text = ChildTextStartingWith(box, textStart);
-    e2e::PressKeys({VK_RETURN});
-    EXPECT_TRUE(WaitGone(caption));
-    return text;
+    return false;
   }
 
-  std::wstring folder_;
-  std::unique_ptr<Program> program_;
-  HWND frame_ = nullptr;
-  HWND list_ = nullptr;
+  // The centre of item `item` of `count` items (no separators) of the newest menu window.
+  static POINT ItemOfNewestMenu(int item, int count) {
+    const RECT r = MenuWindows().back();
+    const int height = (r.bottom - r.top - 6) / count;
+    return POINT{r.left + 30, r.top + 3 + item * height + height / 2};
+  }
+
+  // File > Database Tools, as a user goes with the mouse: the menu bar's first item, then down
+  // to the item that opens the submenu of the database tools.
+  static bool OpenDatabaseTools(HWND frame) {
+    POINT corner{0, 0};
+    ClientToScreen(frame, &corner);
+    Click(POINT{corner.x + 16, corner.y - GetSystemMetrics(SM_CYMENU) / 2 - 1});
+    if (!gui::PumpUntil([] { return MenuWindows().size() == 1; }, 5000)) return false;
+    // "Database Tools" is the only item of the File menu that opens a submenu.
+    if (!HoverToSubmenu(40)) {
+      rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\menu-failed.png");
+      return false;
+    }
+    return true;
+  }
+
+  // Database Tools > Passwords > Import (0) or Export (1).
+  static bool PasswordsTransfer(HWND frame, int item) {
+    if (!OpenDatabaseTools(frame)) return false;
+    Mouse(ItemOfNewestMenu(0, 3), 0);  // "&Passwords" opens its submenu
+    if (!gui::PumpUntil([] { return MenuWindows().size() == 3; }, 5000)) return false;
+    gui::PumpUntil([] { return false; }, 200);
+    Click(ItemOfNewestMenu(item, 2));
+    return gui::PumpUntil([] { return MenuWindows().empty(); }, 5000);
+  }
+
+  // Database Tools > Repair.
+  static bool RepairItem(HWND frame) {
+    if (!OpenDatabaseTools(frame)) return false;
+    gui::PumpUntil([] { return false; }, 200);
+    Click(ItemOfNewestMenu(2, 3));
+    return gui::PumpUntil([] { return MenuWindows().empty(); }, 5000);
+  }
+
+  // Waits for a message box of the program, keeps a screenshot of the screen, and presses Enter.
+  static std::string AnswerMessage(Program& program, const std::wstring& caption, const std::string& shot) {
+    HWND box = program.WaitWindow(caption, 30000);
+    if (!box) return "(no \"" + gui::Utf8(caption) + "\" box)";
+    HWND text = FindWindowExW(box, nullptr, L"Static", nullptr);
+    std::string shown;
+    // The box's static texts: the first one may be its icon.
+    for (HWND s = text; s; s = FindWindowExW(box, s, L"Static", nullptr)) shown += gui::TextOf(s);
+    gui::ToFront(box);
+    rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\" + shot);
+    e2e::PressKeys({VK_RETURN});
+    gui::PumpUntil([&] { return !IsWindow(box); }, 10000);
+    return shown;
+  }
 };
 
-TEST_F(Started, TheGeneratorFromTheMenuPutsANewPasswordOnTheClipboard) {
-  e2e::PressKeys({VK_CONTROL, 'G'});
-  HWND generator = WaitShown(L"Generate Password");
-  ASSERT_NE(generator, nullptr);
-  // "A&ll Characters", then twelve of them in "&Size:".
-  e2e::PressKeys({VK_MENU, 'L'});
-  e2e::PressKeys({VK_MENU, 'S'});
-  e2e::PressKeys({VK_HOME});
-  e2e::PressKeys({VK_SHIFT, VK_END});
-  e2e::TypeText(L"12");
-  e2e::PressKeys({VK_RETURN});
-  const std::wstring text = AnswerMessage(L"Generation Complete", L"The generated password is ");
-  ASSERT_TRUE(WaitGone(L"Generate Password"));
-  const std::wstring prefix = L"The generated password is ";
-  ASSERT_EQ(text.size(), prefix.size() + 12 + 1) << gui::Utf8(text);
-  const std::wstring password = text.substr(prefix.size(), 12);
-  EXPECT_EQ(ClipboardText(), password);
-  for (wchar_t c : password)
-    EXPECT_NE(std::string(AllCharactersSet).find(static_cast<char>(c)), std::string::npos) << gui::Utf8(password);
-}
-
-TEST_F(Started, ADocumentGoesIntoAStoreAndComesBack) {
-  const std::wstring document = folder_ + L"\\report.txt", store = document + L".ENC";
-  std::string bytes;
-  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(i * 7 % 251);
+TEST_F(Utilities, AccountsExportedFromOneDataFileComeBackIntoAnEmptyOne) {
+  const std::wstring from = e2e::MakeFolder(L"export");
+  e2e::WriteData(from, true, "",
+                 {Account{.description = "Bank, \"Nord\" Zürich", .password = "p,a\"ss ✓"},
+                  Account{.description = "Mail", .name = "mary"}});
   {
-    FILE* f = _wfopen(document.c_str(), L"wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    Program program(from);
+    ASSERT_TRUE(program.Started());
+    HWND frame = ShowFrame(program);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PasswordsTransfer(frame, 1));
+    const std::string text = AnswerMessage(program, L"Complete", "export-complete.png");
+    EXPECT_NE(text.find("Passwords have been exported to ExPas.BAS."), std::string::npos) << text;
+    EXPECT_NE(text.find("clear text"), std::string::npos) << text;
   }
-  e2e::PressKeys({VK_CONTROL, 'E'});
-  ASSERT_NE(WaitShown(L"Encryption Wizard"), nullptr);
-  e2e::TypeText(document);
-  e2e::PressKeys({VK_RETURN});
-  EXPECT_EQ(AnswerMessage(L"Encryption Complete", L"The file"),
-            L"The file has been encrypted, and stored as " + store + L".");
-  ASSERT_TRUE(WaitGone(L"Encryption Wizard"));
-  EXPECT_EQ(GetFileAttributesW(document.c_str()), INVALID_FILE_ATTRIBUTES);
-  const std::string stored = e2e::ReadFile(store);
-  ASSERT_FALSE(stored.empty());
-  EXPECT_EQ(stored.find(bytes.substr(0, 64)), std::string::npos);  // not in the clear
+  const std::string exported = e2e::ReadFile(from + L"\\ExPas.BAS");
+  EXPECT_NE(exported.find("\"Bank, \"\"Nord\"\" Zürich\""), std::string::npos) << exported;
 
-  ASSERT_TRUE(KeyboardInTheList());
-  e2e::PressKeys({VK_CONTROL, 'D'});
-  ASSERT_NE(WaitShown(L"Decryption Wizard"), nullptr);
-  e2e::TypeText(store);
-  e2e::PressKeys({VK_RETURN});
-  EXPECT_EQ(AnswerMessage(L"Decryption Complete", L"The file"), L"The file has been decrypted as " + document + L".");
-  ASSERT_TRUE(WaitGone(L"Decryption Wizard"));
-  EXPECT_EQ(e2e::ReadFile(document), bytes);
-  EXPECT_EQ(GetFileAttributesW(store.c_str()), INVALID_FILE_ATTRIBUTES);
-}
-
-TEST_F(Started, TheAboutWindowIsAnEllipseThatTheMouseDrags) {
-  // From the notification area's menu: "About" is the item above the last separator and "E&xit".
-  PostMessageW(frame_, TrayCallbackMessage, 101, WM_RBUTTONUP);
-  HWND menu = nullptr;
-  ASSERT_TRUE(gui::PumpUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10000));
-  RECT m{};
-  GetWindowRect(menu, &m);
-  Pause(300);
-  ClickAt({m.left + 40, m.bottom - 38});
-  HWND about = WaitShown(L"About Qel Orvalis");
-  ASSERT_NE(about, nullptr);
+  const std::wstring to = e2e::MakeFolder(L"import");
+  e2e::WriteData(to, true, "", {});
+  ASSERT_TRUE(CopyFileW((from + L"\\ExPas.BAS").c_str(), (to + L"\\ExPas.BAS").c_str(), FALSE));
+  Program program(to);
+  HWND frame = ShowFrame(program);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(PasswordsTransfer(frame, 0));
+  std::vector<PasswordRecord> imported;
+  EXPECT_TRUE(gui::PumpUntil([&] { return (imported = ReadAccounts(to)).size() == 2; }, 30000));
+  ASSERT_EQ(imported.size(), 2u);
+  EXPECT_EQ(imported[0].Description.Clip(), "Bank, \"Nord\" Zürich");
+  EXPECT_EQ(imported[0].Password.Clip(), "p,a\"ss ✓");
+  EXPECT_EQ(imported[1].Name.Clip(), "mary");
+  EXPECT_EQ(program.Window(L"Import Failed"), nullptr);
+  gui::PumpUntil([&] { return program.Window(L"Processing Records") == nullptr; }, 10000);
+  // Back in the account list, the user sees the accounts that came in.
+  HWND list = e2e::ChildWithTitle(frame, L"Passwords");
+  ASSERT_NE(list, nullptr);
   RECT r{};
-  GetWindowRect(about, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  EXPECT_GT(width, 250);
-  EXPECT_GT(height, 250);
-  // Cut to an ellipse: the corners are not the window's.
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  ASSERT_NE(GetWindowRgn(about, region), ERROR);
-  EXPECT_FALSE(PtInRegion(region, 4, 4));
-  EXPECT_FALSE(PtInRegion(region, width - 4, height - 4));
-  EXPECT_TRUE(PtInRegion(region, width / 2, height / 2));
-  DeleteObject(region);
-  EXPECT_NE(GetAncestor(WindowFromPoint({r.left + 4, r.top + 4}), GA_ROOT), about);
-  EXPECT_EQ(GetAncestor(WindowFromPoint({r.left + width / 2, r.top + height / 4}), GA_ROOT), about);
-
-  // Pressed on the picture and dragged, the window follows the mouse.
-  POINT grab{r.left + width / 2, r.top + height / 4};
-  SetCursorPos(grab.x, grab.y);
-  Pause(200);
-  MouseButton(true);
-  Pause(300);
-  for (int step = 1; step <= 10; ++step) {
-    SetCursorPos(grab.x + 8 * step, grab.y + 5 * step);
-    Pause(40);
-  }
-  MouseButton(false);
-  RECT moved{};
-  EXPECT_TRUE(gui::PumpUntil([&] {
-    GetWindowRect(about, &moved);
-    return moved.left == r.left + 80 && moved.top == r.top + 50;
-  }, 5000)) << moved.left - r.left << "," << moved.top - r.top;
-
-  // The close button on the picture closes it: of the three buttons side by side, the middle one.
-  std::vector<std::pair<LONG, HWND>> buttons;
-  for (HWND c = GetWindow(about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    wchar_t cls[32] = {};
-    GetClassNameW(c, cls, 32);
-    RECT b{};
-    GetWindowRect(c, &b);
-    if (lstrcmpiW(cls, L"Button") == 0) buttons.emplace_back(b.left, c);
-  }
-  ASSERT_EQ(buttons.size(), 3u);
-  std::sort(buttons.begin(), buttons.end());
-  HWND close = buttons[1].second;
-  ASSERT_NE(close, nullptr);
-  RECT b{};
-  GetWindowRect(close, &b);
-  ClickAt({(b.left + b.right) / 2, (b.top + b.bottom) / 2});
-  EXPECT_TRUE(WaitGone(L"About Qel Orvalis"));
+  GetWindowRect(list, &r);
+  Click(POINT{(r.left + r.right) / 2, r.bottom - 20});
+  gui::PumpUntil([] { return false; }, 1500);
+  rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\import-done.png");
 }
 
-// Not run by the test command: starts the program as the tests do and leaves it running for the
-// seconds in ORVALIS_E2E_HOLD, so that a person can look at it (xdotool, screenshots).
-TEST_F(Started, DISABLED_HoldForAPerson) {
-  const char* hold = std::getenv("ORVALIS_E2E_HOLD");
-  Pause(1000 * (hold ? std::atoi(hold) : 60));
+TEST_F(Utilities, TheRepairWindowRebuildsEveryTableWhileTheProgramRuns) {
+  const std::wstring folder = e2e::MakeFolder(L"repair");
+  e2e::WriteData(folder, true, "", {Account{}, Account{.description = "Mail"}});
+  Program program(folder);
+  HWND frame = ShowFrame(program);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(RepairItem(frame));
+  HWND repair = program.WaitWindow(L"Repair", 20000);
+  ASSERT_NE(repair, nullptr);
+  ASSERT_TRUE(gui::ToFront(repair));
+  e2e::PressKeys({VK_MENU, 'G'});  // Ta&g All
+  gui::PumpUntil([] { return false; }, 500);
+  rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\repair-tagged.png");
+
+  e2e::PressKeys({VK_MENU, 'B'});  // &Build
+  // The account list closes first; the run ends back in the list of tables, without a message.
+  EXPECT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") == nullptr; }, 20000));
+  EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Progress...") == nullptr && GetForegroundWindow() == repair; },
+                             30000));
+  gui::PumpUntil([] { return false; }, 500);
+  rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\repair-built.png");
+  for (const wchar_t* caption : {L"File Access Error", L"Repair Error", L"Error"}) EXPECT_EQ(program.Window(caption), nullptr);
+  EXPECT_EQ(ReadAccounts(folder).size(), 2u);
+
+  e2e::PressKeys({VK_MENU, 'O'});  // Cl&ose
+  EXPECT_TRUE(gui::PumpUntil([&] { return !IsWindow(repair); }, 10000));
 }
 
 }  // namespace
-

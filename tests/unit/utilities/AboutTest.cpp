@@ -3,7 +3,7 @@
 // own, dragging, and its three buttons.
 #include <algorithm>
 
-#include "tests/unit/utilities/UtilitiesFixture.h"
+#include "tests/unit/utilities/WizardsFixture.h"
 #include "utilities/About.h"
 
 namespace {
@@ -15,7 +15,7 @@ using Message = rt::os::FakeDesktop::Message;
 constexpr unsigned SysCommand = 0x112;
 constexpr std::uintptr_t MoveByCaption = 0xF012;
 
-class AboutTest : public utiltest::UtilitiesTest {
+class AboutTest : public wizardtest::WizardsTest {
  protected:
   WindowProbe Open() {
     int t = ui_->Start(&About);

@@ -5,7 +5,7 @@
 
 #include "platform/os/File.h"
 #include "platform/ui/Keys.h"
-#include "tests/unit/utilities/UtilitiesFixture.h"
+#include "tests/unit/utilities/WizardsFixture.h"
 #include "utilities/EncryptedStore.h"
 #include "utilities/FileWizardWindow.h"
 #include "utilities/Wizard_DecryptFile.h"
@@ -22,7 +22,7 @@ std::string Pattern(std::size_t size) {
   return s;
 }
 
-class Encryption : public utiltest::UtilitiesTest {
+class Encryption : public wizardtest::WizardsTest {
  protected:
   WindowProbe Open(void (*wizard)()) {
     thread_ = ui_->Start(wizard);

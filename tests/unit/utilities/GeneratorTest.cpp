@@ -8,7 +8,7 @@
 #include "accounts/Wizard_GeneratePassword.h"
 #include "platform/core/Random.h"
 #include "platform/core/Text.h"
-#include "tests/unit/utilities/UtilitiesFixture.h"
+#include "tests/unit/utilities/WizardsFixture.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void GeneratorAsTheFormCallsIt() {
   outcome.response = ActionResponse;
 }
 
-class Generator : public utiltest::UtilitiesTest {
+class Generator : public wizardtest::WizardsTest {
  protected:
   WindowProbe Open() {
     thread_ = ui_->Start(GeneratorAsTheFormCallsIt);

@@ -38,7 +38,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/UiDriver.h"
 
-namespace utiltest {
+namespace wizardtest {
 
 // The window runtime as the desktop classes see it, with every open window of the program standing
 // in the fake desktop as a fake window of its own.
@@ -75,7 +75,7 @@ class FakeWindowsLink : public WindowRuntimeLink {
   std::map<rt::Window*, rt::os::WindowHandle> fakes_;
 };
 
-class UtilitiesTest : public ::testing::Test {
+class WizardsTest : public ::testing::Test {
  protected:
   static int Today() { return rt::DayNumber(2026, 3, 14); }
 
@@ -191,4 +191,4 @@ class UtilitiesTest : public ::testing::Test {
   std::vector<std::pair<int, std::string>> fatal_;
 };
 
-}  // namespace utiltest
+}  // namespace wizardtest
