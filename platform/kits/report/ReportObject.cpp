@@ -385,7 +385,9 @@ void ReportObject::PrintBand(Control band, bool fromSnapshot) {
 }
 
 std::string ReportObject::ShownText(const Item& item, bool fromSnapshot) const {
-  if (item.kind == Kind::String) return item.trim ? Trimmed(item.text) : item.text;
+  // A fixed text field's padding is no text: trailing blanks never print. The display setting
+  // drops the leading ones too (a picture's padding of a number).
+  if (item.kind == Kind::String) return item.trim ? Trimmed(item.text) : std::string(Clip(item.text));
   Value value;
   if (item.total != TotalNone) {
     auto t = totals_.find(item.number);
@@ -397,7 +399,7 @@ std::string ReportObject::ShownText(const Item& item, bool fromSnapshot) const {
     value = item.use->Get();
   }
   std::string text = IsBlank(item.picture) ? value.ToText() : Format(value, item.picture);
-  return item.trim ? Trimmed(text) : text;
+  return item.trim ? Trimmed(text) : std::string(Clip(text));
 }
 
 void ReportObject::PlaceItem(preview::Page& page, const Item& item, int left, int top, bool fromSnapshot) const {

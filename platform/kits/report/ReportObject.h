@@ -68,7 +68,8 @@ enum class Prop : int {
   Justify,        // 'L', 'R', 'C' or 'D' (decimal: right-aligned), as a text
   FontName, FontSize,
   FontStyle,      // the weight (400 normal, 700 bold) plus FontItalic and FontUnderline
-  Trim,           // the display setting: the shown text loses its leading and trailing blanks
+  Trim,           // the display setting: the shown text loses its leading blanks too (trailing
+                  // blanks, a fixed field's padding, never print)
   Total,          // a Field's total: TotalNone, TotalSum, TotalAverage
   Tally,          // the detail band whose prints a total counts
   Reset,          // the break whose new group starts a total again (0: never)
