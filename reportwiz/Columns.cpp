@@ -1,3 +1,4 @@
+#include "reportwiz/Boundary.h"
 #include "reportwiz/Columns.h"
 
 #include "platform/core/Text.h"
@@ -16,49 +17,53 @@ bool LevelTwoSet(const BRKGRP& b) { return b.GHEAD[1] || b.GFOOT[1] || b.GPAGE[1
 }  // namespace
 
 extern "C" void BUILDCQ(const char* formatText, TQRPTFIELD& all, TQRPTFIELD& columns) {
-  columns.Free();
-  const std::string_view format = formatText ? std::string_view(formatText) : std::string_view();
-  if (rt::IsBlank(format)) return;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t start = format.find('~', from);
-    if (start == std::string_view::npos) return;
-    const std::size_t end = format.find('~', start + 1);
-    if (end == std::string_view::npos) return;
-    from = end + 1;
-    all->DESC = format.substr(start + 1, end - start - 1);
-    if (!all.GetByKey("DESC")) continue;
-    columns.ClearBuffer();
-    columns->DESC = all->DESC.View();
-    columns->FLDEQUATE = all->FLDEQUATE;
-    columns->NAME = all->NAME.View();
-    const std::string_view marker = format.substr(end + 1, 3);
-    if (marker == "|+|" && all->TOTAL != 0) {
-      columns->TOTAL = -2;
-      from = end + 4;
-    } else if (marker == "|@|" && all->TOTAL != 0) {
-      columns->TOTAL = -3;
-      from = end + 4;
-    } else {
-      columns->TOTAL = all->TOTAL;
+  AtBoundary([&] {
+    columns.Free();
+    const std::string_view format = formatText ? std::string_view(formatText) : std::string_view();
+    if (rt::IsBlank(format)) return;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t start = format.find('~', from);
+      if (start == std::string_view::npos) return;
+      const std::size_t end = format.find('~', start + 1);
+      if (end == std::string_view::npos) return;
+      from = end + 1;
+      all->DESC = format.substr(start + 1, end - start - 1);
+      if (!all.GetByKey("DESC")) continue;
+      columns.ClearBuffer();
+      columns->DESC = all->DESC.View();
+      columns->FLDEQUATE = all->FLDEQUATE;
+      columns->NAME = all->NAME.View();
+      const std::string_view marker = format.substr(end + 1, 3);
+      if (marker == "|+|" && all->TOTAL != 0) {
+        columns->TOTAL = -2;
+        from = end + 4;
+      } else if (marker == "|@|" && all->TOTAL != 0) {
+        columns->TOTAL = -3;
+        from = end + 4;
+      } else {
+        columns->TOTAL = all->TOTAL;
+      }
+      columns.Add();
     }
-    columns.Add();
-  }
+  });
 }
 
 extern "C" void URADJUST(std::int32_t control, std::int32_t width, std::uint8_t mode) {
-  rt::report::ReportObject* report = rt::report::Target();
-  if (!report) return;
-  const int d = report->Int(0, rt::report::Prop::Width) - width;
-  if (d == 0) return;
-  switch (mode) {
-    case 1:  // centred: a half unit goes to the left
-      report->Set(control, rt::report::Prop::Xpos, report->Int(control, rt::report::Prop::Xpos) + d / 2);
-      break;
-    case 2: report->Set(control, rt::report::Prop::Xpos, report->Int(control, rt::report::Prop::Xpos) + d); break;
-    case 3: report->Set(control, rt::report::Prop::Width, report->Int(control, rt::report::Prop::Width) + d); break;
-    default: break;
-  }
+  AtBoundary([&] {
+    rt::report::ReportObject* report = rt::report::Target();
+    if (!report) return;
+    const int d = report->Int(0, rt::report::Prop::Width) - width;
+    if (d == 0) return;
+    switch (mode) {
+      case 1:  // centred: a half unit goes to the left
+        report->Set(control, rt::report::Prop::Xpos, report->Int(control, rt::report::Prop::Xpos) + d / 2);
+        break;
+      case 2: report->Set(control, rt::report::Prop::Xpos, report->Int(control, rt::report::Prop::Xpos) + d); break;
+      case 3: report->Set(control, rt::report::Prop::Width, report->Int(control, rt::report::Prop::Width) + d); break;
+      default: break;
+    }
+  });
 }
 
 void MarkBreakFields(BRKGRP& breaks, TQRPTFIELD& columns, TQFIELD& fields, std::string_view sortOrder) {

@@ -9,6 +9,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/ListSource.h"
+#include "reportwiz/Boundary.h"
 #include "reportwiz/ReportControls.h"
 #include "reportwiz/Columns.h"
 #include "reportwiz/Dorvik.h"
@@ -32,65 +33,65 @@ struct WizardData {
 
 rt::ControlDecl BreakLevel(rt::Control group, const char* caption, int y, rt::Control field, rt::String<40>& desc,
                            rt::Control head, rt::Control foot, rt::Control total, rt::Control page, BRKGRP& b, int i) {
-  return rt::group(group, caption, {84, y, 232, 50})
-      .add(rt::string(field, "@s40", {92, y + 10, 216, 10}).use(rt::Use(desc, "BreakField")))
-      .add(rt::check(head, "Group Identifier in Heading", {92, y + 22, 110, 10}).use(rt::Use(b.GHEAD[i], "GHEAD")))
-      .add(rt::check(foot, "Group Identifier in Footing", {92, y + 34, 110, 10}).use(rt::Use(b.GFOOT[i], "GFOOT")))
-      .add(rt::check(total, "Group Totals", {206, y + 22, 100, 10}).use(rt::Use(b.GTOTAL[i], "GTOTAL")))
-      .add(rt::check(page, "New Page After Group", {206, y + 34, 100, 10}).use(rt::Use(b.GPAGE[i], "GPAGE")));
+  return rt::group(group, caption, {84, y, 276, 50})
+      .add(rt::string(field, "@s40", {92, y + 10, 260, 10}).use(rt::Use(desc, "BreakField")))
+      .add(rt::check(head, "Group Identifier in Heading", {92, y + 22, 130, 10}).use(rt::Use(b.GHEAD[i], "GHEAD")))
+      .add(rt::check(foot, "Group Identifier in Footing", {92, y + 34, 130, 10}).use(rt::Use(b.GFOOT[i], "GFOOT")))
+      .add(rt::check(total, "Group Totals", {228, y + 22, 120, 10}).use(rt::Use(b.GTOTAL[i], "GTOTAL")))
+      .add(rt::check(page, "New Page After Group", {228, y + 34, 120, 10}).use(rt::Use(b.GPAGE[i], "GPAGE")));
 }
 
 rt::WindowDecl Layout(WizardData& d, BRKGRP& b) {
-  return rt::window("Define Report Format", {0, 0, 326, 196})
+  return rt::window("Define Report Format", {0, 0, 372, 196})
       .centered()
       .add(rt::image(WizardPicture, "REPORT.GIF", {6, 6, 66, 160}))
-      .add(rt::string(WizardText, "Custom Report Wizard", {80, 4, 238, 12}).font("MS Sans Serif", 10, rt::FontBold))
-      .add(rt::sheet(WizardSheet, {78, 16, 242, 156})
+      .add(rt::string(WizardText, "Custom Report Wizard", {80, 4, 284, 12}).font("MS Sans Serif", 10, rt::FontBold))
+      .add(rt::sheet(WizardSheet, {78, 16, 288, 156})
                .wizard()
                .add(rt::tab(LayoutTab, "Layout")
-                        .add(rt::string(LayoutHeading, "Define the Report Column Layout", {84, 22, 230, 10}))
+                        .add(rt::string(LayoutHeading, "Define the Report Column Layout", {84, 22, 276, 10}))
                         .add(rt::prompt(AvailablePrompt, "Available fields:", {84, 36, 90, 10}))
                         .add(rt::list(AvailableList, {84, 46, 90, 104})
                                  .columns({rt::ListColumn(86, "", "@s30")})
                                  .vscroll())
-                        .add(rt::button(AddButton, "Add ->", {178, 66, 44, 14}))
-                        .add(rt::button(RemoveButton, "<- Remove", {178, 84, 44, 14}))
-                        .add(rt::prompt(ColumnsPrompt, "Show these fields in this order:", {226, 36, 90, 10}))
-                        .add(rt::list(ColumnList, {226, 46, 90, 80}).columns({rt::ListColumn(86, "", "@s30")}).vscroll())
-                        .add(rt::button(MoveUpButton, "Up", {226, 128, 44, 12}).tip("Move field up (left)"))
-                        .add(rt::button(MoveDownButton, "Down", {272, 128, 44, 12}).tip("Move field down (right)"))
-                        .add(rt::check(AverageCheck, "Average", {226, 144, 44, 10}).use(rt::Use(d.average, "Average")))
-                        .add(rt::check(TotalCheck, "Total", {272, 144, 44, 10}).use(rt::Use(d.total, "Total"))))
+                        .add(rt::button(AddButton, "Add ->", {180, 66, 46, 14}))
+                        .add(rt::button(RemoveButton, "<- Remove", {180, 84, 46, 14}))
+                        .add(rt::prompt(ColumnsPrompt, "Show these fields in this order:", {232, 36, 130, 10}))
+                        .add(rt::list(ColumnList, {232, 46, 128, 80}).columns({rt::ListColumn(124, "", "@s30")}).vscroll())
+                        .add(rt::button(MoveUpButton, "Up", {232, 128, 62, 12}).tip("Move field up (left)"))
+                        .add(rt::button(MoveDownButton, "Down", {298, 128, 62, 12}).tip("Move field down (right)"))
+                        .add(rt::check(AverageCheck, "Average", {232, 144, 60, 10}).use(rt::Use(d.average, "Average")))
+                        .add(rt::check(TotalCheck, "Total", {298, 144, 60, 10}).use(rt::Use(d.total, "Total"))))
                .add(rt::tab(SortTab, "Sort Order")
-                        .add(rt::string(SortHeading, "Select a Sort Order for the Report", {84, 22, 230, 10}))
-                        .add(rt::group(SortOptionGroup, "Sellect a Sorting Option", {84, 34, 232, 46}))
-                        .add(rt::option(SortOption, "", {88, 42, 224, 36})
+                        .add(rt::string(SortHeading, "Select a Sort Order for the Report", {84, 22, 276, 10}))
+                        .add(rt::group(SortOptionGroup, "Sellect a Sorting Option", {84, 34, 276, 46}))
+                        .add(rt::option(SortOption, "", {88, 42, 268, 36})
                                  .use(rt::Use(d.option, "SortOption"))
-                                 .add(rt::radio(DefaultRadio, "Use the Default Sort Order", {92, 44, 216, 10}).value("U"))
+                                 .add(rt::radio(DefaultRadio, "Use the Default Sort Order", {92, 44, 260, 10}).value("U"))
                                  .add(rt::radio(PredefinedRadio, "Select a &Predefined Sort Order (fastest)",
-                                                {92, 55, 216, 10})
+                                                {92, 55, 260, 10})
                                           .value("S"))
                                  .add(rt::radio(CustomRadio, "Define Your Own &Custom Sort Order (slowest)",
-                                                {92, 66, 216, 10})
+                                                {92, 66, 260, 10})
                                           .value("D")))
                         .add(rt::prompt(PredefinedPrompt, "Predefined Sort:", {84, 84, 80, 10}))
-                        .add(rt::list(PredefinedList, {84, 94, 232, 40}).columns({rt::ListColumn(228, "", "@s40")}).vscroll())
+                        .add(rt::list(PredefinedList, {84, 94, 276, 40}).columns({rt::ListColumn(272, "", "@s40")}).vscroll())
                         .add(rt::button(DefineSortButton, "&Define Sort Order", {84, 84, 80, 14}))
-                        .add(rt::text(SortText, {84, 136, 232, 30}).use(rt::Use(d.sortText, "SortText")).readOnly()))
+                        .add(rt::text(SortText, {84, 136, 276, 30}).use(rt::Use(d.sortText, "SortText")).readOnly()))
                .add(rt::tab(GroupTab, "Grouping")
-                        .add(rt::string(GroupHeading, "Group Heading and Footing Options", {84, 22, 230, 10}))
+                        .add(rt::string(GroupHeading, "Group Heading and Footing Options", {84, 22, 276, 10}))
                         .add(rt::check(SuppressCheck, "&Suppress Report Detail Rows", {84, 34, 200, 10})
                                  .use(rt::Use(b.GSUPPRESS, "GSUPPRESS")))
                         .add(BreakLevel(FirstLevelGroup, "&First Break Level", 48, FirstLevelField, d.level1,
                                         FirstHeadCheck, FirstFootCheck, FirstTotalCheck, FirstPageCheck, b, 0))
                         .add(BreakLevel(SecondLevelGroup, "&Second Break Level", 104, SecondLevelField, d.level2,
                                         SecondHeadCheck, SecondFootCheck, SecondTotalCheck, SecondPageCheck, b, 1))))
-      .add(rt::button(BackButton, "< Back", {78, 176, 44, 14}).tip("Previous Page").msg("Go Back to the Previous Page"))
-      .add(rt::button(NextButton, "Next >", {124, 176, 44, 14}).tip("Next Page").msg("Go Forward to the Next Page"))
-      .add(rt::button(OkButton, "OK", {178, 176, 34, 14}).isDefault())
-      .add(rt::button(CancelButton, "Cancel", {214, 176, 34, 14}))
-      .add(rt::button(SaveButton, "&Save", {250, 176, 34, 14}))
-      .add(rt::button(SaveAsButton, "Save As...", {286, 176, 34, 14}));
+      .add(rt::button(BackButton, "< Back", {84, 176, 44, 14}).tip("Previous Page").msg("Go Back to the Previous Page"))
+      .add(rt::button(NextButton, "Next >", {130, 176, 44, 14}).tip("Next Page").msg("Go Forward to the Next Page"))
+      .add(rt::button(OkButton, "OK", {184, 176, 44, 14}).isDefault())
+      .add(rt::button(CancelButton, "Cancel", {230, 176, 44, 14}))
+      .add(rt::button(SaveButton, "&Save", {276, 176, 44, 14}))
+      .add(rt::button(SaveAsButton, "Save As...", {322, 176, 44, 14}));
 }
 
 class ReportWizardWindow : public rt::WindowController {
@@ -439,7 +440,7 @@ class ReportWizardWindow : public rt::WindowController {
       b.GSUPPRESS = 0;
       w.Display(SuppressCheck);
       rt::Message("Disabling \"Suppress Report Detail Rows\"||To suppress report detail, a footer total or footer "
-                    "identifier must be enabled.",
+                  "identifier must be enabled.",
                   "Suppress Details Deactivated", rt::MessageIcon::Information);
     }
   }
@@ -540,19 +541,21 @@ class ReportWizardWindow : public rt::WindowController {
 extern "C" std::int32_t REPORTWIZARD(TQRPTFIELD& all, RWOptional apply, RWOptional reportId, const char* viewClass,
                                      TQFIELD* sortFields, rt::TextRef* sortOrder, TQPREDEFINED& predefined,
                                      TQRPTFIELD& columns, BRKGRP& breaks) {
-  rt::CString<256> ownOrder;
-  ReportWizardWindow::Arguments a{all,
-                                  apply.given != 0 && apply.value != 0,
-                                  reportId.given != 0 ? reportId.value : 0,
-                                  viewClass ? std::string(viewClass) : std::string(),
-                                  sortFields,
-                                  sortOrder ? *sortOrder : rt::TextRef(ownOrder),
-                                  predefined,
-                                  columns,
-                                  breaks};
-  ReportResponse = 0;
-  ReportWizardWindow window(std::move(a));
-  window.Run();
-  ReportResponse = window.Result() != 0 ? rt::RequestCompleted : rt::RequestCancelled;
-  return window.Result();
+  return AtBoundary<std::int32_t>(0, [&]() -> std::int32_t {
+    rt::CString<256> ownOrder;
+    ReportWizardWindow::Arguments a{all,
+                                    apply.given != 0 && apply.value != 0,
+                                    reportId.given != 0 ? reportId.value : 0,
+                                    viewClass ? std::string(viewClass) : std::string(),
+                                    sortFields,
+                                    sortOrder ? *sortOrder : rt::TextRef(ownOrder),
+                                    predefined,
+                                    columns,
+                                    breaks};
+    ReportResponse = 0;
+    ReportWizardWindow window(std::move(a));
+    window.Run();
+    ReportResponse = window.Result() != 0 ? rt::RequestCompleted : rt::RequestCancelled;
+    return window.Result();
+  });
 }

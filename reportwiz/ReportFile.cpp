@@ -1,3 +1,4 @@
+#include "reportwiz/Boundary.h"
 #include "reportwiz/ReportFile.h"
 
 #include <cstddef>
@@ -86,9 +87,11 @@ void CloseReportFile() {
 }
 
 extern "C" void REPWIZINIT(const char* name) {
-  std::lock_guard lock(nameMutex);
-  fileName = "RWReport";
-  if (name && !rt::IsBlank(name)) fileName = std::string_view(name);
+  AtBoundary([&] {
+    std::lock_guard lock(nameMutex);
+    fileName = "RWReport";
+    if (name && !rt::IsBlank(name)) fileName = std::string_view(name);
+  });
 }
 
 std::string ReportFileName() {

@@ -8,6 +8,7 @@
 #include "platform/kits/report/ReportObject.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "reportwiz/Boundary.h"
 #include "reportwiz/Dorvik.h"
 #include "reportwiz/ReportControls.h"
 
@@ -159,143 +160,149 @@ void Place(ReportObject& r, rt::Control c, int x, bool hidden) {
 }  // namespace
 
 extern "C" void URINIT(BRKGRP& b) {
-  ReportObject* r = rt::report::Target();
-  if (!r) return;
-  rt::Control detailParent = 0;
-  if (Any(b)) {
-    r->Create(Kind::Break, 0, FirstBreak);
-    r->Set(FirstBreak, Prop::Hide, 0);
-    detailParent = FirstBreak;
-    if (b.GHEAD[0]) r->Create(Kind::Header, FirstBreak, FirstHeader);
-    if (b.GFOOT[0] || b.GTOTAL[0] || b.GPAGE[0]) {
-      r->Create(Kind::Footer, FirstBreak, FirstFooter);
-      r->Set(FirstFooter, Prop::PageAfter, b.GPAGE[0] ? 1 : 0);
-    }
-    if (AnyLevelTwo(b)) {
-      r->Create(Kind::Break, FirstBreak, SecondBreak);
-      detailParent = SecondBreak;
-      if (b.GHEAD[1]) r->Create(Kind::Header, SecondBreak, SecondHeader);
-      if (b.GFOOT[1] || b.GTOTAL[1] || b.GPAGE[1]) {
-        r->Create(Kind::Footer, SecondBreak, SecondFooter);
-        r->Set(SecondFooter, Prop::PageAfter, b.GPAGE[1] ? 1 : 0);
+  AtBoundary([&] {
+    ReportObject* r = rt::report::Target();
+    if (!r) return;
+    rt::Control detailParent = 0;
+    if (Any(b)) {
+      r->Create(Kind::Break, 0, FirstBreak);
+      r->Set(FirstBreak, Prop::Hide, 0);
+      detailParent = FirstBreak;
+      if (b.GHEAD[0]) r->Create(Kind::Header, FirstBreak, FirstHeader);
+      if (b.GFOOT[0] || b.GTOTAL[0] || b.GPAGE[0]) {
+        r->Create(Kind::Footer, FirstBreak, FirstFooter);
+        r->Set(FirstFooter, Prop::PageAfter, b.GPAGE[0] ? 1 : 0);
+      }
+      if (AnyLevelTwo(b)) {
+        r->Create(Kind::Break, FirstBreak, SecondBreak);
+        detailParent = SecondBreak;
+        if (b.GHEAD[1]) r->Create(Kind::Header, SecondBreak, SecondHeader);
+        if (b.GFOOT[1] || b.GTOTAL[1] || b.GPAGE[1]) {
+          r->Create(Kind::Footer, SecondBreak, SecondFooter);
+          r->Set(SecondFooter, Prop::PageAfter, b.GPAGE[1] ? 1 : 0);
+        }
       }
     }
-  }
-  r->Create(Kind::Detail, detailParent, DetailBand);
+    r->Create(Kind::Detail, detailParent, DetailBand);
+  });
 }
 
 extern "C" void URINITCONTROL(TQRPTFIELD& columns, const rt::Use& fieldVar, const char* fieldName,
                               std::int32_t& totalsBand, std::int32_t headingBand, BRKGRP& b, std::int32_t& count) {
-  ReportObject* r = rt::report::Target();
-  if (!r || !fieldName) return;
-  int row = 0;
-  for (int i = 1; i <= columns.Records() && row == 0; ++i)
-    if (columns.Get(i) && columns->NAME.View() == std::string_view(fieldName)) row = i;
-  if (row == 0) return;
-  const bool suppress = b.GSUPPRESS != 0;
-  const int total = columns->TOTAL;
-  if (suppress && (total == -1 || total == 0)) {
-    columns->FLDEQUATE = 0;
-    columns.Put();
-    return;
-  }
-  const rt::Control model = columns->FLDEQUATE;
-  const rt::Control n = suppress ? model : count + DetailBase;
-  const Model m(*r, model);
-  const std::string desc(rt::Clip(columns->DESC.View()));
-  if (total == 1 || total == 2) {
-    r->Bind(total == 1 ? FirstBreak : SecondBreak, fieldVar);
-    Identifiers(*r, total, fieldVar, m, desc, headingBand, b);
-  }
-  if (model == 0) return;
-  if (!suppress && r->Create(m.kind, DetailBand, n) != 0) {
-    r->Bind(n, fieldVar);
-    r->Set(n, Prop::Ypos, 5);
-    r->Set(n, Prop::Text, m.text);
-    r->Set(n, Prop::Picture, m.picture);
-    Look(*r, n, m, true);
-    r->Set(n, Prop::Hide, 0);
-  }
-  const bool totalled = total == -2 || total == -3;
-  if (!suppress || totalled) Heading(*r, n + HeadingOffset, headingBand, desc, m, true);
-  if (totalled) {
-    if (b.GTOTAL[0])
-      Total(*r, n + FirstTotalOffset, FirstFooter, fieldVar, m, total, FirstBreak,
-            !suppress || b.GTOTAL[1] || b.GFOOT[1]);
-    if (b.GTOTAL[1]) Total(*r, n + SecondTotalOffset, SecondFooter, fieldVar, m, total, SecondBreak, !suppress);
-    if (totalsBand == 0 && r->Create(Kind::Detail, 0, GrandTotalBand) != 0) totalsBand = GrandTotalBand;
-    Total(*r, n + GrandTotalOffset, GrandTotalBand, fieldVar, m, total, 0, true);
-  }
-  if (!suppress) {
-    columns->FLDEQUATE = n;
-    columns.Put();
-  }
-  ++count;
+  AtBoundary([&] {
+    ReportObject* r = rt::report::Target();
+    if (!r || !fieldName) return;
+    int row = 0;
+    for (int i = 1; i <= columns.Records() && row == 0; ++i)
+      if (columns.Get(i) && columns->NAME.View() == std::string_view(fieldName)) row = i;
+    if (row == 0) return;
+    const bool suppress = b.GSUPPRESS != 0;
+    const int total = columns->TOTAL;
+    if (suppress && (total == -1 || total == 0)) {
+      columns->FLDEQUATE = 0;
+      columns.Put();
+      return;
+    }
+    const rt::Control model = columns->FLDEQUATE;
+    const rt::Control n = suppress ? model : count + DetailBase;
+    const Model m(*r, model);
+    const std::string desc(rt::Clip(columns->DESC.View()));
+    if (total == 1 || total == 2) {
+      r->Bind(total == 1 ? FirstBreak : SecondBreak, fieldVar);
+      Identifiers(*r, total, fieldVar, m, desc, headingBand, b);
+    }
+    if (model == 0) return;
+    if (!suppress && r->Create(m.kind, DetailBand, n) != 0) {
+      r->Bind(n, fieldVar);
+      r->Set(n, Prop::Ypos, 5);
+      r->Set(n, Prop::Text, m.text);
+      r->Set(n, Prop::Picture, m.picture);
+      Look(*r, n, m, true);
+      r->Set(n, Prop::Hide, 0);
+    }
+    const bool totalled = total == -2 || total == -3;
+    if (!suppress || totalled) Heading(*r, n + HeadingOffset, headingBand, desc, m, true);
+    if (totalled) {
+      if (b.GTOTAL[0])
+        Total(*r, n + FirstTotalOffset, FirstFooter, fieldVar, m, total, FirstBreak,
+              !suppress || b.GTOTAL[1] || b.GFOOT[1]);
+      if (b.GTOTAL[1]) Total(*r, n + SecondTotalOffset, SecondFooter, fieldVar, m, total, SecondBreak, !suppress);
+      if (totalsBand == 0 && r->Create(Kind::Detail, 0, GrandTotalBand) != 0) totalsBand = GrandTotalBand;
+      Total(*r, n + GrandTotalOffset, GrandTotalBand, fieldVar, m, total, 0, true);
+    }
+    if (!suppress) {
+      columns->FLDEQUATE = n;
+      columns.Put();
+    }
+    ++count;
+  });
 }
 
 extern "C" void URPOST(TQRPTFIELD& columns, std::int32_t headerBand, std::int32_t footerBand, BRKGRP& b) {
-  ReportObject* r = rt::report::Target();
-  if (!r) return;
-  const bool suppress = b.GSUPPRESS != 0;
-  auto width = [r](rt::Control c) { return r->Int(c, Prop::Width); };
-  auto xpos = [r](rt::Control c) { return r->Int(c, Prop::Xpos); };
-  int x = 10;
-  // Room for the group identifiers at the left of the page.
-  if (b.GHEAD[0] || b.GFOOT[0] || b.GHEAD[1] || b.GFOOT[1]) {
+  AtBoundary([&] {
+    ReportObject* r = rt::report::Target();
+    if (!r) return;
+    const bool suppress = b.GSUPPRESS != 0;
+    auto width = [r](rt::Control c) { return r->Int(c, Prop::Width); };
+    auto xpos = [r](rt::Control c) { return r->Int(c, Prop::Xpos); };
+    int x = 10;
+    // Room for the group identifiers at the left of the page.
+    if (b.GHEAD[0] || b.GFOOT[0] || b.GHEAD[1] || b.GFOOT[1]) {
+      for (int i = 1; i <= columns.Records(); ++i) {
+        columns.Get(i);
+        if (columns->TOTAL == 1 && b.GFOOT[0] && suppress) x += width(FirstFootIdHeading) + Gap;
+        if (columns->TOTAL != 2) continue;
+        if (b.GFOOT[1] && suppress) {
+          if (b.GFOOT[0]) {
+            r->Set(SecondFootId, Prop::Xpos, x + Gap + width(FirstFootIdHeading));
+            r->Set(SecondFootIdHeading, Prop::Xpos, x + Gap + width(FirstFootIdHeading));
+          } else {
+            r->Set(SecondFootId, Prop::Xpos, x + Gap + xpos(FirstIdInSecondFoot) + width(FirstIdInSecondFoot));
+            r->Set(SecondFootIdHeading, Prop::Xpos,
+                   x + Gap + xpos(FirstIdInSecondFootHeading) + width(FirstIdInSecondFootHeading));
+          }
+          x = xpos(SecondFootIdHeading) + width(SecondFootIdHeading) + Gap;
+        } else if (b.GFOOT[1] && !b.GFOOT[0]) {
+          r->Set(SecondFootId, Prop::Xpos, xpos(FirstIdInSecondFoot) + x + width(FirstIdInSecondFoot) + Gap);
+        }
+        if (b.GHEAD[1] && !b.GHEAD[0])
+          r->Set(SecondHeadId, Prop::Xpos, xpos(FirstIdInSecondHead) + x + width(FirstIdInSecondHead) + Gap);
+      }
+    }
+    // The columns from left to right: a column that does not fit turns the page; on a page
+    // already turned, it and every later one are left out.
+    bool exceeded = false;
     for (int i = 1; i <= columns.Records(); ++i) {
       columns.Get(i);
-      if (columns->TOTAL == 1 && b.GFOOT[0] && suppress) x += width(FirstFootIdHeading) + Gap;
-      if (columns->TOTAL != 2) continue;
-      if (b.GFOOT[1] && suppress) {
-        if (b.GFOOT[0]) {
-          r->Set(SecondFootId, Prop::Xpos, x + Gap + width(FirstFootIdHeading));
-          r->Set(SecondFootIdHeading, Prop::Xpos, x + Gap + width(FirstFootIdHeading));
-        } else {
-          r->Set(SecondFootId, Prop::Xpos, x + Gap + xpos(FirstIdInSecondFoot) + width(FirstIdInSecondFoot));
-          r->Set(SecondFootIdHeading, Prop::Xpos,
-                 x + Gap + xpos(FirstIdInSecondFootHeading) + width(FirstIdInSecondFootHeading));
+      const rt::Control n = columns->FLDEQUATE;
+      if (n == 0) continue;
+      const int total = columns->TOTAL;
+      const int w = width(n);
+      while (!exceeded && x + w > r->Int(0, Prop::Width)) {
+        if (r->Int(0, Prop::Landscape) == 0) {
+          TurnLandscape(*r, headerBand, footerBand);
+          continue;
         }
-        x = xpos(SecondFootIdHeading) + width(SecondFootIdHeading) + Gap;
-      } else if (b.GFOOT[1] && !b.GFOOT[0]) {
-        r->Set(SecondFootId, Prop::Xpos, xpos(FirstIdInSecondFoot) + x + width(FirstIdInSecondFoot) + Gap);
+        exceeded = true;
+        rt::Message("This report exceeds the maximum width settings for a landscape report. The report will continue "
+                    "to be prepared excluding the columns starting past the edge of the report.||Please reduce the "
+                    "width of this report by eliminating one or more columns.",
+                    "Maximum Page Width Exceeded", rt::MessageIcon::Exclamation, rt::ButtonOk);
       }
-      if (b.GHEAD[1] && !b.GHEAD[0])
-        r->Set(SecondHeadId, Prop::Xpos, xpos(FirstIdInSecondHead) + x + width(FirstIdInSecondHead) + Gap);
-    }
-  }
-  // The columns from left to right: a column that does not fit turns the page; on a page
-  // already turned, it and every later one are left out.
-  bool exceeded = false;
-  for (int i = 1; i <= columns.Records(); ++i) {
-    columns.Get(i);
-    const rt::Control n = columns->FLDEQUATE;
-    if (n == 0) continue;
-    const int total = columns->TOTAL;
-    const int w = width(n);
-    while (!exceeded && x + w > r->Int(0, Prop::Width)) {
-      if (r->Int(0, Prop::Landscape) == 0) {
-        TurnLandscape(*r, headerBand, footerBand);
-        continue;
+      if (!suppress) Place(*r, n, x, exceeded);
+      Place(*r, n + HeadingOffset, x, exceeded);
+      if (total == -2 || total == -3) {
+        for (int offset : {FirstTotalOffset, SecondTotalOffset, GrandTotalOffset}) {
+          Place(*r, n + offset, x, exceeded);
+          Place(*r, (n + offset) * RuleFactor, x, exceeded);
+        }
       }
-      exceeded = true;
-      rt::Message("This report exceeds the maximum width settings for a landscape report. The report will continue "
-                  "to be prepared excluding the columns starting past the edge of the report.||Please reduce the "
-                  "width of this report by eliminating one or more columns.",
-                  "Maximum Page Width Exceeded", rt::MessageIcon::Exclamation, rt::ButtonOk);
+      if (!((total == 1 || total == 2) && suppress)) x += w + Gap;
     }
-    if (!suppress) Place(*r, n, x, exceeded);
-    Place(*r, n + HeadingOffset, x, exceeded);
-    if (total == -2 || total == -3) {
-      for (int offset : {FirstTotalOffset, SecondTotalOffset, GrandTotalOffset}) {
-        Place(*r, n + offset, x, exceeded);
-        Place(*r, (n + offset) * RuleFactor, x, exceeded);
-      }
-    }
-    if (!((total == 1 || total == 2) && suppress)) x += w + Gap;
-  }
-  // The group bands as wide as the detail band.
-  for (rt::Control band : {FirstHeader, FirstFooter, SecondHeader, SecondFooter})
-    if (r->Exists(band)) r->Set(band, Prop::Width, width(DetailBand));
-  if (r->Exists(FirstFooter) && !(suppress && !b.GTOTAL[1] && !b.GFOOT[1])) r->Set(FirstFooter, Prop::Height, 350);
-  if (r->Exists(SecondFooter) && !suppress) r->Set(SecondFooter, Prop::Height, 350);
+    // The group bands as wide as the detail band.
+    for (rt::Control band : {FirstHeader, FirstFooter, SecondHeader, SecondFooter})
+      if (r->Exists(band)) r->Set(band, Prop::Width, width(DetailBand));
+    if (r->Exists(FirstFooter) && !(suppress && !b.GTOTAL[1] && !b.GFOOT[1])) r->Set(FirstFooter, Prop::Height, 350);
+    if (r->Exists(SecondFooter) && !suppress) r->Set(SecondFooter, Prop::Height, 350);
+  });
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/ListSource.h"
+#include "reportwiz/Boundary.h"
 #include "reportwiz/ReportControls.h"
 #include "reportwiz/Columns.h"
 #include "reportwiz/Dorvik.h"
@@ -94,7 +95,7 @@ class ReportBrowse : public rt::WindowController {
     if (view_->SetFilter("UPPER(RW:ViewClass) = UPPER(Filter:Class)") != 0) TableWarningNoText(36);
     rt::Window& w = W();
     w.SetSource(ReportList, &rowSource_);
-    for (int key : {rt::MouseLeft2, rt::InsertKey, rt::DeleteKey, rt::CtrlKey | rt::EnterKey}) w.Alert(ReportList, key);
+    for (int key : {rt::MouseLeft2, rt::EnterKey, rt::InsertKey, rt::DeleteKey, rt::CtrlKey | rt::EnterKey}) w.Alert(ReportList, key);
     for (char c = 'A'; c <= 'Z'; ++c) {
       w.Alert(ReportList, rt::KeyOf(c));
       w.Alert(ReportList, rt::ShiftKey | rt::KeyOf(c));
@@ -269,7 +270,8 @@ class ReportBrowse : public rt::WindowController {
   void Key() {
     const int key = rt::KeyCode();
     switch (key) {
-      case rt::MouseLeft2: Press(SelectButton); return;
+      case rt::MouseLeft2:
+      case rt::EnterKey: Press(SelectButton); return;
       case rt::InsertKey: Press(NewButton); return;
       case rt::DeleteKey: Press(DeleteButton); return;
       case rt::CtrlKey | rt::EnterKey: Press(RenameButton); return;
@@ -395,8 +397,10 @@ class ReportBrowse : public rt::WindowController {
 
 extern "C" std::int32_t URBROWSE(TQRPTFIELD& all, const char* viewClass, TQFIELD& sortFields, rt::TextRef* sortOrder,
                                  TQRPTFIELD& columns, BRKGRP& breaks, rt::TextRef* reportName) {
-  ReportBrowse window(all, viewClass ? std::string(viewClass) : std::string(), sortFields, sortOrder, columns, breaks,
-                      reportName);
-  window.Run();
-  return window.Result();
+  return AtBoundary<std::int32_t>(0, [&]() -> std::int32_t {
+    ReportBrowse window(all, viewClass ? std::string(viewClass) : std::string(), sortFields, sortOrder, columns, breaks,
+                        reportName);
+    window.Run();
+    return window.Result();
+  });
 }
