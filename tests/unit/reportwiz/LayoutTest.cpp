@@ -288,12 +288,28 @@ TEST_F(LayoutTest, OnALandscapePageTheColumnsPastTheEdgeAreLeftOutAndTheUserIsTo
   Lay({});
   // 10 + 8125 = 8135; Category to 9635 fits the landscape width; Amount to 10760 does not.
   ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text,
+            "This report exceeds the maximum width settings for a landscape report. The report will continue to be "
+            "prepared excluding the columns starting past the edge of the report.\n\nPlease reduce the width of "
+            "this report by eliminating one or more columns.");
   EXPECT_EQ(ui_.Messages()[0].caption, "Maximum Page Width Exceeded");
   EXPECT_TRUE(r_.Get(0, Prop::Landscape).IsTrue());
   EXPECT_FALSE(r_.Get(1001, Prop::Hide).IsTrue());
   for (rt::Control c : {1002, 1002 + HeadingOffset, 1002 + GrandTotalOffset, (1002 + GrandTotalOffset) * RuleFactor,
                         1003, 1003 + HeadingOffset})
     EXPECT_TRUE(r_.Get(c, Prop::Hide).IsTrue()) << c;
+}
+
+TEST_F(LayoutTest, AColumnWiderThanALandscapePageIsLeftOutAtOnce) {
+  // Turning the page is not enough for it: it is left out, not placed past the edge.
+  r_.Set(11, Prop::Width, 10500);
+  Column("Description", 11, "ACC:Description", 0);
+  Column("Amount", 13, "ACC:Amount", -1);
+  Lay({});
+  EXPECT_TRUE(r_.Get(0, Prop::Landscape).IsTrue());
+  EXPECT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_TRUE(r_.Get(1000, Prop::Hide).IsTrue());
+  EXPECT_TRUE(r_.Get(1001, Prop::Hide).IsTrue());
 }
 
 TEST_F(LayoutTest, AdjustPlacesAControlWithinTheReportWidth) {

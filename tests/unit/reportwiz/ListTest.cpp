@@ -116,6 +116,22 @@ TEST_F(ListTest, ALongListIsReadAPageAtATime) {
   EXPECT_EQ(Rows(list, ReportList).front(), "R01");
 }
 
+TEST_F(ListTest, ALongClassNameFindsItsDefinitions) {
+  // The class is compared whole: a name longer than 30 characters still lists its definitions.
+  const std::string longClass = "Accounts of the household, by member and year";
+  Add({longClass, "Household"});
+  Add({longClass.substr(0, 30), "Cut short"});
+  int t = StartBrowse(longClass);
+  auto list = ui_.ActiveWindow(t);
+  EXPECT_EQ(Rows(list, ReportList), (std::vector<std::string>{"Household"}));
+  ASSERT_TRUE(list.Press(NewButton));
+  auto form = ui_.ActiveWindow(t);
+  ASSERT_TRUE(form.Type(nameform::DescriptionEntry, "Another"));
+  ASSERT_TRUE(form.Press(nameform::OkButton));
+  ASSERT_TRUE(ui_.ActiveWindow(t).Press(reportwizard::CancelButton));
+  EXPECT_EQ(Rows(list, ReportList), (std::vector<std::string>{"Another", "Household"}));
+}
+
 TEST_F(ListTest, CloseAndTheCloseBoxReturnNothing) {
   Add({"Accounts", "Alpha", "~Amount~"});
   int t = StartBrowse();

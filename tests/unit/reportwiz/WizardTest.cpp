@@ -252,7 +252,10 @@ TEST_F(WizardTest, CancelPutsTheOrderBackAndKeepsTheColumns) {
   auto w = ui_.ActiveWindow(t);
   AddColumn(w, "Category");
   ASSERT_TRUE(w.Press(NextButton));
+  EXPECT_TRUE(w.Enabled(NextButton));
+  // The default order has no sort items of the report's own: no group breaks either.
   ASSERT_TRUE(w.Choose(SortOption, 1));
+  EXPECT_FALSE(w.Enabled(NextButton));
   ASSERT_TRUE(w.Close());
   EXPECT_TRUE(ui_.WaitThreadEnded(t));
   EXPECT_EQ(wizardResult_, 0);
