@@ -370,8 +370,10 @@ class ReportWizardWindow : public rt::WindowController {
     if (data_.option == "U") {
       for (rt::Control c : {PredefinedPrompt, PredefinedList, DefineSortButton, SortText}) w.Hide(c);
     } else if (data_.option == "S") {
+      // The predefined list names the order: no text of it (nor the custom order's hint).
       w.Hide(DefineSortButton);
-      for (rt::Control c : {PredefinedPrompt, PredefinedList, SortText}) w.Unhide(c);
+      w.Hide(SortText);
+      for (rt::Control c : {PredefinedPrompt, PredefinedList}) w.Unhide(c);
       if (w.Choice(PredefinedList) < 1 && a_.predefined.Records() > 0) w.SetChoice(PredefinedList, 1);
       TakePredefined();
     } else {

@@ -21,7 +21,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/store/Table.h"
 #include "reportwiz/ReportControls.h"
-#include "tests/gui/reportwiz/ReportCaller.h"
+#include "tools/reportcaller/ReportCaller.h"
 #include "tests/gui/ui/NativeDriver.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/reportwiz/ReportFixture.h"

@@ -117,7 +117,7 @@ TEST_F(WizardTest, TheSortOptionFollowsTheOrderGiven) {
     const std::string o = c.option;
     EXPECT_EQ(w.Visible(PredefinedList), o == "S");
     EXPECT_EQ(w.Visible(DefineSortButton), o == "D");
-    EXPECT_EQ(w.Visible(SortText), o != "U");
+    EXPECT_EQ(w.Visible(SortText), o == "D");
     if (c.predefinedRow) {
       EXPECT_EQ(w.Choice(PredefinedList), c.predefinedRow);
     }

@@ -49,7 +49,7 @@ class ReportCaller {
   explicit ReportCaller(const std::string& folder);
   ~ReportCaller();
 
-  // Adds the fixture's rows to the ledger.
+  // Fills an empty ledger with the fixture's rows.
   void AddLedgerRows();
 
   // The library's windows over the ledger's fields (URBROWSE, REPORTWIZARD).

@@ -1,4 +1,4 @@
-#include "tests/gui/reportwiz/ReportCaller.h"
+#include "tools/reportcaller/ReportCaller.h"
 
 #include <algorithm>
 
@@ -89,6 +89,10 @@ void ReportCaller::AddLedgerRows() {
   if (ledger_.Open(rt::ReadWriteDenyNone) == rt::FileNotFound) {
     ledger_.Create();
     ledger_.Open(rt::ReadWriteDenyNone);
+  }
+  if (ledger_.Records() > 0) {
+    ledger_.Close();
+    return;
   }
   for (const Row& r : rows) {
     LedgerLayout().Clear(&record_);
