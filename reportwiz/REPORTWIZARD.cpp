@@ -460,7 +460,9 @@ class ReportWizardWindow : public rt::WindowController {
     std::string format;
     for (int i = 1; i <= a_.columns.Records(); ++i) {
       a_.columns.Get(i);
-      format += "~" + std::string(rt::Clip(a_.columns->DESC.View())) + "~";
+      format += '~';
+      format += rt::Clip(a_.columns->DESC.View());
+      format += '~';
       if (a_.columns->TOTAL == -2) format += "|+|";
       if (a_.columns->TOTAL == -3) format += "|@|";
     }
