@@ -142,6 +142,13 @@ void ImageGrid::SizeWindowToImage() {
   w.Post(rt::EventSized);
 }
 
+void ImageGrid::FramePicture() {
+  if (image_ == 0 || !W().Exists(image_)) return;
+  const rt::Rect image = W().GetRect(image_);
+  W().Set(panel_, rt::Prop::Width, image.width + 2);
+  W().Set(panel_, rt::Prop::Height, image.height + 2);
+}
+
 void ImageGrid::FitImageToPanel() {
   rt::Window& w = W();
   w.Set(0, rt::Prop::VScroll, 0);
@@ -227,5 +234,7 @@ GridCell* ImageGrid::CellOf(rt::Control c) {
 
 void ImageGridResizer::Resize() {
   rt::WindowResizer::Resize();
-  if (window_ && !grid_.ActualSize()) window_->Post(ImageRelayoutEvent);
+  if (!window_) return;
+  if (grid_.ActualSize()) grid_.FramePicture();
+  else window_->Post(ImageRelayoutEvent);
 }

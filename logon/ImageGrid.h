@@ -114,6 +114,8 @@ class ImageGrid {
   void SizeWindowToImage();
   // The picture takes the panel's size, as the style says; the window's scroll bars go off.
   void FitImageToPanel();
+  // The panel frames the picture at its own size, whatever the window's size ("Actual Size").
+  void FramePicture();
   // The cells of the theme's grid, made afresh (hidden until placed); the theme's columns and
   // rows in the record buffer are raised as GridCellCounts says.
   void CreateGridCells();
@@ -155,12 +157,13 @@ class ImageGrid {
 };
 
 // The resizer of a picture window: after moving the window's own controls (the picture and the
-// cells are not among them) it posts ImageRelayoutEvent, unless the picture keeps its own size.
+// cells are not among them) it posts ImageRelayoutEvent, unless the picture keeps its own size:
+// then the panel keeps framing the picture, also in a window wider than the picture.
 class ImageGridResizer : public rt::WindowResizer {
  public:
-  explicit ImageGridResizer(const ImageGrid& grid) : grid_(grid) {}
+  explicit ImageGridResizer(ImageGrid& grid) : grid_(grid) {}
   void Resize() override;
 
  private:
-  const ImageGrid& grid_;
+  ImageGrid& grid_;
 };

@@ -248,6 +248,8 @@ TEST_F(ImageLogonTest, ActualSizeKeepsTheDesignWidthForANarrowPicture) {
   const auto images = Made(w, rt::ControlKind::Image);
   EXPECT_EQ(RectOf(w, images[0]).width, 40);
   EXPECT_EQ(RectOf(w, images[0]).height, 200);
+  EXPECT_EQ(RectOf(w, PicturePanel).width, 42) << "the panel frames the picture, not the window";
+  EXPECT_EQ(RectOf(w, PicturePanel).height, 202);
   // The controls below the panel follow the picture's height.
   EXPECT_GT(RectOf(w, OkButton).y, RectOf(w, images[0]).y + 200);
   ASSERT_TRUE(w.Press(CancelButton));
