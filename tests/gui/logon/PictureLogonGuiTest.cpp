@@ -58,6 +58,13 @@ void ClickScreen(POINT at) {
   SendInput(2, in, sizeof(INPUT));
 }
 
+COLORREF ScreenPixel(POINT at) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, at.x, at.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
 class PictureGui : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -295,10 +302,18 @@ TEST_F(PictureGui, ClickPositionsAreCodedToThePixelClicked) {
     const RECT picture = ScreenRect(w, images[0]);
     EXPECT_EQ(picture.right - picture.left, p.width);
     EXPECT_EQ(picture.bottom - picture.top, p.height);
+    // The middle click's ring: its line in the hint colour, the picture inside it unchanged.
+    const int T = ClickTolerance(rt::Rect{0, 0, p.width, p.height});
+    const POINT middle{picture.left + p.width / 2, picture.top + p.height / 3};
+    const COLORREF inside = ScreenPixel(middle);
     ClickPicture(w, 0, 0, "Password:  * (1)");
     ClickPicture(w, p.width / 2, p.height / 3, "Password:  ** (2)");
     ClickPicture(w, p.width - 1, p.height - 1, "Password:  *** (3)");
     EXPECT_EQ(Made(w, rt::ControlKind::Ellipse).size(), 3u) << "a ring for every click";
+    EXPECT_TRUE(NativeDriver::WaitFor([&] { return ScreenPixel(POINT{middle.x - T, middle.y}) == RGB(255, 255, 0); }))
+        << std::hex << ScreenPixel(POINT{middle.x - T, middle.y});
+    EXPECT_EQ(ScreenPixel(POINT{middle.x + T - 1, middle.y}), RGB(255, 255, 0));
+    EXPECT_EQ(ScreenPixel(middle), inside);
     Shot(w, std::string("location-") + p.file);
     ClickScreen(Centre(ScreenRect(w, OkButton)));
     ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
