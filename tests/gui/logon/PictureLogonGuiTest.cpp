@@ -58,6 +58,32 @@ void ClickScreen(POINT at) {
   SendInput(2, in, sizeof(INPUT));
 }
 
+// "large.bmp": 1700 by 1400 pixels, larger than the 1280 by 1024 screen.
+void WriteLargePicture() {
+  const int W = 1700, H = 1400, stride = W * 3;
+  std::vector<unsigned char> b(54 + static_cast<std::size_t>(stride) * H, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, W);
+  put32(22, H);
+  b[26] = 1;
+  b[28] = 24;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      unsigned char* px = &b[54 + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3];
+      px[0] = static_cast<unsigned char>(x * 255 / W);
+      px[1] = static_cast<unsigned char>(y * 255 / H);
+      px[2] = static_cast<unsigned char>(((x / 100 + y / 100) % 2) * 200);
+    }
+  std::ofstream("large.bmp", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
 COLORREF ScreenPixel(POINT at) {
   HDC screen = GetDC(nullptr);
   const COLORREF c = GetPixel(screen, at.x, at.y);
@@ -353,31 +379,7 @@ TEST_F(PictureGui, ClickPositionsLogOnNearTheStoredPlacesAndRefuseOthers) {
 }
 
 TEST_F(PictureGui, APictureLargerThanTheScreenScrolls) {
-  // 1700 by 1400 pixels: larger than the 1280 by 1024 screen.
-  {
-    const int W = 1700, H = 1400, stride = W * 3;
-    std::vector<unsigned char> b(54 + static_cast<std::size_t>(stride) * H, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-      for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, W);
-    put32(22, H);
-    b[26] = 1;
-    b[28] = 24;
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) {
-        unsigned char* px = &b[54 + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3];
-        px[0] = static_cast<unsigned char>(x * 255 / W);
-        px[1] = static_cast<unsigned char>(y * 255 / H);
-        px[2] = static_cast<unsigned char>(((x / 100 + y / 100) % 2) * 200);
-      }
-    std::ofstream("large.bmp", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-  }
+  WriteLargePicture();
   UseTheme("large.bmp", "Grid", "Actual Size", "BFJ");
   NativeProbe w = StartEntry("Enter new password", "");
   const HWND h = w.Handle();
@@ -408,6 +410,26 @@ TEST_F(PictureGui, APictureLargerThanTheScreenScrolls) {
   ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
   thread_ = 0;
   EXPECT_EQ(entry_, "J");
+}
+
+TEST_F(PictureGui, ClicksOnAScrolledPictureAreCodedWhereTheyLieOnIt) {
+  WriteLargePicture();
+  UseTheme("large.bmp", "Location", "Actual Size", "zz");
+  NativeProbe w = StartEntry("Enter new password", "");
+  const HWND h = w.Handle();
+  SendMessageW(h, WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(h, WM_HSCROLL, SB_BOTTOM, 0);
+  const auto images = Made(w, rt::ControlKind::Image);
+  ASSERT_EQ(images.size(), 1u);
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return ScreenRect(w, images[0]).left < 0; })) << "scrolled to the right";
+  ui_.Settle();
+  // A place near the picture's bottom-right corner, on the screen only once scrolled.
+  ClickPicture(w, 1650, 1350, "Password:  * (1)");
+  Shot(w, "location-large-scrolled", true);
+  ClickScreen(Centre(ScreenRect(w, OkButton)));
+  ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
+  thread_ = 0;
+  EXPECT_EQ(entry_, PointToPositionCode({1650, 1350}, rt::Rect{0, 0, 1700, 1400}));
 }
 
 }  // namespace
