@@ -107,6 +107,16 @@ void CenterOver(NativeWindow& nw, SIZE outer, POINT& at) {
   at.y = std::max<LONG>(work.top, std::min<LONG>(at.y, work.bottom - outer.cy));
 }
 
+// True when the model's size differs from the window's present one.
+bool SizeChanges(const NativeWindow& nw) {
+  const Window& w = *nw.model;
+  const SIZE outer = OuterSize(nw, PxX(nw, ModelToDu(nw, w.Get(0, Prop::Width), true)),
+                               PxY(nw, ModelToDu(nw, w.Get(0, Prop::Height), false)));
+  RECT now;
+  GetWindowRect(nw.hwnd, &now);
+  return outer.cx != now.right - now.left || outer.cy != now.bottom - now.top;
+}
+
 // Places the window where the model says (not while iconized or maximized: then its restored
 // place follows at the restore).
 void PlaceWindow(NativeWindow& nw, bool first) {
@@ -538,7 +548,7 @@ void ApplyWindowProp(NativeWindow& nw, Prop p, int index) {
     case Prop::Height:
       // A window that takes its size before it first shows (to fit a picture) is centred at that
       // size, where the backend chose its place.
-      if (!echo) PlaceWindow(nw, nw.autoPlaced && !nw.everShown);
+      if (!echo) PlaceWindow(nw, nw.autoPlaced && !nw.everShown && SizeChanges(nw));
       UpdateScrollBars(nw);
       break;
     case Prop::VScroll:

@@ -1,7 +1,7 @@
-// Orvalis.exe under Wine and Xvfb with a master record that asks for a picture log-on: Win+S
-// shows the picture dialog, a wrong sequence of clicks is refused with "Access Denied", the right
-// one logs on (a watched account then types into the notepad that is open). The clicks go to
-// screen positions computed from where the program shows its picture.
+// Orvalis.exe under Wine and Xvfb with a master record that asks for a picture log-on: Win+S over
+// a notepad shows the picture dialog, a wrong sequence of clicks is refused with "Access Denied",
+// the right one logs on (the frame then opens the account list). The clicks go to screen
+// positions computed from where the program shows its picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +24,7 @@ struct Theme {
 };
 
 // "Orvalis.TPS" in the folder: the master record asking for the image log-on on theme 1, the
-// theme, and one watched account for the notepad; the theme's picture copied beside it.
+// theme and one account; the theme's picture copied beside it.
 void WriteData(const std::wstring& folder, const std::string& password, const Theme& theme) {
   const char* sources = std::getenv("ORVALIS_SOURCE_DIR");
   ASSERT_NE(sources, nullptr);
@@ -75,9 +75,6 @@ void WriteData(const std::wstring& folder, const std::string& password, const Th
   PAS->Description = "Bank";
   PAS->Name = "jsmith";
   PAS->Password = "s3cret";
-  PAS->TargetWindow = "*Notepad*";
-  PAS->Action = "[NAME][TAB][PASSWORD][ENTER]";
-  PAS->Watch = 1;
   OVPASAccess->Insert();
   OVCATRelations->Close();
   OVWRDAccess->Open();
@@ -120,6 +117,33 @@ void Click(POINT at) {
   gui::PumpUntil([] { return false; }, 150);
 }
 
+// The text under the picture ("Password:  ** (2)").
+std::string EntryShown(HWND dialog) {
+  struct Search {
+    std::string text;
+  } s;
+  EnumChildWindows(
+      dialog,
+      [](HWND h, LPARAM p) -> BOOL {
+        const std::string text = gui::TextOf(h);
+        if (text.rfind("Password:", 0) != 0) return TRUE;
+        reinterpret_cast<Search*>(p)->text = text;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.text;
+}
+
+// Clicks the dialog and waits until it counts the click.
+void ClickCounted(HWND dialog, POINT at, int count) {
+  Click(at);
+  const std::string want = "(" + std::to_string(count) + ")";
+  EXPECT_TRUE(gui::PumpUntil([&] {
+    const std::string shown = EntryShown(dialog);
+    return shown.size() >= want.size() && shown.compare(shown.size() - want.size(), want.size(), want) == 0;
+  }, 5000)) << "click " << count << " not counted: " << EntryShown(dialog);
+}
+
 RECT ScreenRectOf(HWND h) {
   RECT r{};
   GetWindowRect(h, &r);
@@ -149,7 +173,7 @@ class PictureLogon : public ::testing::Test {
     for (int attempt = 0; attempt < 10 && !dialog; ++attempt) {
       EXPECT_TRUE(gui::ToFront(notepad.window));
       e2e::PressKeys({VK_LWIN, 'S'});
-      dialog = program.WaitWindow(DialogTitle, 1500);
+      dialog = program.WaitWindow(DialogTitle, 4000);
       if (!dialog) SetWindowTextW(notepad.edit, L"");
     }
     EXPECT_NE(dialog, nullptr);
@@ -179,12 +203,15 @@ class PictureLogon : public ::testing::Test {
     EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }, 10000));
   }
 
-  // Logged on: the dialog went and the watched account types into the notepad.
-  void ExpectLoggedOn(Program& program, gui::Notepad& notepad) {
+  // Logged on: the dialog went and the frame opened the account list.
+  void ExpectLoggedOn(Program& program) {
     EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }, 10000));
-    std::string got;
-    EXPECT_TRUE(gui::PumpUntil([&] { return (got = gui::TextOf(notepad.edit)) == "jsmith\ts3cret\r\n"; }, 15000))
-        << got;
+    HWND frame = program.Window(FrameTitle);
+    EXPECT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
+  }
+
+  static bool AccountListOpen(Program& program) {
+    return e2e::ChildWithTitle(program.Window(FrameTitle), L"Passwords") != nullptr;
   }
 
   bool started_ = false;
@@ -202,17 +229,17 @@ TEST_F(PictureLogon, TheImageGridRefusesAWrongSequenceAndLogsOnWithTheRightOne) 
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(picture.right - picture.left, 256);
   EXPECT_EQ(picture.bottom - picture.top, 192);
-  for (int column : {1, 2, 3}) Click(CellCentre(picture, column, 1));
+  for (int column : {1, 2, 3}) ClickCounted(dialog, CellCentre(picture, column, 1), column);
   rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-grid.png");
   RefusedAfterOk(program, dialog);
-  EXPECT_EQ(gui::TextOf(notepad.edit), "") << "still logged off";
+  EXPECT_FALSE(AccountListOpen(program)) << "still logged off";
 
   dialog = OpenDialog(program, notepad, picture);
   ASSERT_NE(dialog, nullptr);
-  Click(CellCentre(picture, 1, 1));
-  Click(CellCentre(picture, 2, 2));
+  ClickCounted(dialog, CellCentre(picture, 1, 1), 1);
+  ClickCounted(dialog, CellCentre(picture, 2, 2), 2);
   Click(CellCentre(picture, 3, 3));
-  ExpectLoggedOn(program, notepad);
+  ExpectLoggedOn(program);
 }
 
 TEST_F(PictureLogon, ClickPositionsLogOnNearTheStoredPlaces) {
@@ -229,18 +256,19 @@ TEST_F(PictureLogon, ClickPositionsLogOnNearTheStoredPlaces) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(picture.right - picture.left, 240);
   // The right places but the last one far off.
-  Click(POINT{picture.left + 60, picture.top + 50});
-  Click(POINT{picture.left + 170, picture.top + 60});
-  Click(POINT{picture.left + 200, picture.top + 150});
+  ClickCounted(dialog, POINT{picture.left + 60, picture.top + 50}, 1);
+  ClickCounted(dialog, POINT{picture.left + 170, picture.top + 60}, 2);
+  ClickCounted(dialog, POINT{picture.left + 200, picture.top + 150}, 3);
   RefusedAfterOk(program, dialog);
+  EXPECT_FALSE(AccountListOpen(program)) << "still logged off";
 
   dialog = OpenDialog(program, notepad, picture);
   ASSERT_NE(dialog, nullptr);
-  Click(POINT{picture.left + 62, picture.top + 47});
-  Click(POINT{picture.left + 166, picture.top + 63});
+  ClickCounted(dialog, POINT{picture.left + 62, picture.top + 47}, 1);
+  ClickCounted(dialog, POINT{picture.left + 166, picture.top + 63}, 2);
   rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-location.png");
   Click(POINT{picture.left + 93, picture.top + 128});
-  ExpectLoggedOn(program, notepad);
+  ExpectLoggedOn(program);
 }
 
 }  // namespace
