@@ -103,6 +103,7 @@ void ApplyText(NativeWindow& nw, NativeControl& nc) {
     case ControlKind::Progress:
     case ControlKind::Region:
     case ControlKind::Box:
+    case ControlKind::Ellipse:
     case ControlKind::Line:
     case ControlKind::Panel: return;
     default: break;
@@ -480,6 +481,7 @@ void CreateNativeControl(NativeWindow& nw, Control c) {
       if (nc.hwnd) SetWindowTheme(nc.hwnd, L" ", L" ");
       break;
     case ControlKind::Box:
+    case ControlKind::Ellipse:
     case ControlKind::Line:
     case ControlKind::Panel:
       nc.hwnd = CreateChild(nw, nc, 0, ShapeClass(), L"", child);
@@ -615,7 +617,7 @@ void PlaceControl(NativeWindow& nw, NativeControl& nc) {
     }
     default:
       SetWindowPos(nc.hwnd, nullptr, r.left, r.top, cw, ch, flags);
-      if (nc.kind == ControlKind::Box) ShapeRegion(nw, nc);
+      if (nc.kind == ControlKind::Box || nc.kind == ControlKind::Ellipse) ShapeRegion(nw, nc);
       if (nc.kind == ControlKind::Prompt || nc.kind == ControlKind::String || nc.kind == ControlKind::Region ||
           (nc.kind == ControlKind::Button && nw.model->Get(nc.number, Prop::Flat).IsTrue()))
         InvalidateRect(nc.hwnd, nullptr, TRUE);
