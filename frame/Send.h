@@ -67,3 +67,7 @@ std::string TextMissingMessage(std::string_view pattern, std::string_view text);
 inline constexpr const char* NoTargetMessage =
     "Target window not set, and no window has received focus since Qel Orvalis has started.";
 inline constexpr const char* NoFocusMessage = "Unable to set focus on target window.";
+
+// Shows a "Cannot Send" message on a thread of its own, so that the caller (the frame's watch
+// pass) goes on meanwhile.
+void TellCannotSend(std::string message);

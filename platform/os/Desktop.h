@@ -127,6 +127,9 @@ class Desktop {
   virtual bool IsIconic(WindowHandle window) = 0;
   // True when the window belongs to this process.
   virtual bool IsOwnWindow(WindowHandle window) = 0;
+  // True for a window of the shell, or one it owns: the taskbar, the notification area and its
+  // overflow, the desktop. Keystrokes are never meant for them.
+  virtual bool IsShellWindow(WindowHandle window) = 0;
   virtual void ShowWindow(WindowHandle window, ShowCommand command) = 0;
 
   // --- Foreground and focus

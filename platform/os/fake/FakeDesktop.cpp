@@ -220,6 +220,17 @@ void FakeDesktop::RefuseForeground(bool refuse) {
   refuseForeground_ = refuse;
 }
 
+void FakeDesktop::RefuseForegroundFor(int attempts) {
+  std::lock_guard lock(mutex_);
+  refuseAttempts_ = attempts;
+}
+
+void FakeDesktop::SetTopChild(WindowHandle window, WindowHandle child) {
+  std::lock_guard lock(mutex_);
+  if (child == 0) topChildren_.erase(window);
+  else topChildren_[window] = child;
+}
+
 void FakeDesktop::SetCapsLock(bool on) {
   std::lock_guard lock(mutex_);
   capsLock_ = on;
@@ -433,6 +444,7 @@ WindowHandle FakeDesktop::Parent(WindowHandle window) {
 
 WindowHandle FakeDesktop::TopChild(WindowHandle window) {
   std::lock_guard lock(mutex_);
+  if (auto it = topChildren_.find(window); it != topChildren_.end()) return it->second;
   for (WindowHandle h : order_) {
     if (windows_.at(h).info.parent == window) return h;
   }
@@ -464,6 +476,12 @@ bool FakeDesktop::IsOwnWindow(WindowHandle window) {
   return w && w->info.own;
 }
 
+bool FakeDesktop::IsShellWindow(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  const Window* w = Find(window);
+  return w && w->info.shell;
+}
+
 void FakeDesktop::ShowWindow(WindowHandle window, ShowCommand command) {
   static constexpr const char* names[] = {"Hide", "Show", "Restore", "Minimize"};
   std::lock_guard lock(mutex_);
@@ -489,6 +507,10 @@ bool FakeDesktop::SetForeground(WindowHandle window) {
   std::lock_guard lock(mutex_);
   Record(Cat({"SetForeground ", HandleText(window)}));
   if (refuseForeground_ || !Find(window)) return false;
+  if (refuseAttempts_ > 0) {
+    --refuseAttempts_;
+    return false;
+  }
   foreground_ = window;
   active_ = window;
   focus_ = window;

@@ -20,6 +20,7 @@ class EmptyDesktop final : public Desktop {
   bool IsVisible(WindowHandle) override { return false; }
   bool IsIconic(WindowHandle) override { return false; }
   bool IsOwnWindow(WindowHandle) override { return false; }
+  bool IsShellWindow(WindowHandle) override { return false; }
   void ShowWindow(WindowHandle, ShowCommand) override {}
   WindowHandle Foreground() override { return 0; }
   bool SetForeground(WindowHandle) override { return false; }

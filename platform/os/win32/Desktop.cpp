@@ -30,6 +30,18 @@ int UnitsFor(std::size_t maxBytes) {
   return static_cast<int>(maxBytes < 0x7FFF ? maxBytes + 1 : 0x8000);
 }
 
+// The window classes of the shell's own windows: the taskbar (on every monitor), the
+// notification area's overflow, and the desktop with the windows behind its icons.
+bool IsShellClass(HWND h) {
+  static constexpr const wchar_t* shellClasses[] = {L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd",
+                                                    L"NotifyIconOverflowWindow", L"Progman", L"WorkerW"};
+  wchar_t name[64] = {};
+  if (GetClassNameW(h, name, 64) == 0) return false;
+  for (const wchar_t* shell : shellClasses)
+    if (lstrcmpiW(name, shell) == 0) return true;
+  return false;
+}
+
 BOOL CALLBACK Collect(HWND h, LPARAM list) {
   reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(W(h));
   return TRUE;
@@ -83,6 +95,16 @@ class Win32Desktop final : public Desktop {
   bool IsOwnWindow(WindowHandle window) override {
     DWORD pid = 0;
     return window != 0 && GetWindowThreadProcessId(H(window), &pid) != 0 && pid == GetCurrentProcessId();
+  }
+
+  bool IsShellWindow(WindowHandle window) override {
+    HWND h = H(window);
+    if (!h || !::IsWindow(h)) return false;
+    HWND root = GetAncestor(h, GA_ROOTOWNER);
+    if (!root) root = h;
+    const HWND shell = GetShellWindow();
+    if (h == GetDesktopWindow() || root == GetDesktopWindow() || (shell && (h == shell || root == shell))) return true;
+    return IsShellClass(h) || IsShellClass(root);
   }
 
   void ShowWindow(WindowHandle window, ShowCommand command) override {

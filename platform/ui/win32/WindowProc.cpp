@@ -281,6 +281,10 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (nw) nw->hwnd = nullptr;
     return r;
   }
+  if (msg == MsgWithdraw) {
+    EndThreadDialogs();
+    return 0;
+  }
   if (msg == MsgStatusText && (!nw || !nw->model)) {
     delete reinterpret_cast<std::wstring*>(lp);
     return 0;
