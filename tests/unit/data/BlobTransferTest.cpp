@@ -49,6 +49,25 @@ TEST_F(BlobTransfer, FilesOfEverySizeComeBackByteForByte) {
   }
 }
 
+TEST_F(BlobTransfer, AFileGoesInBlocksOf65535Bytes) {
+  struct Case {
+    std::size_t size;
+    std::vector<std::size_t> blocks;
+  } cases[] = {
+      {65535, {65535}},
+      {65536, {65535, 1}},
+      {1, {1}},
+      {131071, {65535, 65535, 1}},
+  };
+  for (const Case& c : cases) {
+    WriteAll("in.bin", Pattern(c.size));
+    EXPECT_EQ(FileToBlob(OVEF, EF_Binary, "in.bin"), static_cast<std::int32_t>(c.size));
+    EXPECT_EQ(LastTransferBlocks(), c.blocks) << "read, " << c.size << " bytes";
+    EXPECT_EQ(BlobToFile(OVEF, EF_Binary, "out.bin"), 1);
+    EXPECT_EQ(LastTransferBlocks(), c.blocks) << "written, " << c.size << " bytes";
+  }
+}
+
 TEST_F(BlobTransfer, AMissingSourceStoresNothingAndIsNotCreated) {
   ASSERT_EQ(OVEF.Handle().WriteBlob(EF_Binary, 0, "old", 3), 0);
   EXPECT_EQ(FileToBlob(OVEF, EF_Binary, "missing.bin"), 0);
