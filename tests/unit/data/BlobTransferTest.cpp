@@ -25,6 +25,7 @@ class BlobTransfer : public DataTest {
   }
   void TearDown() override {
     OVEF.SetName("OVEF");
+    ByteFile.SetName("");
     DataTest::TearDown();
   }
 };

@@ -116,6 +116,7 @@ TEST_F(Registration, EveryIndexedTableIsConvertedFromAnOlderLayoutUnderItsVersio
     SCOPED_TRACE(table->Label());
     StoreOlderLayout(*table);
     rt::Table& handle = table->Handle();
+    handle.SetName(table->Name());
     ASSERT_EQ(rt::ds_FileOpen(handle, rt::ReadWriteDenyNone), 0) << rt::ErrorText();
     EXPECT_EQ(handle.StoredVersion(), table->Version());
     EXPECT_EQ(handle.Records(), 1);
