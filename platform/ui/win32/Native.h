@@ -29,6 +29,7 @@ enum : UINT {
   MsgRebuildSheet = WM_APP + 0x104,  // wParam: a sheet whose tabs changed
   MsgDialogShown = WM_APP + 0x105,   // a dialog of the MDI child's thread runs: only the child waits
   MsgWithdraw = WM_APP + 0x106,      // the thread was withdrawn: end its dialogs (posted to one of its windows)
+  MsgRedrawTree = WM_APP + 0x107,    // a frame came on the screen: draw it again with everything inside it
 };
 
 struct NativeControl {

@@ -170,6 +170,15 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
         case SC_CLOSE: w.InputClose(); return true;
         default: return false;
       }
+    case WM_SHOWWINDOW:
+      // Windows of other threads inside a frame that comes on the screen (the lists in the MDI
+      // client) may have painted while it was hidden, and Wine does not always draw them again:
+      // once the showing is over, the frame draws itself and everything inside it again.
+      if (wp && nw.kind == WindowKind::Frame) PostMessageW(hwnd, MsgRedrawTree, 0, 0);
+      return false;
+    case MsgRedrawTree:
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      return true;
     case WM_SIZE:
       OnSize(nw, wp);
       return nw.kind == WindowKind::Frame;  // the frame lays out its client itself
