@@ -31,10 +31,12 @@ int UnitsFor(std::size_t maxBytes) {
 }
 
 // The window classes of the shell's own windows: the taskbar (on every monitor), the
-// notification area's overflow, and the desktop with the windows behind its icons.
+// notification area's overflow, the desktop with the windows behind its icons, and the
+// notification area that Wine shows in a window of its own when there is no taskbar.
 bool IsShellClass(HWND h) {
-  static constexpr const wchar_t* shellClasses[] = {L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd",
-                                                    L"NotifyIconOverflowWindow", L"Progman", L"WorkerW"};
+  static constexpr const wchar_t* shellClasses[] = {L"Shell_TrayWnd",           L"Shell_SecondaryTrayWnd",
+                                                    L"NotifyIconOverflowWindow", L"Progman",
+                                                    L"WorkerW",                  L"__winex11_standalone_tray"};
   wchar_t name[64] = {};
   if (GetClassNameW(h, name, 64) == 0) return false;
   for (const wchar_t* shell : shellClasses)
