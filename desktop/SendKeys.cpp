@@ -149,10 +149,14 @@ class KeySender {
     return from + rt::Clip(std::string_view(text_).substr(from)).size();
   }
 
+  // Injects the events; with a target, waits until the target has taken them and handled what
+  // they gave, so that the next look at the front sees what they did: keystrokes that a window
+  // had not taken yet would go wherever its focus has moved meanwhile.
   void Inject(const std::vector<InputEvent>& events) {
     if (events.empty()) return;
     typedAny_ = true;
     desktop_.SendInput(events);
+    if (target_ != 0 && !desktop_.AwaitInput(target_, static_cast<unsigned>(events.size()))) stopped_ = true;
   }
 
   bool InFront() {
@@ -291,7 +295,9 @@ bool SendKeysClass::SendParts(std::span<const SendPart> parts, WindowHandle targ
 
   if (target != 0) {
     auto& desktop = rt::os::CurrentDesktop();
-    if (!desktop.IsWindow(target) || !desktop.IsVisible(target) || desktop.IsOwnWindow(target)) return false;
+    if (!desktop.IsWindow(target) || !desktop.IsVisible(target) || !desktop.IsEnabled(target) ||
+        desktop.IsOwnWindow(target))
+      return false;
   }
   KeySender sender(*this, target);
   sender.SetText(parts);

@@ -104,8 +104,8 @@ bool IsSendTarget(WindowHandle window) {
   if (frame != 0 && (window == frame || desktop.Parent(window) == frame || desktop.TopChild(frame) == window)) {
     return false;
   }
-  return desktop.IsWindow(window) && desktop.IsVisible(window) && !desktop.IsOwnWindow(window) &&
-         !desktop.IsShellWindow(window);
+  return desktop.IsWindow(window) && desktop.IsVisible(window) && desktop.IsEnabled(window) &&
+         !desktop.IsOwnWindow(window) && !desktop.IsShellWindow(window);
 }
 
 bool ChildWindowShows(std::string_view text) {

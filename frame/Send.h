@@ -31,8 +31,9 @@ inline constexpr std::size_t ActionTextSize = 1024;
 // blanks ignored.
 bool TitleMatches(std::string_view title, std::string_view pattern);
 
-// True for a window that keystrokes may go to: a visible window of another program that is neither
-// the frame, the desktop, a child of the frame nor the frame's topmost child.
+// True for a window that keystrokes may go to: a visible, enabled window of another program that is
+// neither the frame, the desktop, a child of the frame, the frame's topmost child nor a window of
+// the shell (taskbar, notification area).
 bool IsSendTarget(rt::os::WindowHandle window);
 
 // True when one of the windows in the calling thread's Q_CWIN has a title that matches `text`.

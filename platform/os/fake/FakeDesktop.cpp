@@ -196,6 +196,11 @@ void FakeDesktop::SetCaption(WindowHandle window, std::string caption) {
   if (Window* w = Find(window)) w->info.caption = std::move(caption);
 }
 
+void FakeDesktop::SetEnabled(WindowHandle window, bool enabled) {
+  std::lock_guard lock(mutex_);
+  if (Window* w = Find(window)) w->info.enabled = enabled;
+}
+
 void FakeDesktop::SetText(WindowHandle window, std::string text) {
   std::lock_guard lock(mutex_);
   if (Window* w = Find(window)) w->info.text = std::move(text);
@@ -476,6 +481,12 @@ bool FakeDesktop::IsOwnWindow(WindowHandle window) {
   return w && w->info.own;
 }
 
+bool FakeDesktop::IsEnabled(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  const Window* w = Find(window);
+  return w && w->info.enabled;
+}
+
 bool FakeDesktop::IsShellWindow(WindowHandle window) {
   std::lock_guard lock(mutex_);
   const Window* w = Find(window);
@@ -613,6 +624,13 @@ unsigned FakeDesktop::SendInput(std::span<const InputEvent> events) {
     if (switchAfter_ > 0 && --switchAfter_ == 0) foreground_ = focus_ = active_ = switchTo_;
   }
   return static_cast<unsigned>(events.size());
+}
+
+// The fake's windows take their input at once; a hung one never answers.
+bool FakeDesktop::AwaitInput(WindowHandle window, unsigned) {
+  std::lock_guard lock(mutex_);
+  const Window* w = Find(window);
+  return w && !w->info.hung;
 }
 
 int FakeDesktop::KeyForChar(char16_t ch) {

@@ -35,6 +35,7 @@ class FakeDesktop final : public Desktop {
     bool visible = true;
     bool own = false;                    // a window of this process
     bool shell = false;                  // a window of the shell (taskbar, notification area)
+    bool enabled = true;                 // takes input (false: disabled, as under a modal box)
     std::optional<std::string> text;     // what WM_GETTEXT answers, when not the caption
     bool hung = false;                   // answers no message
   };
@@ -64,6 +65,7 @@ class FakeDesktop final : public Desktop {
   WindowHandle AddWindow(const WindowInfo& info);
   void RemoveWindow(WindowHandle window);   // with its descendants
   void SetCaption(WindowHandle window, std::string caption);
+  void SetEnabled(WindowHandle window, bool enabled);
   void SetText(WindowHandle window, std::string text);   // the WM_GETTEXT answer
   // The user brings a window to the front (0: none is in front).
   void BringToFront(WindowHandle window);
@@ -132,6 +134,7 @@ class FakeDesktop final : public Desktop {
   bool IsIconic(WindowHandle window) override;
   bool IsOwnWindow(WindowHandle window) override;
   bool IsShellWindow(WindowHandle window) override;
+  bool IsEnabled(WindowHandle window) override;
   void ShowWindow(WindowHandle window, ShowCommand command) override;
   WindowHandle Foreground() override;
   bool SetForeground(WindowHandle window) override;
@@ -139,6 +142,7 @@ class FakeDesktop final : public Desktop {
   WindowHandle SetActive(WindowHandle window) override;
   bool BringToTop(WindowHandle window) override;
   unsigned SendInput(std::span<const InputEvent> events) override;
+  bool AwaitInput(WindowHandle window, unsigned events) override;
   int KeyForChar(char16_t ch) override;
   unsigned ScanCode(unsigned virtualKey) override;
   bool CapsLockOn() override;

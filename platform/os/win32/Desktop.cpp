@@ -93,6 +93,7 @@ class Win32Desktop final : public Desktop {
   bool IsWindow(WindowHandle window) override { return window != 0 && ::IsWindow(H(window)); }
   bool IsVisible(WindowHandle window) override { return IsWindowVisible(H(window)); }
   bool IsIconic(WindowHandle window) override { return ::IsIconic(H(window)); }
+  bool IsEnabled(WindowHandle window) override { return IsWindowEnabled(H(window)) != FALSE; }
 
   bool IsOwnWindow(WindowHandle window) override {
     DWORD pid = 0;
@@ -156,6 +157,21 @@ class Win32Desktop final : public Desktop {
     }
     if (inputs.empty()) return 0;
     return ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  }
+
+  // Injected input waits in the target thread's queue, and whatever focus that thread has when it
+  // takes an event decides where the event goes. A message sent to the window is handled the next
+  // time its thread asks for a message, before it takes the next one; so each answered round trip
+  // means one more message of the queue taken and the one before it handled. An event gives at
+  // most one more message (the character that the key makes), and two more round trips cover the
+  // last message taken and handled.
+  bool AwaitInput(WindowHandle window, unsigned events) override {
+    const unsigned rounds = events + (events + 1) / 2 + 2;
+    for (unsigned i = 0; i < rounds; ++i) {
+      DWORD_PTR answer = 0;
+      if (!SendMessageTimeoutW(H(window), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &answer)) return false;
+    }
+    return true;
   }
 
   int KeyForChar(char16_t ch) override {

@@ -97,6 +97,10 @@ TEST_F(SendTest, EachFailureIsShownAndNothingIsTyped) {
        },
        {.pattern = "Orvalis*"},
        "Target window (Orvalis*) does not exist."},
+      {"the only matching window takes no input",
+       [](World& w) { w.AddWindow({.caption = "Bank Login", .enabled = false}); },
+       {.pattern = "Bank*"},
+       "Target window (Bank*) does not exist."},
       {"only the shell's windows match",
        [](World& w) {
          w.AddWindow({.caption = "Wine System Tray", .className = "Shell_TrayWnd", .shell = true});
