@@ -18,7 +18,9 @@ bool OthersRunning(int self) {
 
 }  // namespace
 
-bool CloseEveryWindowOf(int thread) {
+bool CloseEveryWindowOf(int thread) { return rt::PostToEveryWindow(rt::EventCloseWindow, thread); }
+
+bool WithdrawWindowsOf(int thread) {
   if (!rt::Withdraw(thread)) return false;
   return rt::PostToEveryWindow(rt::EventCloseDown, thread);
 }
@@ -26,7 +28,7 @@ bool CloseEveryWindowOf(int thread) {
 bool EndOtherThreads(int timeoutMs) {
   const int self = rt::ThisThread();
   for (int t = 1; t <= rt::MaxThreads; ++t) {
-    if (t != self) CloseEveryWindowOf(t);
+    if (t != self) WithdrawWindowsOf(t);
   }
   // Waited in real time through the backend, which keeps answering the system for the caller's
   // windows (a list window closing on its thread talks to the frame's window).

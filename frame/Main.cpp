@@ -631,7 +631,7 @@ void MainFrame::LogOn() {
 void MainFrame::LogOff() {
   const int self = rt::ThisThread();
   for (int thread = 2; thread <= rt::MaxThreads; ++thread) {
-    if (thread != self) CloseEveryWindowOf(thread);
+    if (thread != self) WithdrawWindowsOf(thread);
   }
   LoggedOn = false;
   W().Disable(-1, ChangeSettingsItem);
