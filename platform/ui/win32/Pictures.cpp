@@ -1,8 +1,10 @@
 // Pictures and icons: files are decoded with the Windows Imaging Component (BMP, GIF, JPEG, PNG),
 // scaled with its high-quality scaler, and kept as 32-bit bitmaps with premultiplied alpha.
+#include <memory>
 #include <vector>
 
 #include "platform/core/Text.h"
+#include "platform/ui/MemoryPictures.h"
 #include "platform/ui/win32/Native.h"
 
 #include <wincodec.h>
@@ -64,8 +66,14 @@ std::wstring FindFile(const std::string& file) {
 HBITMAP LoadPicture(const std::string& file, SIZE& natural, SIZE target, bool& hasAlpha) {
   natural = SIZE{0, 0};
   hasAlpha = false;
-  std::wstring path = FindFile(file);
-  if (path.empty()) return nullptr;
+  // A picture kept in memory is decoded from there; it never touches the disk.
+  std::shared_ptr<const std::string> inMemory;
+  std::wstring path;
+  if (IsMemoryPicture(Clip(file))) {
+    if (!(inMemory = FindMemoryPicture(Clip(file)))) return nullptr;
+  } else if ((path = FindFile(file)).empty()) {
+    return nullptr;
+  }
   // The calling thread may not have COM yet (a thread the runtime did not start).
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   HBITMAP result = nullptr;
@@ -75,10 +83,19 @@ HBITMAP LoadPicture(const std::string& file, SIZE& natural, SIZE target, bool& h
     Com<IWICBitmapFrameDecode> frame;
     Com<IWICFormatConverter> converter;
     Com<IWICBitmapScaler> scaler;
+    Com<IWICStream> stream;
+    auto openDecoder = [&] {
+      if (!inMemory)
+        return SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                            WICDecodeMetadataCacheOnDemand, &decoder));
+      return SUCCEEDED(factory->CreateStream(&stream)) &&
+             SUCCEEDED(stream->InitializeFromMemory(
+                 reinterpret_cast<BYTE*>(const_cast<char*>(inMemory->data())), static_cast<DWORD>(inMemory->size()))) &&
+             SUCCEEDED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnLoad, &decoder));
+    };
     if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                    reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                     WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        openDecoder() &&
         SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
         SUCCEEDED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
                                         0.0, WICBitmapPaletteTypeCustom))) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "data/DataFileKey.h"
 #include "data/ProgramMain.h"
 #include "data/TagQueues.h"
 #include "desktop/SendKeys.h"
@@ -61,14 +62,15 @@ TEST_F(ProgramMainRun, StartsUpRunsTheFrameAndShutsDownInOrder) {
   EXPECT_EQ(steps, (std::vector<std::string>{
                        "BuildFileOwnerKey", "SetHelpFile", "GlobalErrorReporter.Init", "GlobalIniStore.Init",
                        "InitTables", "GlobalSendKeys.Init", "RegisterWithUpgradeKit", "REPWIZINIT",
-                       "SetQueryWizardTexts", "Main",
+                       "SetQueryWizardTexts", "RemoveLeftoverPageImages", "UnlockDataFile", "Main",
                        "GlobalIniStore.Kill", "FreeTagQueues", "KillTables", "GlobalErrorReporter.Kill"}));
   EXPECT_TRUE(seenByFrame.tablesReady);
   EXPECT_TRUE(seenByFrame.reporterNamesTables);
   EXPECT_TRUE(seenByFrame.iniReady);
   EXPECT_TRUE(seenByFrame.keysDelimited);
   EXPECT_EQ(seenByFrame.helpFile, "Orvalis.hlp");
-  EXPECT_EQ(seenByFrame.ownerKey, DefaultDataFileOwnerKey);
+  EXPECT_EQ(seenByFrame.ownerKey.size(), 40u);
+  EXPECT_EQ(seenByFrame.ownerKey, InstallationOwnerKey()) << "the installation's key, the same on every run";
   // What start-up made is gone again.
   EXPECT_EQ(OVPASAccess, nullptr);
   EXPECT_EQ(TagFilePos_Relations, nullptr);
