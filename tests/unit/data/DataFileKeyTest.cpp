@@ -102,8 +102,9 @@ class DataFileKey : public DataTest {
   fs::path MoveTo(const std::string& name) {
     CloseAll();
     const fs::path other = dir_ / name;
+    fs::remove_all(other);
     fs::create_directories(other);
-    fs::copy_file("Orvalis.TPS", other / "Orvalis.TPS", fs::copy_options::overwrite_existing);
+    fs::copy_file("Orvalis.TPS", other / "Orvalis.TPS");
     fs::current_path(other);
     NewRun();
     ForgetMessages();

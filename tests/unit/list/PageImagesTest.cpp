@@ -75,7 +75,7 @@ void TwoPages(rt::preview::Report& report) {
 
 TEST(PageImages, StayInMemoryAndGoWithTheirReport) {
   ScratchTempFolder temp;
-  ASSERT_EQ(fs::temp_directory_path(), temp.Path());
+  ASSERT_EQ((fs::temp_directory_path() / "").string(), (temp.Path() / "").string());
   const std::size_t before = rt::MemoryPictureCount();
   std::vector<std::string> names;
   {
