@@ -198,6 +198,10 @@ bool PasswordKey(std::string_view password, const unsigned char* salt, std::uint
 }
 
 std::optional<std::string> Wrap(std::string_view key, std::string_view password) {
+  if (key.size() != KeySize) {
+    rt::SetError(rt::BadOwner);
+    return std::nullopt;
+  }
   std::string out(WrapSize, '\0');
   auto* p = reinterpret_cast<unsigned char*>(out.data());
   std::memcpy(p, WrapMagic, 4);
@@ -250,7 +254,7 @@ bool WrapsUnder(std::string_view wrap, std::string_view key, std::string_view pa
 
 int WrapInto(std::string_view key, std::string_view password) {
   auto wrap = Wrap(key, password);
-  if (!wrap) return rt::DriverError;
+  if (!wrap) return rt::ErrorCode();
   // The new wrap first, beside the one before; then the one before goes. Cut short in between,
   // both passwords open the file until the next start keeps the one of the master record.
   int rc = rt::WriteKeySlot(DataFileName(), *wrap);

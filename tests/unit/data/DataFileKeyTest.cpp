@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "data/DataFileKey.h"
+#include "platform/os/SecureRandom.h"
 #include "platform/os/fake/FakeDataProtection.h"
 #include "platform/store/KeySlot.h"
 #include "tests/unit/data/DataFixture.h"
@@ -345,6 +346,24 @@ TEST_F(DataFileKey, WithoutTheKeyNoTableOpensAndNoFileIsMadeWithoutOne) {
   EXPECT_NE(OVEFAccess->Open(), 0);
   OVEF.SetName("OVEF");
   EXPECT_FALSE(fs::exists("letter.txt.ENC"));
+}
+
+TEST_F(DataFileKey, WithoutRandomNumbersNoKeyIsMadeAndTheProgramEnds) {
+  fs::create_directories("fresh");
+  fs::current_path("fresh");
+  rt::os::SimulateRandomFailure(true);
+  NewRun();
+  EXPECT_TRUE(rt::IsBlank(Key()));
+  int asked = 0;
+  const bool unlocked = Unlock({}, &asked);
+  rt::os::SimulateRandomFailure(false);
+  EXPECT_FALSE(unlocked);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(LastMessage(),
+            "Data File: This installation's key for its data file could not be made or kept in Orvalis.INI: No random "
+            "numbers from the system.");
+  EXPECT_FALSE(fs::exists("Orvalis.INI"));
+  EXPECT_FALSE(fs::exists("Orvalis.TPS"));
 }
 
 TEST_F(DataFileKey, ANewMasterPasswordTakesThePlaceOfTheOldInTheFile) {
