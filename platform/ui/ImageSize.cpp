@@ -5,9 +5,16 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/os/ProgramFolder.h"
+
 namespace rt {
 
 namespace {
+
+bool IsAbsolute(const std::string& path) {
+  if (path[0] == '/' || path[0] == '\\') return true;
+  return path.size() > 1 && path[1] == ':';  // a drive letter
+}
 
 std::uint32_t Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 std::int32_t Le32(const unsigned char* p) {
@@ -60,6 +67,9 @@ ImageSize ImageSizeOf(const unsigned char* d, std::size_t n) {
 
 ImageSize ReadImageSize(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  // A relative name that the working folder does not hold is looked for beside the program, as
+  // the backends look for the pictures they show.
+  if (!in && !path.empty() && !IsAbsolute(path)) in.open(os::ProgramFolder() + path, std::ios::binary);
   if (!in) return {};
   // The header of every format but JPEG lies in the first bytes; a JPEG's frame header follows its
   // other segments, which are small in practice: read up to 1 MiB.
