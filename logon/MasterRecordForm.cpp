@@ -1,5 +1,6 @@
 #include "logon/MasterRecordForm.h"
 
+#include "data/DataFileKey.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "platform/core/Text.h"
@@ -33,7 +34,9 @@ int MasterRecordForm::SaveRecord() {
   GM_RECORD.Set(*MAS);
   if (newPassword_) {
     newPassword_ = false;
-    // The data file's key is re-wrapped here under the new master password (KeepDataFileKey).
+    // The record is written first: a change cut short here leaves the key wrapped under the
+    // password before, and the next start wraps it under the stored one.
+    KeepDataFileKey(MAS->Password.Raw());
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "frame/Globals.h"
 #include "logon/MasterPassword.h"
 #include "logon/MasterRecordForm.h"
+#include "logon/SelectOVGSD.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Text.h"
 #include "platform/os/Desktop.h"
@@ -356,8 +357,9 @@ class SetupWizard : public MasterRecordForm {
 
   // True when a theme was picked; it is then in this thread's OVGSD buffer.
   bool PickTheme() {
-    // SelectOVGSD (the theme picker, RequestedAction 4, answering through ActionResponse) runs here once it is built.
-    return false;
+    RequestedAction = rt::RequestSelect;
+    SelectOVGSD();
+    return ActionResponse == rt::RequestCompleted;
   }
 
   void ShowThemeDescription() {

@@ -10,6 +10,7 @@
 #include "logon/Wizard_ChangeMasterPassword.h"
 #include "logon/Wizard_Setup.h"
 #include "tests/unit/frame/FrameFixture.h"
+#include "tests/unit/logon/PictureFixture.h"
 
 namespace frametest {
 
@@ -73,8 +74,9 @@ class MasterWizardTest : public FrameTest {
     return out;
   }
 
-  // A theme; its identifier.
+  // A theme over a grey picture; its identifier.
   int AddTheme(std::string_view description, std::string_view basis = "Grid") {
+    picturetest::WriteBmp("theme.bmp", 120, 90);
     EXPECT_EQ(OVGSDAccess->Open(), 0);
     OVGSDAccess->PrimeRecord();
     GSD->Description = description;
@@ -116,7 +118,9 @@ class MasterWizardTest : public FrameTest {
     StartFrame();
     if (!LoggedOn.load()) {
       EXPECT_TRUE(Frame().Press(LogonItem));
-      if (!password.empty()) EXPECT_TRUE(Enter(1, "Enter Master Password", std::string(password)));
+      if (!password.empty()) {
+        EXPECT_TRUE(Enter(1, "Enter Master Password", std::string(password)));
+      }
     }
     EXPECT_TRUE(LoggedOn.load());
     EXPECT_TRUE(Frame().Press(PreferencesItem));
