@@ -1,0 +1,206 @@
+// Orvalis.exe under Wine and Xvfb on a new user's first start: in an empty folder the setup wizard
+// comes up, the user steps through its pages with the keyboard, types a master password twice and
+// finishes; the program is then logged off with an empty store, the log-on takes the new password
+// and shows an empty account list. Started again, the program asks for that password.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "desktop/DesktopEvents.h"
+#include "tests/e2e/frame/ProgramSupport.h"
+#include "tests/gui/ui/NativeDriver.h"
+
+namespace {
+
+using e2e::Program;
+
+constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
+constexpr wchar_t WizardTitle[] = L"Setup Wizard (New)";
+constexpr wchar_t MasterPassword[] = L"Blue heron 7";
+
+void Pause(int ms) { gui::PumpUntil([] { return false; }, ms); }
+
+void Keys(std::initializer_list<WORD> keys) {
+  e2e::PressKeys(keys);
+  Pause(300);
+}
+
+void Shot(HWND window, const char* name) {
+  rt::test::SaveScreenshot(window, rt::test::ScreenshotFolder() + "/" + name, false);
+}
+
+// A click of the left mouse button at a point of the screen.
+void Click(POINT at) {
+  INPUT in[3] = {};
+  for (INPUT& i : in) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    i.mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    i.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  }
+  in[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+  in[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in[0], sizeof(INPUT));
+  Pause(200);
+  SendInput(2, &in[1], sizeof(INPUT));
+}
+
+// The first descendant of a window with this class, nullptr when none.
+HWND ChildOfClass(HWND parent, const wchar_t* cls) {
+  struct Search {
+    const wchar_t* cls;
+    HWND found;
+  } s{cls, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(p);
+        wchar_t name[64] = {};
+        GetClassNameW(h, name, 64);
+        if (lstrcmpiW(name, search->cls) == 0) {
+          search->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+int ListRows(HWND list) {
+  if (!list) return -1;
+  DWORD_PTR n = 0;
+  SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n);
+  return static_cast<int>(n);
+}
+
+// The window with this title in front; nullptr when it did not come.
+HWND InFront(Program& program, const wchar_t* title, int timeoutMs = 20000) {
+  HWND w = program.WaitWindow(title, timeoutMs);
+  if (!w || !gui::ToFront(w)) return nullptr;
+  return w;
+}
+
+// A message box of the program with this caption, answered with Enter (its OK); the box's text.
+std::string AnswerBox(Program& program, const wchar_t* caption, const char* shot = nullptr) {
+  HWND box = InFront(program, caption);
+  if (!box) return "(no \"" + gui::Utf8(caption) + "\" box)";
+  std::string text;
+  EnumChildWindows(
+      box,
+      [](HWND h, LPARAM p) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(h, cls, 32);
+        if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextLengthW(h) > 0) {
+          *reinterpret_cast<std::string*>(p) += gui::TextOf(h);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  if (shot) Shot(box, shot);
+  Keys({VK_RETURN});
+  gui::PumpUntil([&] { return !IsWindow(box); }, 10000);
+  return text;
+}
+
+// The master password typed into the entry dialog with this title and OK pressed (Enter).
+bool TypePassword(Program& program, const wchar_t* title, const char* shot = nullptr) {
+  HWND dialog = InFront(program, title);
+  if (!dialog) return false;
+  Pause(300);
+  e2e::TypeText(MasterPassword);
+  Pause(300);
+  if (shot) Shot(dialog, shot);
+  Keys({VK_RETURN});
+  return gui::PumpUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
+}
+
+// The frame's account list, once the user is logged on; nullptr when it did not open.
+HWND AccountList(HWND frame) {
+  HWND list = nullptr;
+  gui::PumpUntil(
+      [&] {
+        HWND child = e2e::ChildWithTitle(frame, L"Passwords");
+        return child && (list = ChildOfClass(child, WC_LISTVIEWW)) != nullptr;
+      },
+      20000);
+  return list;
+}
+
+TEST(FirstStart, TheSetupWizardLeadsANewUserToAnEmptyStoreThatTheNewPasswordOpens) {
+  const std::wstring folder = e2e::MakeFolder(L"first-start");
+  {
+    Program program(folder);
+    ASSERT_TRUE(program.Started());
+    HWND wizard = InFront(program, WizardTitle, 60000);
+    ASSERT_NE(wizard, nullptr) << "no setup wizard at the first start";
+    Pause(500);
+    Shot(wizard, "setup-welcome.png");
+    // Alt+N through the pages: Basic, Inactivity, Custom Fields.
+    const char* pages[] = {"setup-basic.png", "setup-inactivity.png", "setup-custom.png"};
+    for (const char* page : pages) {
+      Keys({VK_MENU, 'N'});
+      Pause(300);
+      Shot(wizard, page);
+    }
+    // On the last page OK is the default button.
+    Keys({VK_RETURN});
+    EXPECT_NE(AnswerBox(program, L"Tip", "setup-tip.png").find("master\" password"), std::string::npos);
+    ASSERT_TRUE(TypePassword(program, L"Enter new master password", "setup-new-password.png"));
+    ASSERT_TRUE(TypePassword(program, L"Re-enter new password to confirm"));
+    EXPECT_NE(AnswerBox(program, L"Tip").find("completed the basic set up"), std::string::npos);
+    ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(WizardTitle) == nullptr; }, 10000));
+
+    // Logged off, the frame shown: Ctrl+L logs on with the new password.
+    HWND frame = InFront(program, FrameTitle);
+    ASSERT_NE(frame, nullptr);
+    Pause(300);
+    Shot(frame, "setup-done-frame.png");
+    EXPECT_EQ(e2e::ChildWithTitle(frame, L"Passwords"), nullptr);
+    Keys({VK_CONTROL, 'L'});
+    ASSERT_TRUE(TypePassword(program, L"Enter Master Password"));
+    HWND list = AccountList(frame);
+    ASSERT_NE(list, nullptr) << "not logged on";
+    EXPECT_EQ(ListRows(list), 0);
+    Pause(500);
+    Shot(frame, "setup-logged-on.png");
+
+    // Exit from the notification area's menu: its last item.
+    PostMessageW(frame, TrayCallbackMessage, 101, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(
+        gui::PumpUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10000));
+    RECT r{};
+    GetWindowRect(menu, &r);
+    Click(POINT{r.left + 40, r.bottom - 10});
+    ASSERT_TRUE(program.Ended(20000));
+  }
+
+  // The next start asks for the master password: a double click on the notification-area icon
+  // starts the log-on.
+  Program again(folder);
+  HWND frame = again.WaitWindow(FrameTitle, 30000);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(again.Window(WizardTitle), nullptr);
+  Pause(500);
+  PostMessageW(frame, TrayCallbackMessage, 101, WM_LBUTTONDBLCLK);
+  ASSERT_TRUE(TypePassword(again, L"Enter Master Password"));
+  HWND list = AccountList(frame);
+  ASSERT_NE(list, nullptr) << "the new password did not log on";
+  EXPECT_EQ(ListRows(list), 0);
+}
+
+TEST(FirstStart, LeavingTheFirstSetupEndsTheProgram) {
+  const std::wstring folder = e2e::MakeFolder(L"first-start-left");
+  Program program(folder);
+  ASSERT_TRUE(program.Started());
+  HWND wizard = InFront(program, WizardTitle, 60000);
+  ASSERT_NE(wizard, nullptr);
+  Keys({VK_ESCAPE});
+  EXPECT_TRUE(program.Ended(20000));
+}
+
+}  // namespace
