@@ -74,6 +74,11 @@ class ChangeMasterPasswordWizard : public MasterRecordForm {
       w.Hide(Line2);
       w.Hide(Line3);
       w.SetText(Line4, "You will be asked to enter your new master password twice.");
+      // The lines below move up into the place of the hidden ones: no gap where they stood.
+      const auto gap = w.Get(Line4, rt::Prop::Ypos).ToInteger() - w.Get(Line2, rt::Prop::Ypos).ToInteger();
+      for (rt::Control c : {Line4, Line5, Line6, Line7, ImageLine, TextLine, Line10}) {
+        w.Set(c, rt::Prop::Ypos, w.Get(c, rt::Prop::Ypos).ToInteger() - gap);
+      }
     }
     StartDesktopClasses();
   }

@@ -48,6 +48,16 @@ void Click(POINT at) {
   SendInput(2, &in[1], sizeof(INPUT));
 }
 
+// A click in the middle of the control of a window that shows this text.
+bool ClickChild(HWND window, const wchar_t* text) {
+  HWND child = e2e::ChildWithTitle(window, text);
+  RECT r{};
+  if (!child || !GetWindowRect(child, &r)) return false;
+  Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  Pause(300);
+  return true;
+}
+
 // The first descendant of a window with this class, nullptr when none.
 HWND ChildOfClass(HWND parent, const wchar_t* cls) {
   struct Search {
@@ -168,9 +178,51 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAnEmptyStoreThatTheNewPasswordOpen
     Pause(500);
     Shot(frame, "setup-logged-on.png");
 
+    // F10 opens the settings again, without the Welcome page; the image switch enables the theme
+    // button, which opens the theme picker. Everything put back, Escape closes without a question.
+    Keys({VK_F10});
+    HWND settings = InFront(program, L"Setup Wizard (Change)");
+    ASSERT_NE(settings, nullptr);
+    Pause(300);
+    Shot(settings, "setup-change.png");
+    const wchar_t imageCheck[] = L"&Use an image theme for master password entry";
+    ASSERT_TRUE(ClickChild(settings, imageCheck));
+    ASSERT_TRUE(ClickChild(settings, L"&Select theme to use"));
+    HWND picker = InFront(program, L"Select Theme");
+    EXPECT_NE(picker, nullptr);
+    if (picker) {
+      Pause(500);
+      Shot(picker, "setup-theme-picker.png");
+      Keys({VK_ESCAPE});
+      EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Select Theme") == nullptr; }, 10000));
+    }
+    ASSERT_TRUE(gui::ToFront(settings));
+    ASSERT_TRUE(ClickChild(settings, imageCheck));
+    Keys({VK_ESCAPE});
+    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Setup Wizard (Change)") == nullptr; }, 10000));
+
+    // Actions, Change Master Password (the menu's last item but one): the window that explains
+    // the steps; cancelled.
+    ASSERT_TRUE(gui::ToFront(frame));
+    // "&Actions" is the menu bar's fourth title, about 115 pixels from the left.
+    POINT client{0, 0};
+    ClientToScreen(frame, &client);
+    Click(POINT{client.x + 115, client.y - GetSystemMetrics(SM_CYMENU) / 2});
+    HWND menu = nullptr;
+    ASSERT_TRUE(
+        gui::PumpUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10000));
+    RECT items{};
+    GetWindowRect(menu, &items);
+    Click(POINT{items.left + 60, items.bottom - 26});
+    HWND change = InFront(program, L"Change Master Password");
+    ASSERT_NE(change, nullptr);
+    Pause(300);
+    Shot(change, "change-master-password.png");
+    Keys({VK_ESCAPE});
+    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Change Master Password") == nullptr; }, 10000));
+
     // Exit from the notification area's menu: its last item.
     PostMessageW(frame, TrayCallbackMessage, 101, WM_RBUTTONUP);
-    HWND menu = nullptr;
     ASSERT_TRUE(
         gui::PumpUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10000));
     RECT r{};
