@@ -375,6 +375,27 @@ TEST_F(DataFileKey, ANewMasterPasswordTakesThePlaceOfTheOldInTheFile) {
   EXPECT_EQ(asked, 2) << "the old password no longer opens it";
 }
 
+// The wizards store the new master password while the program has the data file's tables open
+// (the frame's lists, the wizard's own master record): the key is wrapped all the same, and the
+// tables go on reading and writing the file.
+TEST_F(DataFileKey, ANewMasterPasswordIsKeptWhileTheTablesAreOpen) {
+  WriteData(Password, {"Bank"});
+  ASSERT_EQ(OVCATRelations->Open(), 0);
+  ASSERT_EQ(OVMASAccess->Open(), 0);
+  ASSERT_EQ(OVMAS.Handle().SetKeyOrder(MAS_K_MAS_ID), 0);
+  ASSERT_EQ(OVMAS.Handle().Next(), 0);
+  MAS->Password = "correct horse";
+  ASSERT_EQ(OVMASAccess->Update(), 0);
+  ASSERT_EQ(KeepDataFileKey("correct horse"), 0);
+  AddAccount("Personal", "Mail");
+  CloseAll();
+  MoveTo("other");
+  int asked = 0;
+  ASSERT_TRUE(Unlock({Password, "correct horse"}, &asked));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Accounts(), (std::vector<std::string>{"Bank", "Mail"}));
+}
+
 // A change of master password stores the master record, then writes the new wrap beside the old
 // one, then drops the old one. Cut short anywhere, the file opens after a password its user
 // knows, and the next start at home brings the wrap in line with the master record.
