@@ -53,6 +53,13 @@ TEST_F(SampleThemesTest, ANewDataFileGetsTheShippedThemesOnce) {
   EXPECT_EQ(Column(w, list::List, 1), (std::vector<std::string>{"Fruit Bowl", "Harbour", "Night Sky"}));
 }
 
+// The user's own themes, or the samples renamed: nothing is added to them.
+TEST_F(SampleThemesTest, AFileThatHasThemesGetsNoSamples) {
+  AddTheme(Theme{});
+  EXPECT_EQ(AddSampleThemes(), 0);
+  EXPECT_EQ(Stored().size(), 1u);
+}
+
 TEST_F(SampleThemesTest, OnlyThePicturesThatLieBesideTheProgramBecomeThemes) {
   std::filesystem::create_directories("program/Themes");
   std::ofstream("program/Themes/" + std::string(SampleThemes()[1].file)) << "a picture";
