@@ -21,6 +21,7 @@ namespace {
 using namespace themeform;
 
 constexpr std::string_view BasisLocation = "Location";
+constexpr int SwatchFrame = 0x808080;
 
 rt::Use ThemeField(const char* name) {
   return rt::UseField(ThemeLayout(), [] { return OVGSD.Buffer(); }, name);
@@ -183,7 +184,8 @@ class UpdateOVGSDForm : public FormWindow {
     w.Set(SetColorButton, rt::Prop::Disable, GSD->ShowGrid == 0 && !location ? 1 : 0);
     const int colour = GridColour(*GSD);
     w.Set(ColorBox, rt::Prop::Color, colour, rt::ColorFill);
-    w.Set(ColorBox, rt::Prop::Color, colour, rt::ColorText);
+    // A grey frame, so that a white or a light colour still shows as a swatch on the window.
+    w.Set(ColorBox, rt::Prop::Color, SwatchFrame, rt::ColorText);
     w.Set(ColorCaption, rt::Prop::FontColor, colour);
     ShowPreview();
     ApplyRestrictions();
