@@ -321,6 +321,28 @@ TEST_F(SetupWizardTest, WhileANewPasswordIsEnteredTheSettingsInForceStayTheStore
   (void)grid;
 }
 
+TEST_F(SetupWizardTest, AChangeTakenBackAfterACancelledEntryKeepsTheStoredPassword) {
+  const int grid = AddTheme("Harbour at dusk");
+  AddMasterRecord("pw", 0, grid);
+  const int t = OpenSettings("pw");
+  ASSERT_NE(t, 0);
+  auto w = ui_.ActiveWindow(t);
+  ASSERT_TRUE(w.Press(ImageCheck));
+  ASSERT_TRUE(w.Press(OkButton));
+  EXPECT_EQ(TakeMessage(t), ChangedImageTip);
+  ASSERT_TRUE(ui_.ActiveWindow(t).Press(PictureCancelButton));
+  EXPECT_EQ(TakeMessage(t), ChangeCancelled);
+  EXPECT_EQ(TakeMessage(t), CancelledNote);
+  // Back to the typed entry: nothing asks for a password, and the one stored stays (a blank one
+  // would let anybody log on).
+  ASSERT_TRUE(w.Press(ImageCheck));
+  ASSERT_TRUE(w.Press(OkButton));
+  EXPECT_FALSE(ui_.PendingMessage(t).has_value());
+  ASSERT_TRUE(ui_.WaitThreadEnded(t));
+  EXPECT_EQ(StoredMasters()[0].Password.Clip(), "pw");
+  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "pw");
+}
+
 TEST_F(SetupWizardTest, AFailedWriteLeavesTheSettingsInForceAsTheyWere) {
   const int t = StartFirstSetup();
   ASSERT_NE(t, 0);
