@@ -1,7 +1,8 @@
 // Orvalis.exe under Wine and Xvfb on a new user's first start: in an empty folder the setup wizard
 // comes up, the user steps through its pages with the keyboard, types a master password twice and
 // finishes; the program is then logged off with an empty store, the log-on takes the new password
-// and shows an empty account list. Started again, the program asks for that password.
+// and shows an empty account list, where the user adds a first account. Started again, the
+// program asks for that password and shows the account.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -80,6 +81,37 @@ HWND ChildOfClass(HWND parent, const wchar_t* cls) {
   return s.found;
 }
 
+// The text of a cell (row and column from 0) of a list view of another process.
+std::string ListCell(HWND list, int row, int column) {
+  if (!list) return {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return {};
+  constexpr int Chars = 256;
+  auto* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + Chars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+  std::string text;
+  if (remote) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    item.cchTextMax = Chars;
+    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+    DWORD_PTR n = 0;
+    SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
+                        SMTO_ABORTIFHUNG, 2000, &n);
+    wchar_t buffer[Chars] = {};
+    ReadProcessMemory(process, remote + sizeof(LVITEMW), buffer, sizeof buffer - sizeof(wchar_t), nullptr);
+    text = gui::Utf8(buffer);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
 int ListRows(HWND list) {
   if (!list) return -1;
   DWORD_PTR n = 0;
@@ -140,7 +172,7 @@ HWND AccountList(HWND frame) {
   return list;
 }
 
-TEST(FirstStart, TheSetupWizardLeadsANewUserToAnEmptyStoreThatTheNewPasswordOpens) {
+TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
   const std::wstring folder = e2e::MakeFolder(L"first-start");
   {
     Program program(folder);
@@ -177,6 +209,41 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAnEmptyStoreThatTheNewPasswordOpen
     EXPECT_EQ(ListRows(list), 0);
     Pause(500);
     Shot(frame, "setup-logged-on.png");
+
+    // The first account: the list's "&New" opens the account form; F5 in its category entry
+    // opens the category list, whose "&New" adds the first category, "&Select" takes it.
+    ASSERT_TRUE(gui::ToFront(frame));
+    Keys({VK_MENU, 'N'});
+    HWND form = InFront(program, L"New Password Account");
+    ASSERT_NE(form, nullptr);
+    Keys({VK_MENU, 'C'});
+    Keys({VK_F5});
+    HWND categories = InFront(program, L"Categories");
+    ASSERT_NE(categories, nullptr);
+    Keys({VK_MENU, 'N'});
+    HWND categoryForm = InFront(program, L"Add Category");
+    ASSERT_NE(categoryForm, nullptr);
+    e2e::TypeText(L"Web");
+    Pause(300);
+    Keys({VK_RETURN});
+    ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(L"Add Category") == nullptr; }, 10000));
+    ASSERT_TRUE(gui::ToFront(categories));
+    Keys({VK_MENU, 'S'});
+    ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(L"Categories") == nullptr; }, 10000));
+    ASSERT_TRUE(gui::ToFront(form));
+    // The description starts with a hint text, which the user selects and types over.
+    Keys({VK_MENU, 'D'});
+    Keys({VK_HOME});
+    Keys({VK_SHIFT, VK_END});
+    e2e::TypeText(L"Bank");
+    Pause(300);
+    Shot(form, "setup-first-account.png");
+    Keys({VK_RETURN});
+    ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(L"New Password Account") == nullptr; }, 10000));
+    std::string shown;
+    EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(AccountList(frame), 0, 2)) == "Bank"; }, 10000))
+        << shown << " " << ListRows(AccountList(frame));
+    Shot(frame, "setup-first-account-list.png");
 
     // F10 opens the settings again, without the Welcome page; the image switch enables the theme
     // button, which opens the theme picker. Everything put back, Escape closes without a question.
@@ -242,7 +309,8 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAnEmptyStoreThatTheNewPasswordOpen
   ASSERT_TRUE(TypePassword(again, L"Enter Master Password"));
   HWND list = AccountList(frame);
   ASSERT_NE(list, nullptr) << "the new password did not log on";
-  EXPECT_EQ(ListRows(list), 0);
+  std::string shown;
+  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(AccountList(frame), 0, 2)) == "Bank"; }, 10000)) << shown;
 }
 
 TEST(FirstStart, LeavingTheFirstSetupEndsTheProgram) {
