@@ -172,6 +172,16 @@ bool RenameFile(const std::string& from, const std::string& to) {
 std::string FileIdentity(const std::string& path) {
   char buffer[PATH_MAX];
   if (realpath(path.c_str(), buffer)) return buffer;
+  // A file that does not exist yet has the identity it will have once made: its folder's real
+  // path and its name. Otherwise the openers before and after its creation would not meet.
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!name.empty() && realpath(folder.c_str(), buffer)) {
+    std::string full(buffer);
+    if (full.empty() || full.back() != '/') full += '/';
+    return full + name;
+  }
   return path;
 }
 
