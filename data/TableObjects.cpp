@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Errors.h"
 #include "platform/os/Desktop.h"
+#include "querywiz/Tamsel.h"
 
 rt::TableAccess* OVCATAccess = nullptr;
 rt::TableAccess* OVPASAccess = nullptr;
@@ -41,6 +42,9 @@ void BuildFileOwnerKey() {
   // Built whole in a local and published in one step: no thread ever sees half a key.
   rt::String<40> key(DataFileOwnerKeySetting());
   DataFileOwnerKey.Set(key);
+  // The query wizard's file holds values of the accounts (a condition on a password): it is
+  // sealed with the same key.
+  KQ_SETQWOWNER(std::string(key.Raw()).c_str());
 }
 
 namespace {

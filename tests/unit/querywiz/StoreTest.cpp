@@ -5,6 +5,8 @@
 #include <iterator>
 #include <tuple>
 
+#include "data/Settings.h"
+#include "data/TableObjects.h"
 #include "tests/unit/querywiz/QueryFixture.h"
 
 namespace querytest {
@@ -189,6 +191,22 @@ TEST_F(StoreTest, TheFileIsSealedWithTheOwnerKeyItWasGiven) {
   rt::Table t(unsealed);
   t.SetBuffer(&buffer);
   EXPECT_EQ(t.Open(rt::ReadOnlyDenyNone), rt::BadOwner);
+}
+
+TEST_F(StoreTest, TheProgramSealsTheFileWithItsDataFileKey) {
+  rt::test::UiDriver ui;
+  UseSettingsFile("Orvalis.INI");
+  BuildFileOwnerKey();
+  KQQW_QueriesQueue queries;
+  KQ_FILLQWQUEUE(&queries, "PASSWORDS", nullptr);
+  rt::TableDecl decl = QueriesDecl();
+  QueryRow buffer;
+  for (auto [owner, result] : {std::pair<std::string, int>{DefaultDataFileOwnerKey, 0}, {OwnerKey, rt::BadOwner}}) {
+    decl.owner = owner;
+    rt::Table t(decl);
+    t.SetBuffer(&buffer);
+    EXPECT_EQ(t.Open(rt::ReadOnlyDenyNone), result) << owner;
+  }
 }
 
 TEST_F(StoreTest, ADamagedFileIsReportedAndTheCallerGoesOn) {
