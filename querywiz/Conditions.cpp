@@ -6,6 +6,8 @@
 #include "platform/core/Value.h"
 #include "querywiz/DisplayTexts.h"
 
+namespace tamsel {
+
 const rt::RecordLayout& QDAT::Layout() {
   static const rt::RecordLayout layout(
       "QDAT",
@@ -94,3 +96,5 @@ std::string ConditionLine(const std::string& fieldDescription, int opcode, const
   if (opcode != CmpChecked && opcode != CmpNotChecked) line += " " + valueShown;
   return line;
 }
+
+}  // namespace tamsel

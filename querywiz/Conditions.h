@@ -10,6 +10,8 @@
 #include "platform/core/Queue.h"
 #include "querywiz/Tamsel.h"
 
+namespace tamsel {
+
 struct QDAT {
   rt::String<60> DESC;              // the line shown: field, operation, value
   rt::String<3> CONJUNCTION;        // "AND", "OR" or blank: joins this condition to the next
@@ -61,3 +63,5 @@ std::string ConditionLine(const std::string& fieldDescription, int opcode, const
 // A constant as the condition's line shows it: through the field's picture for a date ("@D...")
 // or the time picture @T3 for a time ("@T..."), else as it stands.
 std::string ShownValue(const std::string& value, const std::string& picture);
+
+}  // namespace tamsel

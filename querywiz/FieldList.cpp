@@ -15,6 +15,8 @@
 #include "querywiz/QueryFiles.h"
 #include "querywiz/Tamsel.h"
 
+namespace tamsel {
+
 namespace {
 
 constexpr int MaxFields = 30000;
@@ -253,3 +255,5 @@ extern "C" void KQ_INITFIELDSQUEUE(KQQW_FieldsQueue* fields, const char* classNa
   }
   SortBy(*fields, "+QWFLDQPOINTER");
 }
+
+}  // namespace tamsel

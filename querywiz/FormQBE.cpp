@@ -18,6 +18,8 @@
 #include "querywiz/TableSupport.h"
 #include "querywiz/WizardFonts.h"
 
+namespace tamsel {
+
 namespace {
 
 enum : rt::Control { PromptLine = 1, DescriptionPrompt, DescriptionEntry, OkButton, CancelButton };
@@ -211,3 +213,5 @@ void FormQBE() {
   FormQBEWindow form;
   form.Run();
 }
+
+}  // namespace tamsel

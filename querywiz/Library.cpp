@@ -6,6 +6,8 @@
 #include "platform/core/Text.h"
 #include "querywiz/Tamsel.h"
 
+namespace tamsel {
+
 std::int32_t QueryRequest = 0;
 std::int32_t QueryResponse = 0;
 
@@ -32,3 +34,5 @@ std::string QueryFileOwner() {
   std::lock_guard lock(ownerMutex);
   return Owner();
 }
+
+}  // namespace tamsel

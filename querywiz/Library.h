@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tamsel {
+
 // What a window of the library is opened for (QueryRequest) and its answer (QueryResponse).
 enum QueryRequestCode : std::int32_t { QueryAdd = 1, QueryChange = 2, QueryDelete = 3, QuerySelect = 4 };
 enum QueryResponseCode : std::int32_t {
@@ -20,3 +22,5 @@ extern std::int32_t QueryResponse;
 
 // The owner key of the saved-query file, as the caller handed it over (blank: none).
 std::string QueryFileOwner();
+
+}  // namespace tamsel

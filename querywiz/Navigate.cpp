@@ -16,6 +16,8 @@
 #include "querywiz/TableSupport.h"
 #include "querywiz/Tamsel.h"
 
+namespace tamsel {
+
 namespace {
 
 std::string Text(const char* s) { return s ? std::string(rt::Clip(s)) : std::string(); }
@@ -199,3 +201,5 @@ extern "C" std::uint8_t KQ_QWNAVIGATE(rt::View* view, const char* linkCondition,
   }
   return search.status == Status::Found ? 1 : 0;
 }
+
+}  // namespace tamsel

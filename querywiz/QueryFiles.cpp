@@ -13,6 +13,8 @@
 #include "querywiz/TableSupport.h"
 #include "querywiz/Tamsel.h"
 
+namespace tamsel {
+
 QueryRecord KQQW_QR;
 ElementRecord KQQW_EL;
 FieldRecord KQQW_FD;
@@ -275,3 +277,5 @@ void ConvertOldElements() {
     return;
   }
 }
+
+}  // namespace tamsel

@@ -17,6 +17,8 @@ namespace rt {
 class Table;
 }
 
+namespace tamsel {
+
 struct QueryRecord {
   rt::Long QUERYNO;                 // 1, 2, 3 ...
   rt::String<30> CLASSNAME;         // the caller's class, in capitals
@@ -107,3 +109,5 @@ void ConvertOldElements();
 
 // A comparison code from its name as the older layout kept it; 0 for an unknown name.
 int OperatorCode(std::string_view name);
+
+}  // namespace tamsel

@@ -9,6 +9,8 @@ namespace rt {
 class TextRef;
 }
 
+namespace tamsel {
+
 // The saved queries of a class: pick one to apply, change, join or delete, or ask for a new one.
 // QueryRequest 4 (select) shows Select; the AND and OR join buttons show when `noJoin` is 0 and
 // `joinFlag` is not. The answer is in QueryResponse, the chosen query in KQQW_QR.
@@ -24,3 +26,4 @@ std::uint8_t ShowCombineDialog();
 std::uint8_t CombineQueries(const std::string& newDescription, const std::string& newText, rt::TextRef& query,
                             std::uint8_t join, rt::TextRef* description);
 
+}  // namespace tamsel

@@ -12,6 +12,8 @@
 #include "querywiz/QueryWindows.h"
 #include "querywiz/TableSupport.h"
 
+namespace tamsel {
+
 namespace {
 
 // Reads the first condition of a query at or after the buffer's number; 0, or NoRecord when the
@@ -340,3 +342,5 @@ extern "C" void KQ_FILLQWQUEUE(KQQW_QueriesQueue* queries, const char* className
   fixedRow(302, "1", 1);
   if (addCustom && *addCustom != 0) fixedRow(303, "2", 2);
 }
+
+}  // namespace tamsel

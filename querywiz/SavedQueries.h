@@ -9,6 +9,8 @@
 #include "querywiz/Conditions.h"
 #include "querywiz/Tamsel.h"
 
+namespace tamsel {
+
 // Deletes the saved query in the buffer and all its conditions in one transaction; 0 done, 1
 // failed (reported).
 int DeleteSavedQuery();
@@ -27,3 +29,5 @@ void SaveQuery(KQQW_FieldsQueue& fields, ConditionQueue& conditions, int page, s
 
 // Tells the user that a query is too long to be kept or applied.
 void ReportQueryTooLong();
+
+}  // namespace tamsel

@@ -7,6 +7,8 @@
 #include "platform/store/Table.h"
 #include "platform/ui/Dialogs.h"
 
+namespace tamsel {
+
 namespace {
 
 // The error of the last failure that SaveTableError kept; all clear unless it has just run.
@@ -175,3 +177,5 @@ int OpenTable(rt::Table& table) {
   TableWarningWithText(WarnFileAccess, name);
   return rc;
 }
+
+}  // namespace tamsel

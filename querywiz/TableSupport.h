@@ -14,6 +14,8 @@ namespace rt {
 class Table;
 }
 
+namespace tamsel {
+
 // Keeps the current error (code and text, and the driver's own) for the next warning, then rolls
 // back the calling thread's transaction when one runs.
 void SaveTableError();
@@ -57,3 +59,5 @@ enum TableWarningId : int {
   WarnRetrieval = 35,
   WarnViewOpen = 36,
 };
+
+}  // namespace tamsel

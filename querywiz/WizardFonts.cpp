@@ -6,6 +6,8 @@
 #include "platform/ui/Window.h"
 #include "querywiz/DisplayTexts.h"
 
+namespace tamsel {
+
 namespace {
 
 void ApplyFont(rt::Window& w, rt::Control c, int nameId, int sizeId) {
@@ -56,3 +58,5 @@ void SetButtonTexts(rt::Window& w, int button, int firstId) {
   w.Set(button, rt::Prop::Tip, std::string(rt::Clip(DisplayText(firstId + 1))));
   w.SetText(button, rt::Clip(DisplayText(firstId + 2)));
 }
+
+}  // namespace tamsel

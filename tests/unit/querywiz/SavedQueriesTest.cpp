@@ -13,6 +13,8 @@
 namespace querytest {
 namespace {
 
+using namespace tamsel;
+
 enum : rt::Control { FormPromptLine = 1, FormDescriptionPrompt, FormDescription, FormOk, FormCancel };
 
 class SavedQueriesTest : public QueryTest {
