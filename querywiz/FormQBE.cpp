@@ -16,13 +16,14 @@
 #include "querywiz/QueryWindows.h"
 #include "querywiz/SavedQueries.h"
 #include "querywiz/TableSupport.h"
+#include "querywiz/WindowControls.h"
 #include "querywiz/WizardFonts.h"
 
 namespace tamsel {
 
 namespace {
 
-enum : rt::Control { PromptLine = 1, DescriptionPrompt, DescriptionEntry, OkButton, CancelButton };
+using namespace form;
 
 rt::Use DescriptionField() {
   return rt::UseField(QueryRecord::Layout(), [] { return static_cast<void*>(&KQQW_QR); }, "DESCRIPTION");

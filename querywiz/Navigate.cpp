@@ -14,6 +14,7 @@
 #include "platform/ui/Decl.h"
 #include "platform/ui/Dialogs.h"
 #include "querywiz/TableSupport.h"
+#include "querywiz/WindowControls.h"
 #include "querywiz/Tamsel.h"
 
 namespace tamsel {
@@ -24,7 +25,7 @@ std::string Text(const char* s) { return s ? std::string(rt::Clip(s)) : std::str
 
 // ---- the progress window of a search
 
-enum : rt::Control { ProgressBar = 1, CancelNavigation };
+using namespace navigation;
 
 enum class Status { Searching, Found, Ended };
 

@@ -8,6 +8,7 @@
 #include "querywiz/Library.h"
 #include "querywiz/QueryFiles.h"
 #include "querywiz/SavedQueries.h"
+#include "querywiz/WindowControls.h"
 #include "tests/unit/querywiz/QueryFixture.h"
 
 namespace querytest {
@@ -15,7 +16,8 @@ namespace {
 
 using namespace tamsel;
 
-enum : rt::Control { FormPromptLine = 1, FormDescriptionPrompt, FormDescription, FormOk, FormCancel };
+constexpr rt::Control FormPromptLine = form::PromptLine, FormDescriptionPrompt = form::DescriptionPrompt,
+                      FormDescription = form::DescriptionEntry, FormOk = form::OkButton, FormCancel = form::CancelButton;
 
 class SavedQueriesTest : public QueryTest {
  protected:

@@ -31,7 +31,7 @@ TEST_F(ExportsTest, EveryOperationAndVariableIsFoundByItsName) {
   ASSERT_TRUE(lib);
   for (const char* name : {"KQ_SETQWDISPLAYTEXT", "KQ_SETQWOWNER", "KQ_ADDFIELDSQUEUEDATA", "KQ_INITFIELDSQUEUE",
                            "KQ_SETQWFILEPATHS", "KQ_GETQUERY", "KQ_DELETEQUERY", "KQ_FILLQWQUEUE", "KQ_QWPARSE",
-                           "KQ_QWNAVIGATE", "KQ_CHILDQUERY", "$KQQW:Response",
+                           "KQ_QWNAVIGATE", "KQ_CHILDQUERY", "KQ_QWIZARD", "KQ_QWPREACTION", "$KQQW:Response",
                            "$KQQW:FilePath", "$KQQW:FileName"})
     EXPECT_NE(lib.Get<void*>(name), nullptr) << name;
   // The variables a caller's code names are the ones exported under the library's names.
