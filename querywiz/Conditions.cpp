@@ -92,8 +92,14 @@ std::string ShownValue(const std::string& value, const std::string& picture) {
 
 std::string ConditionLine(const std::string& fieldDescription, int opcode, const std::string& valueShown) {
   std::string line = std::string(rt::Clip(fieldDescription));
-  if (opcode >= 1 && opcode <= 12) line += " " + std::string(rt::Clip(ComparisonName(opcode)));
-  if (opcode != CmpChecked && opcode != CmpNotChecked) line += " " + valueShown;
+  if (opcode >= 1 && opcode <= 12) {
+    line += ' ';
+    line += rt::Clip(ComparisonName(opcode));
+  }
+  if (opcode != CmpChecked && opcode != CmpNotChecked) {
+    line += ' ';
+    line += valueShown;
+  }
   return line;
 }
 

@@ -148,7 +148,11 @@ extern "C" std::uint8_t KQ_CHILDQUERY(rt::View* childView, std::int32_t childKey
     TableWarningNoText(WarnViewOpen);
     return 0;
   }
-  const std::string filter = "(" + Text(linkCondition) + ") AND (" + Text(query) + ")";
+  std::string filter = "(";
+  filter += Text(linkCondition);
+  filter += ") AND (";
+  filter += Text(query);
+  filter += ")";
   if (childView->SetFilter(filter) != 0) {
     TableWarningNoText(WarnViewOpen);
     return 0;

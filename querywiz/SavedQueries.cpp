@@ -326,7 +326,9 @@ extern "C" void KQ_FILLQWQUEUE(KQQW_QueriesQueue* queries, const char* className
           KQQW_QUERIESQUEUE& row = queries->Buffer();
           row.QWQRYDESC = KQQW_QR.DESCRIPTION.Raw();
           row.QWQRYNO = KQQW_QR.QUERYNO;
-          row.QWQRYSORTKEY = "3" + rt::Upper(KQQW_QR.DESCRIPTION.Clip());
+          std::string sortKey = "3";
+          sortKey += rt::Upper(KQQW_QR.DESCRIPTION.Clip());
+          row.QWQRYSORTKEY = sortKey;
           queries->Add();
         }
       }
