@@ -40,7 +40,10 @@ enum Page { PageField = 1, PageOperation, PageValue, PageConditions, PageManual 
 enum CompareKind { CompareConstant = 1, CompareField, CompareExpression };
 enum EditMode { Adding = 1, Changing };
 
-constexpr int EntryX = 104, EntryWidth = 228, LookupGap = 4, NarrowEntry = 116, LookupWidth = 14;
+constexpr int EntryX = 104, EntryWidth = 268, LookupGap = 4, NarrowEntry = 116, LookupWidth = 14;
+constexpr int ListWidth = EntryWidth - 16;  // the column of a list, beside its scroll bar
+
+std::string Clipped(int id) { return std::string(rt::Clip(DisplayText(id))); }
 
 // The condition being edited (QUERY).
 struct QueryEdit {
@@ -54,9 +57,9 @@ struct QueryEdit {
 
 rt::WindowDecl Layout(QueryEdit& query, rt::String<1024>& working) {
   using rt::ListColumn;
-  const rt::Rect page = {96, 4, 242, 176};
+  const rt::Rect page = {96, 4, 282, 176};
   auto header = [](rt::Control c, rt::Rect r) { return rt::string(c, "", r).font("MS Sans Serif", 10, rt::FontBold); };
-  return rt::window("", {0, 0, 344, 206})
+  return rt::window("", {0, 0, 384, 206})
       .centered()
       .status({-1})
       .add(rt::string(WizardTitle, "", {6, 8, 86, 14}).font("MS Sans Serif", 12, rt::FontBold))
@@ -69,26 +72,26 @@ rt::WindowDecl Layout(QueryEdit& query, rt::String<1024>& working) {
                         .add(header(FieldHeader, {EntryX, 10, EntryWidth, 12}))
                         .add(rt::string(FieldHint, "", {EntryX, 26, EntryWidth, 10}))
                         .add(rt::list(FieldList, {EntryX, 40, EntryWidth, 134})
-                                 .columns({ListColumn(EntryWidth - 12, "", "@s40")})
+                                 .columns({ListColumn(ListWidth, Clipped(159), "@s40")})
                                  .vscroll()))
                .add(rt::tab(OperationPage, "2")
                         .add(header(OperationHeader, {EntryX, 10, EntryWidth, 12}))
                         .add(rt::string(OperationHint, "", {EntryX, 26, EntryWidth, 10}))
                         .add(rt::list(OperationList, {EntryX, 40, EntryWidth, 134})
-                                 .columns({ListColumn(EntryWidth - 12, "", "@s30")})
+                                 .columns({ListColumn(ListWidth, Clipped(165), "@s30")})
                                  .vscroll()))
                .add(rt::tab(ValuePage, "3")
                         .add(header(ValueHeader, {EntryX, 10, EntryWidth, 12}))
                         .add(rt::string(ValueHint, "", {EntryX, 26, EntryWidth, 10}))
                         .add(rt::string(ValueHeading, "", {EntryX, 40, EntryWidth, 10}))
                         .add(rt::option(CompareTo, "", {EntryX, 52, EntryWidth, 24})
-                                 .add(rt::radio(ConstantRadio, "", {EntryX + 6, 62, 72, 10}))
-                                 .add(rt::radio(OtherFieldRadio, "", {EntryX + 80, 62, 72, 10}))
-                                 .add(rt::radio(ExpressionRadio, "", {EntryX + 154, 62, 72, 10})))
+                                 .add(rt::radio(ConstantRadio, "", {EntryX + 6, 62, 80, 10}))
+                                 .add(rt::radio(OtherFieldRadio, "", {EntryX + 94, 62, 80, 10}))
+                                 .add(rt::radio(ExpressionRadio, "", {EntryX + 182, 62, 80, 10})))
                         .add(rt::entry(ValueEntry, "@s80", {EntryX, 82, EntryWidth, 12}).use(rt::Use(query.ENTRY, "QUERY:ENTRY")))
                         .add(rt::button(LookupButton, "...", {EntryX + NarrowEntry + LookupGap, 82, LookupWidth, 12}).hide())
                         .add(rt::list(ValueList, {EntryX, 82, EntryWidth, 66})
-                                 .columns({ListColumn(EntryWidth - 12, "", "@s60")})
+                                 .columns({ListColumn(ListWidth, Clipped(159), "@s60")})
                                  .vscroll()
                                  .hide())
                         .add(rt::check(ValueCheck, "", {EntryX, 84, EntryWidth, 10})
@@ -102,25 +105,25 @@ rt::WindowDecl Layout(QueryEdit& query, rt::String<1024>& working) {
                .add(rt::tab(ConditionPage, "4")
                         .add(rt::string(ConditionHint1, "", {EntryX, 10, EntryWidth, 10}))
                         .add(rt::string(ConditionHint2, "", {EntryX, 22, EntryWidth, 10}))
-                        .add(rt::list(ConditionList, {EntryX, 36, 172, 138})
-                                 .columns({ListColumn(160, "", "@s60").withColors()})
+                        .add(rt::list(ConditionList, {EntryX, 36, 212, 138})
+                                 .columns({ListColumn(196, Clipped(154), "@s60").withColors()})
                                  .vscroll())
-                        .add(rt::button(AndButton, "", {282, 36, 50, 16}))
-                        .add(rt::button(OrButton, "", {282, 56, 50, 16}))
-                        .add(rt::button(ChangeButton, "", {282, 84, 50, 16}))
-                        .add(rt::button(DeleteButton, "", {282, 104, 50, 16})))
+                        .add(rt::button(AndButton, "", {322, 36, 50, 16}))
+                        .add(rt::button(OrButton, "", {322, 56, 50, 16}))
+                        .add(rt::button(ChangeButton, "", {322, 84, 50, 16}))
+                        .add(rt::button(DeleteButton, "", {322, 104, 50, 16})))
                .add(rt::tab(ManualPage5, "5")
                         .add(header(ManualHeader, {EntryX, 10, EntryWidth, 12}))
                         .add(rt::text(ManualText, {EntryX, 26, EntryWidth, 90}).use(rt::Use(working, "LOC:QueryText")).vscroll())
                         .add(rt::prompt(ManualFieldPrompt, "Field List:", {EntryX, 120, EntryWidth, 10}))
                         .add(rt::list(ManualFieldList, {EntryX, 130, EntryWidth, 44})
-                                 .columns({ListColumn(EntryWidth - 12, "", "@s40")})
+                                 .columns({ListColumn(ListWidth, Clipped(159), "@s40")})
                                  .vscroll())))
       .add(rt::button(ManualButton, "", {96, 184, 54, 16}))
-      .add(rt::button(BackButton, "", {176, 184, 52, 16}))
-      .add(rt::button(NextButton, "", {230, 184, 52, 16}).isDefault())
-      .add(rt::button(FinishButton, "", {230, 184, 52, 16}).hide())
-      .add(rt::button(CancelButton, "", {286, 184, 52, 16}));
+      .add(rt::button(BackButton, "", {216, 184, 52, 16}))
+      .add(rt::button(NextButton, "", {270, 184, 52, 16}).isDefault())
+      .add(rt::button(FinishButton, "", {270, 184, 52, 16}).hide())
+      .add(rt::button(CancelButton, "", {326, 184, 52, 16}));
 }
 
 // The conditions, each shown on two lines: the condition, then its conjunction in its colours.
@@ -143,8 +146,6 @@ class ConditionRows : public rt::ListSource {
   const QDAT* Condition(int row) const { return static_cast<const QDAT*>(q_.RowData((row + 1) / 2)); }
   ConditionQueue& q_;
 };
-
-std::string Clipped(int id) { return std::string(rt::Clip(DisplayText(id))); }
 
 std::vector<std::string> SplitOptions(std::string_view options) {
   std::vector<std::string> out;

@@ -57,7 +57,7 @@ class AccountQuery : public ListTest {
     fields.Sort("+QWFLDDESC");
     for (int i = 1; i <= fields.Records(); ++i) {
       fields.Get(i);
-      if (fields->QWFLDDESC.Clip() == description) return i;
+      if (fields->QWFLDDESC.Clip() == std::string(description).substr(0, 40)) return i;  // kept 40 long
     }
     return 0;
   }
