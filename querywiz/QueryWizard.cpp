@@ -381,7 +381,12 @@ class QueryWizard : public rt::WindowController {
     w.Set(NextButton, rt::Prop::Default, stepping ? 1 : 0);
     w.Set(FinishButton, rt::Prop::Default, stepping ? 0 : 1);
     w.Set(ManualButton, rt::Prop::Hide, manualHidden_ || page == PageManual ? 1 : 0);
-    const rt::Control first[] = {0, FieldList, OperationList, CompareTo, ConditionList, ManualText};
+    rt::Control first[] = {0, FieldList, OperationList, CompareTo, ConditionList, ManualText};
+    for (rt::Control value : {ValueEntry, ValueList, ValueCheck})
+      if (page == PageValue && !w.Get(value, rt::Prop::Hide).IsTrue()) {
+        first[PageValue] = value;
+        break;
+      }
     w.Select(first[page]);
     w.Display();
   }
@@ -728,15 +733,20 @@ class QueryWizard : public rt::WindowController {
     if (choice < 1 || choice > fields_.Records()) return;
     W().Update(ManualText);
     const std::string name = static_cast<const KQQW_FIELDSQUEUE*>(fields_.RowData(choice))->QWFLDNAME.Clip();
-    std::string text = working_.Clip();
+    // The field holds the text blank-padded: a blank typed before the caret is kept.
+    std::string text(working_.Raw());
     const std::size_t at = std::min<std::size_t>(
         text.size(), static_cast<std::size_t>(std::max<std::int64_t>(1, W().Get(ManualText, rt::Prop::SelStart).ToInteger()) - 1));
-    text.insert(at, name);
+    // A text shows without its trailing blanks: a name put right after a word gets a blank of
+    // its own, as the user typed one before moving to the list.
+    const bool joinsWord = at > 0 && text[at - 1] != ' ' && text[at - 1] != '(' && text[at - 1] != ',';
+    text.insert(at, joinsWord ? " " + name : name);
+    text = std::string(rt::Clip(text));
     if (text.size() > MaxQueryLength) return;
     working_ = text;
     W().Display(ManualText, true);
     W().Select(ManualText);
-    W().Set(ManualText, rt::Prop::SelStart, static_cast<int>(at + name.size() + 1));
+    W().Set(ManualText, rt::Prop::SelStart, static_cast<int>(at + name.size() + (joinsWord ? 2 : 1)));
   }
 
   // ---- leaving

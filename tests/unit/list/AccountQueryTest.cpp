@@ -128,6 +128,10 @@ TEST_F(AccountQuery, AFaultyFieldListIsNeitherRegisteredNorOffered) {
   // A registered field list and a saved query on one of its fields.
   KQQW_FieldsQueue fields;
   ASSERT_TRUE(BuildQueryFields(fields, AccountQueryFieldBlock()));
+  rt::TableDecl queries = querytest::QueriesDecl(), elements = querytest::ElementsDecl();
+  queries.owner = elements.owner = std::string(DataFileOwnerKey.Get().Raw());
+  querytest::AddAll<querytest::QueryRow>(queries, {querytest::SavedQuery(1, "PASSWORDS", "wait", "PAS:Wait > 1")});
+  querytest::AddAll<querytest::ElementRow>(elements, {querytest::Condition(1, 3, 3, "1")});
   std::string faulty = AccountQueryFieldBlock();
   faulty.pop_back();
   const std::size_t before = ui_->Messages().size();
@@ -136,6 +140,8 @@ TEST_F(AccountQuery, AFaultyFieldListIsNeitherRegisteredNorOffered) {
   ASSERT_EQ(ui_->Messages().size(), before + 1);
   EXPECT_EQ(ui_->Messages().back().caption, "Query Wizard Error# -2");
   EXPECT_EQ(ui_->Messages().back().text, "An error has prevented the Query Wizard from initializing.");
+  EXPECT_EQ(querytest::ReadAll<querytest::QueryRow>(queries).at(0).INVALID, 0) << "no field was taken for removed";
+  EXPECT_EQ(querytest::ReadAll<querytest::ElementRow>(elements).at(0).FIELDPOINTER, 3);
   // The registry still knows every field: a good list keeps its numbers.
   KQQW_FieldsQueue again;
   ASSERT_TRUE(BuildQueryFields(again, AccountQueryFieldBlock()));

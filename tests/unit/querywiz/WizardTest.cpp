@@ -187,11 +187,18 @@ TEST_F(WizardTest, ATypedQueryIsCheckedAndFinishingOnTheConditionsIgnoresIt) {
   EXPECT_FALSE(w.Visible(ManualButton));
   EXPECT_EQ(w.Text(ManualHeader), "Manual Override");
   // A field chosen in the list goes in at the cursor.
+  ASSERT_TRUE(w.Type(ManualText, "PAS:Wait > 2 AND "));
+  ASSERT_TRUE(w.Focus(ManualText));
+  w.Key(rt::EndKey);
+  ASSERT_TRUE(w.Choose(ManualFieldList, FName));
+  ASSERT_TRUE(w.Focus(ManualFieldList));
+  ASSERT_TRUE(w.Key(rt::MouseLeft2));
+  EXPECT_EQ(w.Text(ManualText), "PAS:Wait > 2 AND PAS:Name") << "the blank before the cursor is kept";
+  // And in the middle of the text, at the cursor.
   ASSERT_TRUE(w.Type(ManualText, "PAS:Wait > 2 AND  = 'x'"));
   ASSERT_TRUE(w.Focus(ManualText));
   w.Key(rt::HomeKey);
   for (int i = 0; i < 17; ++i) w.Key(rt::RightKey);
-  ASSERT_TRUE(w.Choose(ManualFieldList, FName));
   ASSERT_TRUE(w.Focus(ManualFieldList));
   ASSERT_TRUE(w.Key(rt::MouseLeft2));
   EXPECT_EQ(w.Text(ManualText), "PAS:Wait > 2 AND PAS:Name = 'x'");
