@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "data/ProgramMain.h"
 #include "data/Settings.h"
@@ -9,6 +10,7 @@
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Errors.h"
+#include "platform/os/File.h"
 #include "platform/os/Desktop.h"
 #include "querywiz/Tamsel.h"
 
@@ -63,6 +65,18 @@ std::string GetNetworkUserName() {
 
 namespace {
 
+// Told when a file's newest commit could not be read (the computer stopped while it was being
+// written) and the file opened as it was before it: once per file and run.
+constexpr int MsgLatestChangesLost = 63;
+
+std::mutex toldMutex;
+std::set<std::string> toldFiles;
+
+// The file of a table's name: the tables of one file share it.
+std::string FileOf(const std::string& tableName) {
+  return rt::os::FileIdentity(tableName.substr(0, tableName.find("\\!")));
+}
+
 // What every table object of the program adds to the library's: its error text names the table
 // in every message, and the tables of "Orvalis.TPS" build the owner key before they open.
 class ProgramTableAccess : public rt::TableAccess {
@@ -72,7 +86,18 @@ class ProgramTableAccess : public rt::TableAccess {
 
   int Open() override {
     if (buildsOwnerKey_) BuildFileOwnerKey();
-    return TableAccess::Open();
+    int rc = TableAccess::Open();
+    if (rc == 0 && File().Handle().LostLatestCommit()) {
+      std::string file = FileOf(File().Name());
+      bool tell = false;
+      {
+        std::lock_guard lock(toldMutex);
+        tell = toldFiles.insert(file).second;
+      }
+      if (tell) ReportError(MsgLatestChangesLost);
+      rt::ClearError();
+    }
+    return rc;
   }
   int ReportError(int id) override {
     if (errorText_) Reporter().SetFile(errorText_);
@@ -282,6 +307,11 @@ void RegisterRelations(rt::TableRelations* relations) {
 }  // namespace
 
 void InitTables() {
+  if (!GlobalErrorReporter.Find(MsgLatestChangesLost))
+    GlobalErrorReporter.AddEntry({MsgLatestChangesLost, "Latest Changes Lost",
+                                  "The latest changes to %File could not be read, so it was opened as it was before "
+                                  "them.",
+                                  rt::MessageIcon::Exclamation, rt::ButtonOk, rt::ButtonOk, rt::LevelNotify});
   // Every relation object exists before any is initialised, so that relations can name tables
   // that come later in the order.
   for (auto& p : pairs) {

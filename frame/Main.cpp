@@ -34,6 +34,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
+#include "utilities/ExportPasswords.h"
+#include "utilities/ExportThemes.h"
+#include "utilities/ImportPasswords.h"
+#include "utilities/ImportThemes.h"
+#include "utilities/Repair.h"
 
 namespace {
 
@@ -206,11 +211,11 @@ const StartedWindow StartedWindows[] = {
     {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, nullptr},
     {EncryptFileItem, "Wizard:EncryptFile", WindowStack, nullptr},
     {DecryptFileItem, "Wizard:DecryptFile", WindowStack, nullptr},
-    {RepairItem, "Repair", WindowStack, nullptr},
-    {ImportPasswordsItem, "ImportPasswords", WindowStack, nullptr},
-    {ExportPasswordsItem, "ExportPasswords", WindowStack, nullptr},
-    {ImportThemesItem, "ImportThemes", WindowStack, nullptr},
-    {ExportThemesItem, "ExportThemes", WindowStack, nullptr},
+    {RepairItem, "Repair", WindowStack, &Repair},
+    {ImportPasswordsItem, "ImportPasswords", WindowStack, &ImportPasswords},
+    {ExportPasswordsItem, "ExportPasswords", WindowStack, &ExportPasswords},
+    {ImportThemesItem, "ImportThemes", WindowStack, &ImportThemes},
+    {ExportThemesItem, "ExportThemes", WindowStack, &ExportThemes},
     {AboutItem, "About", WindowStack, nullptr},
 };
 

@@ -142,7 +142,7 @@ int TableAccess::OpenFirst() {
   if (table.IsOpen()) table.Close();
   TableDecl decl = file_->CurrentDecl();
   table.SetName(decl.name);
-  table.SetOwner(decl.owner);
+  table.SetOwner(decl.owner, decl.ownerKind);
   auto report = [&](int id, int code) {
     Fail(code);
     reporter_->SetFile(file_->Label());

@@ -21,6 +21,14 @@ bool DerivePbkdf2Sha256(std::string_view password, const unsigned char* salt, st
 // SHA-256 of some bytes.
 bool Sha256(const void* data, std::size_t size, unsigned char out[32]);
 
+// HMAC-SHA256 of some bytes under a key.
+bool HmacSha256(const void* key, std::size_t keySize, const void* data, std::size_t size, unsigned char out[32]);
+
+// HKDF-SHA256 (RFC 5869), one extract and one expand step, for up to 32 bytes: a key from key
+// material that is random already and needs no stretching.
+bool HkdfSha256(std::string_view secret, const unsigned char* salt, std::size_t saltSize, std::string_view info,
+                unsigned char* out, std::size_t outSize);
+
 // AES-256-GCM with one key, set up once and used for many messages. Not for use by two threads
 // at once: each thread keeps its own (see GcmPool in the store).
 class AesGcm {

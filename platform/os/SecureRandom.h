@@ -10,4 +10,7 @@ namespace rt::os {
 // for the operation at hand (never fall back to a weaker source).
 bool SecureRandomBytes(void* buffer, std::size_t size);
 
+// Test hook: while set, SecureRandomBytes fails as if the operating system refused.
+void SimulateRandomFailure(bool fail);
+
 }  // namespace rt::os

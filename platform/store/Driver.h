@@ -83,6 +83,8 @@ class TableDriver {
   virtual const std::vector<KeyDecl>& Keys() const { return table_.Decl().keys; }
   virtual int StoredVersion() const { return -1; }
   virtual const RecordLayout* StoredLayout() const { return nullptr; }
+  // See Table::LostLatestCommit.
+  virtual bool LostLatestCommit() const { return false; }
 
   // Called on a driver that is not open.
   virtual int Create() = 0;

@@ -70,7 +70,10 @@ Table::~Table() {
 }
 
 void Table::SetName(std::string_view name) { decl_.name = std::string(name); }
-void Table::SetOwner(std::string_view owner) { decl_.owner = std::string(owner); }
+void Table::SetOwner(std::string_view owner, OwnerKind kind) {
+  decl_.owner = std::string(owner);
+  decl_.ownerKind = kind;
+}
 
 int Table::Done(int code) {
   if (code != DriverError) SetError(code);
@@ -120,6 +123,8 @@ int Table::Close() {
 }
 
 bool Table::IsOpen() const { return driver_ != nullptr; }
+
+bool Table::LostLatestCommit() const { return driver_ && driver_->LostLatestCommit(); }
 
 const RecordLayout& Table::Layout() const { return driver_ ? driver_->Layout() : *decl_.layout; }
 const std::vector<KeyDecl>& Table::Keys() const { return driver_ ? driver_->Keys() : decl_.keys; }

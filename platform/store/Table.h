@@ -80,6 +80,13 @@ inline constexpr std::string_view IndexedDriver = "TOPSPEED";  // the encrypted 
 inline constexpr std::string_view CommaDriver = "BASIC";       // comma-separated text
 inline constexpr std::string_view RawDriver = "DOS";           // raw bytes in fixed records
 
+// What an owner is, which says how it becomes a file's key. A password that a person typed is
+// stretched with PBKDF2-HMAC-SHA256 (KeyDerivationIterations), which makes guessing it slow; a key
+// drawn at random (at least 128 bits of it, as the installation's key has) needs no stretching
+// and takes one HKDF-SHA256 step, so that opening costs nothing. A new file records which it was
+// made with, and every later open follows the file.
+enum class OwnerKind : unsigned char { Password, RandomKey };
+
 struct TableDecl {
   std::string label;                        // "OVPAS": names the table in messages
   // The indexed store: "file\!table" for a table inside a multi-table file, or a plain file
@@ -87,6 +94,7 @@ struct TableDecl {
   std::string name;
   std::string driver = std::string(IndexedDriver);
   std::string owner;                        // owner password; blank: none
+  OwnerKind ownerKind = OwnerKind::Password;  // how a new file turns the owner into its key
   bool create = true;                       // a write open creates the table when it is missing
   const RecordLayout* layout = nullptr;     // must outlive every Table of the declaration
   int version = 0;                          // layout version, stored with the table
@@ -121,7 +129,7 @@ class Table {
   // The name (the encrypted-file store changes it before each open) and the owner password
   // take effect at the next open.
   void SetName(std::string_view name);
-  void SetOwner(std::string_view owner);
+  void SetOwner(std::string_view owner, OwnerKind kind = OwnerKind::Password);
 
   // The record buffer: Layout().Length() bytes, owned by the caller.
   void SetBuffer(void* record) { buffer_ = record; }
@@ -140,6 +148,10 @@ class Table {
   int OpenAsStored(int mode = ReadWriteDenyNone);
   int Close();
   bool IsOpen() const;
+  // True when the open table's file could not be read at its newest commit (a power loss cut it
+  // short, or it was damaged) and was opened at the commit before it: the latest changes to the
+  // file are lost, which the user should hear.
+  bool LostLatestCommit() const;
   // The layout and keys in use: the declared ones, or the stored ones after OpenAsStored.
   const RecordLayout& Layout() const;
   const std::vector<KeyDecl>& Keys() const;

@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/sha.h>
 
 namespace rt::os {
@@ -15,6 +16,14 @@ bool DerivePbkdf2Sha256(std::string_view password, const unsigned char* salt, st
 
 bool Sha256(const void* data, std::size_t size, unsigned char out[32]) {
   return SHA256(static_cast<const unsigned char*>(data), size, out) != nullptr;
+}
+
+bool HmacSha256(const void* key, std::size_t keySize, const void* data, std::size_t size, unsigned char out[32]) {
+  unsigned int len = 0;
+  static const unsigned char none = 0;
+  return HMAC(EVP_sha256(), keySize ? key : &none, static_cast<int>(keySize),
+              size ? static_cast<const unsigned char*>(data) : &none, size, out, &len) != nullptr &&
+         len == 32;
 }
 
 void Wipe(void* data, std::size_t size) { OPENSSL_cleanse(data, size); }

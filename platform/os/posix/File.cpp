@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/os/SecureRandom.h"
 
@@ -172,22 +173,27 @@ bool RenameFile(const std::string& from, const std::string& to) {
 std::string FileIdentity(const std::string& path) {
   char buffer[PATH_MAX];
   if (realpath(path.c_str(), buffer)) return buffer;
-  // A file that does not exist yet has the identity it will have once made: its folder's real
-  // path and its name. Otherwise the openers before and after its creation would not meet.
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!name.empty() && realpath(folder.c_str(), buffer)) {
-    std::string full(buffer);
-    if (full.empty() || full.back() != '/') full += '/';
-    return full + name;
-  }
-  return path;
+  // Not there (yet): its folder's real path and its name, which is what realpath gives once the
+  // file exists, so that a file keeps one identity from before it is made to after.
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  if (ec) return path;
+  full = full.lexically_normal();
+  std::filesystem::path name = full.filename();
+  if (name.empty()) return full.string();
+  if (realpath(full.parent_path().c_str(), buffer)) return (std::filesystem::path(buffer) / name).string();
+  return full.string();
 }
 
 std::string SiblingTempName(const std::string& path) {
-  unsigned char r[8];
-  SecureRandomBytes(r, sizeof r);
+  // Random, so that other processes pick other names; a counter keeps this process's names apart
+  // even when the system gives no random bytes (creating the file then fails only on a clash).
+  static std::atomic<std::uint64_t> made{0};
+  unsigned char r[8] = {};
+  if (!SecureRandomBytes(r, sizeof r)) {
+    std::uint64_t n = made.fetch_add(1) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<std::uintptr_t>(&made);
+    for (int i = 0; i < 8; ++i) r[i] = static_cast<unsigned char>(n >> (8 * i));
+  }
   static const char hex[] = "0123456789abcdef";
   std::string name = path + ".";
   for (unsigned char c : r) {

@@ -127,6 +127,22 @@ bool Sha256(const void* data, std::size_t size, unsigned char out[32]) {
   return ok;
 }
 
+bool HmacSha256(const void* key, std::size_t keySize, const void* data, std::size_t size, unsigned char out[32]) {
+  BCRYPT_ALG_HANDLE hmac = Algorithms().hmac;
+  if (!hmac) return false;
+  unsigned char none = 0;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  if (!BCRYPT_SUCCESS(BCryptCreateHash(hmac, &hash, nullptr, 0,
+                                       keySize ? static_cast<PUCHAR>(const_cast<void*>(key)) : &none,
+                                       static_cast<ULONG>(keySize), 0)))
+    return false;
+  bool ok = BCRYPT_SUCCESS(BCryptHashData(hash, size ? static_cast<PUCHAR>(const_cast<void*>(data)) : &none,
+                                          static_cast<ULONG>(size), 0)) &&
+            BCRYPT_SUCCESS(BCryptFinishHash(hash, out, 32, 0));
+  BCryptDestroyHash(hash);
+  return ok;
+}
+
 void Wipe(void* data, std::size_t size) { SecureZeroMemory(data, size); }
 
 }  // namespace rt::os

@@ -186,8 +186,14 @@ std::string FileIdentity(const std::string& path) {
 }
 
 std::string SiblingTempName(const std::string& path) {
-  unsigned char r[8];
-  SecureRandomBytes(r, sizeof r);
+  // Random, so that other processes pick other names; a counter keeps this process's names apart
+  // even when the system gives no random bytes (creating the file then fails only on a clash).
+  static std::atomic<std::uint64_t> made{0};
+  unsigned char r[8] = {};
+  if (!SecureRandomBytes(r, sizeof r)) {
+    std::uint64_t n = made.fetch_add(1) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<std::uintptr_t>(&made);
+    for (int i = 0; i < 8; ++i) r[i] = static_cast<unsigned char>(n >> (8 * i));
+  }
   static const char hex[] = "0123456789abcdef";
   std::string name = path + ".";
   for (unsigned char c : r) {

@@ -40,6 +40,7 @@ constexpr std::size_t MetaSlotOffset[2] = {512, 1024};
 constexpr std::size_t MetaSlotSize = 256;
 constexpr std::size_t CounterOffset = 2048;       // the last txn, a hint for other processes
 constexpr std::uint32_t FlagOwned = 1;
+constexpr std::uint32_t FlagRandomKey = 2;        // with FlagOwned: HKDF-SHA256 of a random key, no iterations
 constexpr std::uint32_t MaxIterations = 50'000'000;
 
 // Page body types.

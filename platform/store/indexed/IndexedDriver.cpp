@@ -10,6 +10,8 @@
 #include "platform/core/Threads.h"
 #include "platform/store/indexed/BTree.h"
 #include "platform/store/indexed/Catalog.h"
+#include "platform/store/indexed/Commands.h"
+#include "platform/store/indexed/Holds.h"
 
 namespace rt {
 
@@ -239,6 +241,7 @@ class IndexedStoreDriver final : public TableDriver {
   const std::vector<KeyDecl>& Keys() const override { return keys_; }
   int StoredVersion() const override { return storedVersion_; }
   const RecordLayout* StoredLayout() const override { return storedLayout_.get(); }
+  bool LostLatestCommit() const override { return open_ && file_ && file_->LostLatestCommit(); }
 
   int Create() override;
   int Remove() override;
@@ -288,6 +291,7 @@ class IndexedStoreDriver final : public TableDriver {
   int UnpackAside();
   int TakeRecord(Access& a, std::uint64_t id, const unsigned char* unpacked = nullptr);
   int HoldRecord(std::uint64_t id);
+  void RecoverHold(std::uint64_t id);
   int SetOrder(int key, std::string nextFrom, std::string prevFrom);
   // Sequential reading from a place (the handle's or a view's): see ViewCursor.
   int PlaceOrder(Place& p, int key, std::string nextFrom, std::string prevFrom);
@@ -336,6 +340,7 @@ class IndexedStoreDriver final : public TableDriver {
   int holdWaitMs_ = -1;
   bool holding_ = false;
   std::uint64_t held_ = 0;
+  CommandSwitches switches_;
   bool tableLocked_ = false;
   std::string scratch_;
 };
@@ -531,7 +536,7 @@ int IndexedStoreDriver::Open(const OpenRequest& request) {
   bool create = decl.create && write_;
 
   int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), create, rc);
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, create, rc);
   if (!file_) return rc;
   if (write_ && !file_->Writable()) return AccessDenied;
   bool notFound = false;
@@ -651,7 +656,7 @@ int IndexedStoreDriver::Create() {
     if (!KeyValid(*decl.layout, k)) return BadName;
   prefix_ = CatalogPrefix(name_.table);
   int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), true, rc);
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, true, rc);
   if (!file_) return rc;
   auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
   std::unique_ptr<ThreadTxn> tt;
@@ -705,7 +710,7 @@ int IndexedStoreDriver::Remove() {
     return 0;
   }
   int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), false, rc);
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, false, rc);
   if (!file_) return rc;
   auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
   std::unique_ptr<ThreadTxn> tt;
@@ -760,7 +765,7 @@ int IndexedStoreDriver::Rename(std::string_view newName) {
   prefix_ = CatalogPrefix(name_.table);
   std::string toPrefix = CatalogPrefix(to.table);
   int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), false, rc);
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, false, rc);
   if (!file_) return rc;
   auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
   std::unique_ptr<ThreadTxn> tt;
@@ -893,6 +898,7 @@ int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id, const unsigned c
     }
     if (rc) return rc;
   }
+  if (switches_.recover) RecoverHold(id);
   int rc = HoldRecord(id);
   if (rc) return rc;
   std::memcpy(table_.Buffer(), unpacked, length);
@@ -917,18 +923,32 @@ int IndexedStoreDriver::HoldRecord(std::uint64_t id) {
   std::uint64_t b = HoldByte(tableId_, id);
   auto deadline = Clock::now() + std::chrono::milliseconds(wait);
   while (!lock_->TryLock(b, 1, true)) {
+    // IGNORESTATUS: the record is read all the same, without a hold.
+    if (switches_.ignoreStatus) return 0;
     if (Clock::now() >= deadline) return RecordHeld;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   Release();
   holding_ = true;
   held_ = id;
+  holds::Add(file_.get(), b, lock_.get());
   return 0;
 }
 
 void IndexedStoreDriver::Release() {
-  if (holding_ && lock_) lock_->Unlock(HoldByte(tableId_, held_), 1);
+  if (holding_ && lock_) holds::Remove(file_.get(), HoldByte(tableId_, held_), lock_.get());
   holding_ = false;
+}
+
+// RECOVER: a hold that another handle of this process keeps on the record is released.
+void IndexedStoreDriver::RecoverHold(std::uint64_t id) {
+  if (holding_ && held_ == id) return;
+  std::uint64_t b = HoldByte(tableId_, id);
+  if (lock_->TryLock(b, 1, false)) {
+    lock_->Unlock(b, 1);
+    return;
+  }
+  holds::Revoke(file_.get(), b);
 }
 
 int IndexedStoreDriver::Get(int key) {
@@ -1300,6 +1320,7 @@ int IndexedStoreDriver::AutoNumber(Access& a) {
     if (rc) return rc;
     std::int64_t highest = 0;
     if (c.valid && c.key().substr(0, lead.size()) == lead) {
+      if (c.key().size() < lead.size() + 8) return InvalidFile;  // too short to end in a record number
       std::string bytes;
       std::vector<unsigned char> other(layout_->Length());
       rc = LoadRecord(a, GetBE(c.key(), c.key().size() - 8, 8), false, &bytes, nullptr);
@@ -1464,9 +1485,7 @@ std::string IndexedStoreDriver::Send(std::string_view command) {
     lock_->Unlock(b, 1);
     return "OFF";
   }
-  // QUICKSCAN, FULLBUILD, RECOVER and IGNORESTATUS need no action here: reads are always
-  // sequential-friendly, every build rebuilds every key, and holds die with their holder, so
-  // there are no stale holds to recover or ignore.
+  switches_.Apply(c);
   return "";
 }
 

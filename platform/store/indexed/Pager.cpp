@@ -36,11 +36,15 @@ std::map<std::string, os::AesKey>& KeyCache() {
   return cache;
 }
 
-bool DeriveKey(std::string_view owner, const unsigned char salt[16], std::uint32_t iterations, os::AesKey& key) {
+// The key of a file: none (the fixed public key) without owner; HKDF-SHA256 of a random key;
+// PBKDF2 of a password. `iterations` is 0 for the first two.
+bool DeriveKey(std::string_view owner, bool randomKey, const unsigned char salt[16], std::uint32_t iterations,
+               os::AesKey& key) {
   if (owner.empty()) {
     key.fill(0);  // the fixed public key of files without owner
     return true;
   }
+  if (randomKey) return os::HkdfSha256(owner, salt, 16, "Orvalis store file key", key.data(), key.size());
   unsigned char fingerprint[32];
   if (!os::Sha256(owner.data(), owner.size(), fingerprint)) return false;
   std::string id(reinterpret_cast<const char*>(fingerprint), 32);
@@ -59,6 +63,13 @@ bool DeriveKey(std::string_view owner, const unsigned char salt[16], std::uint32
   std::lock_guard lock(keyCacheMutex);
   KeyCache()[id] = key;
   return true;
+}
+
+// The most PBKDF2 iterations that a file may ask for: a few times the program's own setting,
+// so that a damaged header fails at once instead of after a long derivation.
+std::uint32_t IterationLimit() {
+  std::uint64_t limit = 4ull * std::max<std::uint32_t>(iterationsSetting.load(), DefaultKeyDerivationIterations);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, MaxIterations));
 }
 
 // ---- Registry of the process's open files.
@@ -214,26 +225,28 @@ void DecodeMeta(const unsigned char* body, Meta& m) {
   m.nextTableId = static_cast<std::uint32_t>(GetLE(body + 48, 4));
 }
 
-// Nonces: a random prefix per process and a counter, so that no two seals under one key share
-// a nonce.
-void NextNonce(unsigned char nonce[12]) {
-  static std::atomic<std::uint64_t> counter{0};
-  static unsigned char prefix[4];
-  static std::once_flag once;
-  std::call_once(once, [] { os::SecureRandomBytes(prefix, sizeof prefix); });
-  unsigned char fresh[8];
-  std::uint64_t n = counter.fetch_add(1);
-  if ((n & 0xFFFF) == 0) {
-    // Mix fresh randomness in now and then, so that processes never run in step.
-    os::SecureRandomBytes(fresh, sizeof fresh);
-    std::uint64_t r = GetLE(fresh, 8);
-    n = counter.fetch_add(r & 0xFFFFFFFF00000000ull) + (r & 0xFFFFFFFF00000000ull);
-  }
-  std::memcpy(nonce, prefix, 4);
-  PutLE(nonce + 4, n, 8);
-}
-
 }  // namespace
+
+// Nonces: 8 random bytes drawn for each commit, then a counter of the seals it makes, so that no
+// two seals under one key share a nonce. Without random bytes nothing is sealed: a nonce used
+// twice under GCM gives the key away.
+class Nonces {
+ public:
+  int Start() {
+    n_ = 0;
+    if (os::SecureRandomBytes(base_, sizeof base_)) return 0;
+    SetDriverError(0, "No random numbers from the system");
+    return DriverError;
+  }
+  void Next(unsigned char nonce[12]) {
+    std::memcpy(nonce, base_, sizeof base_);
+    PutLE(nonce + 8, n_++, 4);
+  }
+
+ private:
+  unsigned char base_[8] = {};
+  std::uint32_t n_ = 0;
+};
 
 void Node::Recount() {
   std::size_t b = 3;
@@ -278,20 +291,23 @@ void StoreFile::ReturnGcm(std::unique_ptr<os::AesGcm> g) {
   if (gcmPool_.size() < 8) gcmPool_.push_back(std::move(g));
 }
 
-int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32_t iterations) {
+int CreateStoreFile(const std::string& path, std::string_view owner, OwnerKind kind, std::uint32_t iterations) {
+  const bool randomKey = !owner.empty() && kind == OwnerKind::RandomKey;
+  if (owner.empty() || randomKey) iterations = 0;
   unsigned char page[PageSize] = {};
   std::memcpy(page, Magic, 8);
   PutLE(page + 8, FormatVersion, 4);
   PutLE(page + 12, PageSize, 4);
-  PutLE(page + 16, owner.empty() ? 0 : FlagOwned, 4);
-  PutLE(page + 20, owner.empty() ? 0 : iterations, 4);
+  PutLE(page + 16, owner.empty() ? 0 : randomKey ? FlagOwned | FlagRandomKey : FlagOwned, 4);
+  PutLE(page + 20, iterations, 4);
   unsigned char* salt = page + 32;
-  if (!os::SecureRandomBytes(salt, 16)) {
+  Nonces nonces;
+  if (!os::SecureRandomBytes(salt, 16) || nonces.Start()) {
     SetDriverError(0, "No random numbers from the system");
     return DriverError;
   }
   os::AesKey key;
-  if (!DeriveKey(owner, salt, iterations, key)) {
+  if (!DeriveKey(owner, randomKey, salt, iterations, key)) {
     SetDriverError(0, "Key derivation failed");
     return DriverError;
   }
@@ -301,8 +317,8 @@ int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32
     SetDriverError(0, "Encryption is not available");
     return DriverError;
   }
-  NextNonce(page + HeaderCheckNonce);
-  gcm->Seal(page + HeaderCheckNonce, page, HeaderStaticSize, nullptr, nullptr, 0, page + HeaderCheckTag);
+  nonces.Next(page + HeaderCheckNonce);
+  bool sealed = gcm->Seal(page + HeaderCheckNonce, page, HeaderStaticSize, nullptr, nullptr, 0, page + HeaderCheckTag);
 
   Meta m;
   m.txn = 1;
@@ -312,8 +328,12 @@ int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32
   EncodeMeta(m, body);
   unsigned char aad[32];
   MakeAad(aad, "OvMt", 0, 0, salt);
-  NextNonce(slot + 8);
-  gcm->Seal(slot + 8, aad, sizeof aad, body, slot + 36, MetaBodySize, slot + 20);
+  nonces.Next(slot + 8);
+  sealed = sealed && gcm->Seal(slot + 8, aad, sizeof aad, body, slot + 36, MetaBodySize, slot + 20);
+  if (!sealed) {
+    SetDriverError(0, "Encryption failed");
+    return DriverError;
+  }
 
   std::string temp = os::SiblingTempName(path);
   bool notFound = false;
@@ -334,7 +354,8 @@ int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32
   return 0;
 }
 
-std::shared_ptr<StoreFile> StoreFile::Acquire(const std::string& path, std::string_view owner, bool create, int& err) {
+std::shared_ptr<StoreFile> StoreFile::Acquire(const std::string& path, std::string_view owner, OwnerKind kind,
+                                              bool create, int& err) {
   err = 0;
   std::string id = os::FileIdentity(path);
   std::lock_guard lock(registryMutex);
@@ -347,7 +368,7 @@ std::shared_ptr<StoreFile> StoreFile::Acquire(const std::string& path, std::stri
         err = BadOwner;
         return nullptr;
       }
-      if (!DeriveKey(owner, live->salt_, live->iterations_, key)) {
+      if (!DeriveKey(owner, live->randomKey_, live->salt_, live->iterations_, key)) {
         err = BadOwner;
         return nullptr;
       }
@@ -365,7 +386,7 @@ std::shared_ptr<StoreFile> StoreFile::Acquire(const std::string& path, std::stri
       err = FileNotFound;
       return nullptr;
     }
-    err = CreateStoreFile(path, owner, Iterations());
+    err = CreateStoreFile(path, owner, kind, Iterations());
     if (err) return nullptr;
   }
   std::shared_ptr<StoreFile> file(new StoreFile());
@@ -395,14 +416,19 @@ int StoreFile::OpenExisting(std::string_view owner) {
   std::uint32_t flags = static_cast<std::uint32_t>(GetLE(page + 16, 4));
   std::uint32_t iterations = static_cast<std::uint32_t>(GetLE(page + 20, 4));
   bool owned = (flags & FlagOwned) != 0;
-  if ((flags & ~FlagOwned) != 0 || (owned && (iterations == 0 || iterations > MaxIterations)) ||
-      (!owned && iterations != 0))
+  bool randomKey = (flags & FlagRandomKey) != 0;
+  bool stretched = owned && !randomKey;
+  // A count far beyond the program's own setting is damage: it fails now rather than after a
+  // derivation of minutes that ends in a wrong owner.
+  if ((flags & ~(FlagOwned | FlagRandomKey)) != 0 || (randomKey && !owned) ||
+      (stretched && (iterations == 0 || iterations > IterationLimit())) || (!stretched && iterations != 0))
     return InvalidFile;
   if (owned != !owner.empty()) return BadOwner;
   owned_ = owned;
+  randomKey_ = randomKey;
   iterations_ = iterations;
   std::memcpy(salt_, page + 32, 16);
-  if (!DeriveKey(owner, salt_, iterations, key_)) {
+  if (!DeriveKey(owner, randomKey, salt_, iterations, key_)) {
     SetDriverError(0, "Key derivation failed");
     return DriverError;
   }
@@ -444,9 +470,11 @@ int StoreFile::OpenExisting(std::string_view owner) {
     if (newestAgain != newest.txn) continue;
     if (!valid[order[1]]) return InvalidFile;
     meta_ = metas[order[1]];
+    lostLatest_ = true;
     break;
   }
   if (meta_.txn == 0) return InvalidFile;
+  if (lostLatest_) CommitAgain();
   // Later snapshots adopt only metas committed after this point, never the one just passed over.
   seenCounter_ = Hint();
   return 0;
@@ -476,6 +504,9 @@ int StoreFile::ReadMetas(Meta metas[2], bool valid[2]) {
 }
 
 int StoreFile::VerifyCommit(const Meta& meta) {
+  // A list older than its meta is that of an earlier commit that the meta took over unchanged
+  // (CommitAgain): the meta's own commit wrote no pages.
+  if (meta.commitList.gen != meta.txn) return 0;
   PageRef at = meta.commitList;
   unsigned char body[PageBodySize];
   int pages = 0;
@@ -512,15 +543,16 @@ int StoreFile::ReadPageBody(std::uint32_t pgno, std::uint64_t gen, unsigned char
   return ok ? 0 : Stale;
 }
 
-void StoreFile::SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned char* body, unsigned char* page,
+bool StoreFile::SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned char* body, unsigned char* page,
                          const unsigned char nonce[12]) {
   PutLE(page + PageGenOffset, gen, 8);
   std::memcpy(page + PageNonceOffset, nonce, 12);
   unsigned char aad[32];
   MakeAad(aad, "OvPg", pgno, gen, salt_);
   auto gcm = Gcm();
-  if (gcm) gcm->Seal(nonce, aad, sizeof aad, body, page + PageBodyOffset, PageBodySize, page + PageTagOffset);
+  bool ok = gcm && gcm->Seal(nonce, aad, sizeof aad, body, page + PageBodyOffset, PageBodySize, page + PageTagOffset);
   ReturnGcm(std::move(gcm));
+  return ok;
 }
 
 // The clear txn copies in front of the two sealed slots tell cheaply whether anyone committed
@@ -659,6 +691,8 @@ void StoreFile::TrimTail(std::uint32_t pageCount) {
 
 int StoreFile::Commit(WriteTxn& t) {
   if (t.dirty_.empty() && t.changes_ == 0) return 0;
+  Nonces nonces;
+  if (int rc = nonces.Start()) return rc;
   std::vector<std::uint32_t> written;
   written.reserve(t.dirty_.size());
   for (const auto& [pgno, node] : t.dirty_) written.push_back(pgno);
@@ -710,12 +744,13 @@ int StoreFile::Commit(WriteTxn& t) {
   std::map<std::uint32_t, std::vector<unsigned char>> images;
   unsigned char body[PageBodySize];
   unsigned char nonce[12];
+  bool sealed = true;
   for (std::uint32_t pgno : written) {
     EncodeNode(*t.dirty_[pgno], body);
     auto& img = images[pgno];
     img.resize(PageSize);
-    NextNonce(nonce);
-    SealPage(pgno, gen, body, img.data(), nonce);
+    nonces.Next(nonce);
+    sealed = SealPage(pgno, gen, body, img.data(), nonce) && sealed;
   }
   auto sealRuns = [&](const std::vector<std::uint32_t>& pages, const std::vector<Run>& runs) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -725,19 +760,24 @@ int StoreFile::Commit(WriteTxn& t) {
       EncodeRuns(runs.data() + from, n, next, body);
       auto& img = images[pages[i]];
       img.resize(PageSize);
-      NextNonce(nonce);
-      SealPage(pages[i], gen, body, img.data(), nonce);
+      nonces.Next(nonce);
+      sealed = SealPage(pages[i], gen, body, img.data(), nonce) && sealed;
     }
   };
   if (paired) {
     EncodeRunPair(newFree, committed, body);
     auto& img = images[pairPage];
     img.resize(PageSize);
-    NextNonce(nonce);
-    SealPage(pairPage, gen, body, img.data(), nonce);
+    nonces.Next(nonce);
+    sealed = SealPage(pairPage, gen, body, img.data(), nonce) && sealed;
   } else {
     sealRuns(fPages, newFree);
     sealRuns(cPages, committed);
+  }
+
+  if (!sealed) {
+    SetDriverError(0, "Encryption failed");
+    return DriverError;
   }
 
   std::vector<unsigned char> batch;
@@ -763,21 +803,9 @@ int StoreFile::Commit(WriteTxn& t) {
     m.freeList = fPages.empty() ? PageRef{} : PageRef{fPages[0], gen};
     m.commitList = cPages.empty() ? PageRef{} : PageRef{cPages[0], gen};
   }
-  unsigned char slot[MetaSlotSize] = {};
-  PutLE(slot, m.txn, 8);
-  unsigned char mbody[MetaBodySize];
-  EncodeMeta(m, mbody);
-  unsigned char aad[32];
-  MakeAad(aad, "OvMt", 0, 0, salt_);
-  NextNonce(slot + 8);
-  auto gcm = Gcm();
-  if (!gcm) return InvalidFile;
-  gcm->Seal(slot + 8, aad, sizeof aad, mbody, slot + 36, MetaBodySize, slot + 20);
-  ReturnGcm(std::move(gcm));
   // The other slot than the state we started from: that one must survive a commit cut short.
   m.slot = t.base_.slot ^ 1;
-  if (!io_->WriteAt(MetaSlotOffset[m.slot], slot, MetaSlotSize)) return OsFailure();
-  if (!io_->Sync()) return OsFailure();
+  if (int rc = WriteMeta(m, nonces)) return rc;
 
   {
     std::lock_guard lock(metaMutex_);
@@ -786,6 +814,52 @@ int StoreFile::Commit(WriteTxn& t) {
   for (auto& [pgno, node] : t.dirty_) CachePut(PageRef{pgno, gen}, std::move(node));
   t.dirty_.clear();
   return 0;
+}
+
+// Seals m into its slot and syncs the file.
+int StoreFile::WriteMeta(const Meta& m, Nonces& nonces) {
+  unsigned char slot[MetaSlotSize] = {};
+  PutLE(slot, m.txn, 8);
+  unsigned char body[MetaBodySize];
+  EncodeMeta(m, body);
+  unsigned char aad[32];
+  MakeAad(aad, "OvMt", 0, 0, salt_);
+  nonces.Next(slot + 8);
+  auto gcm = Gcm();
+  bool sealed = gcm && gcm->Seal(slot + 8, aad, sizeof aad, body, slot + 36, MetaBodySize, slot + 20);
+  ReturnGcm(std::move(gcm));
+  if (!sealed) {
+    SetDriverError(0, "Encryption failed");
+    return DriverError;
+  }
+  if (!io_->WriteAt(MetaSlotOffset[m.slot], slot, MetaSlotSize)) return OsFailure();
+  if (!io_->Sync()) return OsFailure();
+  return 0;
+}
+
+// After an open passed over a newest commit that could not be read: the state it opened at is
+// committed again, numbered past the lost one and in its slot, so that the next opener starts
+// from it without finding the lost commit again. Best effort: a writer at work does the same.
+void StoreFile::CommitAgain() {
+  if (!writable_ || LockWriter(0) != 0) return;
+  Meta metas[2];
+  bool valid[2];
+  Nonces nonces;
+  if (ReadMetas(metas, valid) == 0 && nonces.Start() == 0) {
+    std::uint64_t newest = 0;
+    for (int i = 0; i < 2; ++i)
+      if (valid[i]) newest = std::max(newest, metas[i].txn);
+    Meta m = meta_;
+    if (valid[m.slot] && metas[m.slot].txn == m.txn && newest > m.txn) {
+      m.txn = newest + 1;
+      m.slot ^= 1;
+      if (WriteMeta(m, nonces) == 0) {
+        std::lock_guard lock(metaMutex_);
+        meta_ = m;
+      }
+    }
+  }
+  UnlockWriter();
 }
 
 // ---- WriteTxn
@@ -902,3 +976,83 @@ std::uint32_t KeyDerivationIterations() { return store::iterationsSetting.load()
 void SetWriteWaitMilliseconds(int milliseconds) { store::writeWaitSetting.store(std::max(0, milliseconds)); }
 
 }  // namespace rt
+
+// ---- Plain images (PlainImage.h)
+
+namespace rt::store {
+
+namespace {
+
+// The key of an image's header: its salt, flags and iterations with the owner given.
+bool ImageKey(const unsigned char* head, std::string_view owner, os::AesKey& key) {
+  std::uint32_t flags = static_cast<std::uint32_t>(GetLE(head + 16, 4));
+  std::uint32_t iterations = static_cast<std::uint32_t>(GetLE(head + 20, 4));
+  if (owner.empty()) {
+    key.fill(0);
+    return true;
+  }
+  bool randomKey = (flags & FlagRandomKey) != 0;
+  if (!randomKey && (iterations == 0 || iterations > IterationLimit())) return false;
+  return DeriveKey(owner, randomKey, head + 32, randomKey ? 0 : iterations, key);
+}
+
+}  // namespace
+
+bool OpenImage(std::string& bytes, std::string_view owner) {
+  if (bytes.size() < PageSize) return false;
+  auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+  if (std::memcmp(p, Magic, 8) != 0) return false;
+  os::AesKey key;
+  if (!ImageKey(p, owner, key)) return false;
+  auto gcm = os::AesGcm::Make(key);
+  os::Wipe(key.data(), key.size());
+  if (!gcm || !gcm->Open(p + HeaderCheckNonce, p, HeaderStaticSize, nullptr, nullptr, 0, p + HeaderCheckTag)) return false;
+  unsigned char aad[32];
+  unsigned char body[PageBodySize];
+  MakeAad(aad, "OvMt", 0, 0, p + 32);
+  for (std::size_t at : MetaSlotOffset) {
+    unsigned char* slot = p + at;
+    if (gcm->Open(slot + 8, aad, sizeof aad, slot + 36, body, MetaBodySize, slot + 20))
+      std::memcpy(slot + 36, body, MetaBodySize);
+  }
+  for (std::size_t at = PageSize; at + PageSize <= bytes.size(); at += PageSize) {
+    unsigned char* page = p + at;
+    MakeAad(aad, "OvPg", static_cast<std::uint32_t>(at / PageSize), GetLE(page + PageGenOffset, 8), p + 32);
+    if (gcm->Open(page + PageNonceOffset, aad, sizeof aad, page + PageBodyOffset, body, PageBodySize,
+                  page + PageTagOffset))
+      std::memcpy(page + PageBodyOffset, body, PageBodySize);
+  }
+  return true;
+}
+
+bool SealImage(std::string& bytes, std::string_view owner) {
+  if (bytes.size() < PageSize) return false;
+  auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+  os::AesKey key;
+  if (!ImageKey(p, owner, key)) return false;
+  auto gcm = os::AesGcm::Make(key);
+  os::Wipe(key.data(), key.size());
+  Nonces nonces;
+  if (!gcm || nonces.Start()) return false;
+  bool ok = true;
+  nonces.Next(p + HeaderCheckNonce);
+  ok = gcm->Seal(p + HeaderCheckNonce, p, HeaderStaticSize, nullptr, nullptr, 0, p + HeaderCheckTag) && ok;
+  unsigned char aad[32];
+  MakeAad(aad, "OvMt", 0, 0, p + 32);
+  for (std::size_t at : MetaSlotOffset) {
+    unsigned char* slot = p + at;
+    nonces.Next(slot + 8);
+    ok = gcm->Seal(slot + 8, aad, sizeof aad, slot + 36, slot + 36, MetaBodySize, slot + 20) && ok;
+  }
+  for (std::size_t at = PageSize; at + PageSize <= bytes.size(); at += PageSize) {
+    unsigned char* page = p + at;
+    MakeAad(aad, "OvPg", static_cast<std::uint32_t>(at / PageSize), GetLE(page + PageGenOffset, 8), p + 32);
+    nonces.Next(page + PageNonceOffset);
+    ok = gcm->Seal(page + PageNonceOffset, aad, sizeof aad, page + PageBodyOffset, page + PageBodyOffset,
+                   PageBodySize, page + PageTagOffset) &&
+         ok;
+  }
+  return ok;
+}
+
+}  // namespace rt::store

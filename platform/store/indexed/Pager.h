@@ -21,6 +21,7 @@
 
 #include "platform/os/Crypto.h"
 #include "platform/os/File.h"
+#include "platform/store/Table.h"
 #include "platform/store/indexed/Format.h"
 
 namespace rt::store {
@@ -70,12 +71,15 @@ class PageSource {
 };
 
 class WriteTxn;
+class Nonces;
 
 class StoreFile {
  public:
   // The process's StoreFile on the file at path, opened (and created when missing and allowed)
   // for the owner. Errors: FileNotFound, BadOwner, InvalidFile, AccessDenied, DriverError.
-  static std::shared_ptr<StoreFile> Acquire(const std::string& path, std::string_view owner, bool create, int& err);
+  // `kind` says how a file made now turns the owner into its key.
+  static std::shared_ptr<StoreFile> Acquire(const std::string& path, std::string_view owner, OwnerKind kind,
+                                            bool create, int& err);
   ~StoreFile();
 
   const std::string& Path() const { return path_; }
@@ -98,6 +102,9 @@ class StoreFile {
   void TrimTail(std::uint32_t pageCount);
 
   os::File& Io() { return *io_; }
+  // True when the file's newest commit could not be read (a power loss cut it short, or it is
+  // damaged) and this process opened the file at the commit before it.
+  bool LostLatestCommit() const { return lostLatest_; }
 
  private:
   StoreFile() = default;
@@ -105,23 +112,28 @@ class StoreFile {
   int ReadMetas(Meta metas[2], bool valid[2]);
   std::uint64_t Hint() const;
   int VerifyCommit(const Meta& meta);
+  int WriteMeta(const Meta& m, Nonces& nonces);
+  void CommitAgain();
   int ReadPageBody(std::uint32_t pgno, std::uint64_t gen, unsigned char* body);
-  void SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned char* body, unsigned char* page,
+  bool SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned char* body, unsigned char* page,
                 const unsigned char nonce[12]);
   std::unique_ptr<os::AesGcm> Gcm();
   void ReturnGcm(std::unique_ptr<os::AesGcm> g);
   void CachePut(PageRef ref, NodePtr node);
 
   friend class WriteTxn;
-  friend int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32_t iterations);
+  friend int CreateStoreFile(const std::string& path, std::string_view owner, OwnerKind kind,
+                             std::uint32_t iterations);
 
   std::string path_;
   std::string identity_;
   std::unique_ptr<os::File> io_;
   bool writable_ = false;
+  bool lostLatest_ = false;
   const volatile unsigned char* head_ = nullptr;
   unsigned char salt_[16] = {};
   bool owned_ = false;
+  bool randomKey_ = false;
   std::uint32_t iterations_ = 0;
   os::AesKey key_{};
 
@@ -146,7 +158,7 @@ class StoreFile {
 };
 
 // Creates a new empty file (fails with AccessDenied when it exists).
-int CreateStoreFile(const std::string& path, std::string_view owner, std::uint32_t iterations);
+int CreateStoreFile(const std::string& path, std::string_view owner, OwnerKind kind, std::uint32_t iterations);
 
 // The branch pages one reader met last, kept beside the shared cache so that walking down the
 // same upper pages again (a record looked up for each key entry of a view) takes no lock.

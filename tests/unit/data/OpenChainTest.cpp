@@ -3,6 +3,7 @@
 // the program after a message that names the table.
 
 #include "tests/unit/data/DataFixture.h"
+#include "platform/os/File.h"
 
 namespace {
 
@@ -79,6 +80,30 @@ TEST_F(OpenChain, AMissingTableIsCreatedEmpty) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(OVWRD.Handle().Records(), 0);
   EXPECT_TRUE(std::filesystem::exists("OVWRD.TPS"));
+}
+
+// A commit that a power loss cut short: the tables open as they were before it, and the user
+// hears once that the latest changes could not be read.
+TEST_F(OpenChain, LostLatestChangesAreToldOnce) {
+  ASSERT_EQ(OVCATRelations->Open(), 0);
+  AddCategories({"Banking"});
+  rt::os::SimulateLostWrites(0, 1);  // the commit's first page write never reaches the disk
+  AddCategories({"Travel"});
+  rt::os::SimulateLostWrites(0, 0);
+  datatest::CloseAll();
+  ForgetMessages();
+  ASSERT_EQ(OVPASRelations->Open(), 0);  // OVPAS and, with it, OVCAT
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Latest Changes Lost: The latest changes to Passwords [OVPAS] could "
+                                                 "not be read, so it was opened as it was before them."});
+  CAT->Category = "Banking";
+  EXPECT_EQ(OVCATAccess->TryFetch(CAT_K_Category), 0);
+  CAT->Category = "Travel";
+  EXPECT_EQ(OVCATAccess->TryFetch(CAT_K_Category), rt::RecordNotFound);
+  datatest::CloseAll();
+  ForgetMessages();
+  ASSERT_EQ(OVPASRelations->Open(), 0);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(fatal_.empty());
 }
 
 }  // namespace

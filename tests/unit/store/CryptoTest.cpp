@@ -98,6 +98,32 @@ TEST(Crypto, Pbkdf2Sha256TestVectors) {
   }
 }
 
+// HMAC-SHA256 vectors of RFC 4231 (test cases 1 and 2), and HKDF-SHA256 of RFC 5869 (test case
+// 1, its first 32 bytes).
+TEST(Crypto, HmacAndHkdfSha256TestVectors) {
+  struct Case {
+    std::vector<unsigned char> key;
+    std::string data;
+    const char* mac;
+  };
+  const Case cases[] = {
+      {std::vector<unsigned char>(20, 0x0b), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {{'J', 'e', 'f', 'e'}, "what do ya want for nothing?",
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+  };
+  for (const auto& c : cases) {
+    unsigned char out[32];
+    ASSERT_TRUE(rt::os::HmacSha256(c.key.data(), c.key.size(), c.data.data(), c.data.size(), out));
+    EXPECT_EQ(ToHex(out, 32), c.mac);
+  }
+  std::string ikm(22, '\x0b');
+  auto salt = Hex("000102030405060708090a0b0c");
+  auto info = Hex("f0f1f2f3f4f5f6f7f8f9");
+  unsigned char okm[32];
+  ASSERT_TRUE(rt::os::HkdfSha256(ikm, salt.data(), salt.size(), std::string(info.begin(), info.end()), okm, 32));
+  EXPECT_EQ(ToHex(okm, 32), "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf");
+}
+
 TEST(Crypto, Sha256) {
   unsigned char out[32];
   ASSERT_TRUE(rt::os::Sha256("abc", 3, out));

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "platform/os/File.h"
+#include "platform/os/SecureRandom.h"
+#include "platform/store/indexed/PlainImage.h"
 #include "tests/unit/store/StoreFixture.h"
 
 using namespace storetest;
@@ -112,17 +114,24 @@ TEST_F(Damage, ACommitCutShortByPowerLossLeavesThePreviousOne) {
     rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
     t.SetBuffer(&a);
     ASSERT_EQ(t.Open(), 0) << lost;
+    // The commit's last write is its meta: when that is the one lost, nothing tells of the
+    // commit; otherwise the open knows that it passed over it.
+    if (lost < 2) {
+      EXPECT_TRUE(t.LostLatestCommit()) << lost;
+    }
     EXPECT_EQ(t.Records(), 40);
     a.Description = "never arrives";
     EXPECT_EQ(t.Get(K_Description), rt::RecordNotFound);
     a.Description = "account 39";
     EXPECT_EQ(t.Get(K_Description), 0);
   }
-  // The file goes on working.
+  // The file goes on working, and the next opener hears of no loss: the state that the last
+  // open fell back to was committed again.
   Account a;
   rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
   t.SetBuffer(&a);
   ASSERT_EQ(t.Open(), 0);
+  EXPECT_FALSE(t.LostLatestCommit());
   AccountLayout().Clear(&a);
   a.Description = "arrives";
   ASSERT_EQ(t.Add(), 0);
@@ -130,6 +139,74 @@ TEST_F(Damage, ACommitCutShortByPowerLossLeavesThePreviousOne) {
   EXPECT_EQ(t.Records(), 41);
   t.Close();
   CheckReadsHonestly(path, "owner", stored, "after");
+}
+
+// A key entry too short to end in a record number (damage behind a valid seal) is reported as
+// damage when auto-numbering reads the key's last entry, never read outside the entry.
+TEST_F(Damage, AKeyEntryTooShortForARecordNumberIsDamage) {
+  const std::string path = Path("plain.TPS");
+  {
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords"));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    AccountLayout().Clear(&a);
+    ASSERT_EQ(t.Add(), 0);
+  }
+  std::string image = Read(path);
+  ASSERT_TRUE(rt::store::OpenImage(image));
+  // The leaf of K_PAS_ID: one entry, the number 1 (sign bit flipped) and record 1.
+  const std::string entry("\x01\x01\x00\x0c\x80\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00", 17);
+  std::size_t at = image.find(entry);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(image.find(entry, at + 1), std::string::npos);
+  // Three bytes that, read as the end of an eight-byte record number, would name record 1.
+  image.replace(at, entry.size(), std::string("\x01\x01\x00\x03\x00\x00\x01\x00", 8) + std::string(9, '\0'));
+  ASSERT_TRUE(rt::store::SealImage(image));
+  Write(path, image);
+  Account a;
+  rt::Table t(AccountDecl(path + "\\!Passwords"));
+  t.SetBuffer(&a);
+  ASSERT_EQ(t.Open(), 0);
+  AccountLayout().Clear(&a);
+  EXPECT_EQ(t.Add(), rt::InvalidFile);
+}
+
+// Without random numbers from the system nothing is sealed (a nonce used twice would give the key
+// away): the write fails with the system's refusal, the file keeps its last commit, and writing
+// works again once the system gives random numbers.
+TEST_F(Damage, NoRandomNumbersNoCommit) {
+  const std::string path = Path("Orvalis.TPS");
+  Account a;
+  rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+  t.SetBuffer(&a);
+  ASSERT_EQ(t.Open(), 0);
+  AccountLayout().Clear(&a);
+  a.Description = "first";
+  ASSERT_EQ(t.Add(), 0);
+  struct Refuse {
+    Refuse() { rt::os::SimulateRandomFailure(true); }
+    ~Refuse() { rt::os::SimulateRandomFailure(false); }
+  };
+  {
+    Refuse refuse;
+    AccountLayout().Clear(&a);
+    a.Description = "second";
+    EXPECT_EQ(t.Add(), rt::DriverError);
+    EXPECT_EQ(rt::FileErrorText(), "No random numbers from the system");
+    Category c;
+    rt::Table other(CategoryDecl(Path("new.TPS")));
+    other.SetBuffer(&c);
+    EXPECT_EQ(other.Open(), rt::DriverError);
+    EXPECT_FALSE(std::filesystem::exists(Path("new.TPS")));
+  }
+  EXPECT_EQ(t.Records(), 1);
+  a.Description = "second";
+  EXPECT_EQ(t.Get(K_Description), rt::RecordNotFound);
+  AccountLayout().Clear(&a);
+  a.Description = "second";
+  EXPECT_EQ(t.Add(), 0);
+  EXPECT_EQ(t.Records(), 2);
 }
 
 }  // namespace

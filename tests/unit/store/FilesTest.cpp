@@ -114,6 +114,108 @@ TEST_F(Files, OwnerEncryptsAndOnlyTheOwnerOpens) {
   EXPECT_EQ(owned.Open(), rt::BadOwner);
 }
 
+// A key drawn at random takes one HKDF step (the file records no iterations); a password keeps
+// PBKDF2 at the program's count. Either way the file says which, and opens follow it.
+TEST_F(Files, RandomKeysNeedNoStretchingAndPasswordsKeepIt) {
+  const std::string key = "Xq3#vT9!mP2@wL7$kR5%nB8^cF4&hJ6*dS1(zG0)";
+  auto header = [&](const std::string& file) {
+    std::string b = Bytes(file);
+    return std::pair{static_cast<unsigned char>(b[16]), static_cast<unsigned char>(b[20]) | (static_cast<unsigned char>(b[21]) << 8)};
+  };
+  Category c;
+  {
+    rt::TableDecl d = CategoryDecl(Path("random"), key);
+    d.ownerKind = rt::OwnerKind::RandomKey;
+    rt::Table t(d);
+    t.SetBuffer(&c);
+    ASSERT_EQ(t.Open(), 0);
+    c.Name = "kept";
+    ASSERT_EQ(t.Add(), 0);
+  }
+  rt::SetKeyDerivationIterations(1000);
+  {
+    rt::Table t(CategoryDecl(Path("typed"), key));
+    t.SetBuffer(&c);
+    ASSERT_EQ(t.Open(), 0);
+  }
+  EXPECT_EQ(header(Path("random.TPS")), (std::pair{static_cast<unsigned char>(3), 0}));    // owned, random key
+  EXPECT_EQ(header(Path("typed.TPS")), (std::pair{static_cast<unsigned char>(1), 1000}));  // owned, 1000 rounds
+  struct Case {
+    const char* file;
+    std::string owner;
+    rt::OwnerKind kind;
+    int want;
+  };
+  const Case cases[] = {
+      {"random", key, rt::OwnerKind::RandomKey, 0},
+      {"random", key, rt::OwnerKind::Password, 0},  // the file says how
+      {"random", key.substr(1), rt::OwnerKind::RandomKey, rt::BadOwner},
+      {"random", "", rt::OwnerKind::RandomKey, rt::BadOwner},
+      {"typed", key, rt::OwnerKind::RandomKey, 0},
+      {"typed", key + "x", rt::OwnerKind::Password, rt::BadOwner},
+  };
+  for (const auto& k : cases) {
+    rt::TableDecl d = CategoryDecl(Path(k.file), k.owner);
+    d.ownerKind = k.kind;
+    rt::Table t(d);
+    t.SetBuffer(&c);
+    EXPECT_EQ(t.Open(rt::ReadOnlyDenyNone), k.want) << k.file << " " << k.owner;
+    if (k.want == 0 && std::string(k.file) == "random") {
+      t.SetFileOrder();
+      ASSERT_EQ(t.Next(), 0);
+      EXPECT_EQ(c.Name.Clip(), "kept");
+    }
+  }
+}
+
+// A header whose iteration count lies far beyond the program's setting is damage: the open says
+// so at once instead of deriving for minutes and then blaming the owner.
+TEST_F(Files, AnIterationCountFarBeyondTheSettingIsDamage) {
+  Category c;
+  {
+    rt::Table t(CategoryDecl(Path("owned"), "owner"));
+    t.SetBuffer(&c);
+    ASSERT_EQ(t.Open(), 0);
+  }
+  std::string good = Bytes(Path("owned.TPS"));
+  for (std::uint32_t count : {4u * rt::DefaultKeyDerivationIterations + 1, 0x7FFFFFFFu, 0u}) {
+    std::string bad = good;
+    for (int i = 0; i < 4; ++i) bad[20 + static_cast<std::size_t>(i)] = static_cast<char>(count >> (8 * i));
+    std::ofstream(Path("owned.TPS"), std::ios::binary | std::ios::trunc) << bad;
+    rt::Table t(CategoryDecl(Path("owned"), "owner"));
+    t.SetBuffer(&c);
+    EXPECT_EQ(t.Open(rt::ReadOnlyDenyNone), rt::InvalidFile) << count;
+  }
+}
+
+// The tables of a new file named by a relative path share one file object from the start, so a
+// transaction over two of them does not lock itself out.
+TEST_F(Files, ANewFileByARelativePathTakesATransactionOverTwoTables) {
+  struct InFolder {
+    std::filesystem::path home = std::filesystem::current_path();
+    explicit InFolder(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
+    ~InFolder() { std::filesystem::current_path(home); }
+  } inFolder(dir_);
+  {
+    Account a;
+    Category c;
+    rt::Table accounts(AccountDecl("Orvalis\\!Passwords")), cats(CategoryDecl("Orvalis\\!Category"));
+    accounts.SetBuffer(&a);
+    cats.SetBuffer(&c);
+    ASSERT_EQ(accounts.Open(), 0);
+    ASSERT_EQ(cats.Open(), 0);
+    ASSERT_EQ(rt::BeginTransaction({&accounts, &cats}, 0), 0);
+    c.Name = "Banking";
+    EXPECT_EQ(cats.Add(), 0);
+    AccountLayout().Clear(&a);
+    a.Category = "Banking";
+    EXPECT_EQ(accounts.Add(), 0);
+    EXPECT_EQ(rt::CommitTransaction(), 0);
+    EXPECT_EQ(accounts.Records(), 1);
+    EXPECT_EQ(cats.Records(), 1);
+  }
+}
+
 TEST_F(Files, OtherLayoutsAreRefusedUnlessOpenedAsStored) {
   Account a;
   {

@@ -2,6 +2,10 @@
 // commits made before the kill (the one in flight either fully or not at all), and a writer
 // killed while it was making the file or its tables leaves nothing that refuses the next opener.
 // Both tests are bounded by time as well, so that they end on a loaded machine too.
+//
+// A writer is alone with the file, so it never waits for a lock: it names the file by a relative
+// path, as the program does, and a lock that it cannot take at once ends it with an error that
+// fails the test (a writer stuck on a lock would otherwise only look like one more kill).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -38,10 +42,13 @@ struct Tables {
 // The writer: each commit adds account n and sets the category "count" to n, in one transaction
 // over two tables. It reports each finished commit on the pipe.
 [[noreturn]] void Writer(const std::string& file, int from, int to, int report) {
-  Tables t(file);
+  const std::filesystem::path path(file);
+  if (chdir(path.parent_path().c_str()) != 0) _exit(9);
+  rt::SetWriteWaitMilliseconds(0);
+  Tables t(path.filename().string());
   if (t.accounts.Open() || t.counter.Open()) _exit(2);
   for (int n = from; n <= to; ++n) {
-    if (rt::BeginTransaction({&t.accounts, &t.counter}, 5)) _exit(3);
+    if (rt::BeginTransaction({&t.accounts, &t.counter}, 0)) _exit(3);
     AccountLayout().Clear(&t.a);
     t.a.Description = "account " + std::to_string(n);
     t.a.Notes = std::string(static_cast<std::size_t>(n % 4096), 'n');
@@ -127,15 +134,17 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   while (done < 1000 && Clock::now() < deadline) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    // Mostly a while into the commits; every fourth time within the first milliseconds, while
-    // the writer opens the file and its tables.
-    const bool soon = ++rounds % 4 == 0;
-    const int delay = std::uniform_int_distribution<int>(0, soon ? 5000 : 120000)(random);
+    // The first writer makes the file and a few commits unhindered. Then mostly a while into the
+    // commits; every fourth time within the first milliseconds, while the writer opens the file
+    // and its tables.
+    const bool first = rounds++ == 0;
+    const bool soon = rounds % 4 == 0;
+    const int delay = first ? -1 : std::uniform_int_distribution<int>(0, soon ? 5000 : 120000)(random);
     int exitCode = 0;
     const bool killed = RunAndKill(
         [&] {
           close(fds[0]);
-          Writer(file, done + 1, 1000, fds[1]);
+          Writer(file, done + 1, first ? 5 : 1000, fds[1]);
         },
         std::chrono::microseconds(delay), exitCode);
     close(fds[1]);
@@ -166,10 +175,19 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
 TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
   const std::string file = Path("Orvalis.TPS");
   std::mt19937 random(std::random_device{}());
+  // Eight seconds of kills, longer on a loaded machine until there were enough of them.
   const auto deadline = Clock::now() + std::chrono::seconds(8);
+  const auto lastChance = Clock::now() + std::chrono::seconds(60);
   auto create = [&] {
-    Tables t(file);
-    _exit(t.accounts.Open() || t.counter.Open() ? 2 : 0);
+    const std::filesystem::path path(file);
+    if (chdir(path.parent_path().c_str()) != 0) _exit(9);
+    rt::SetWriteWaitMilliseconds(0);
+    Tables t(path.filename().string());
+    if (t.accounts.Open() || t.counter.Open()) _exit(2);
+    // A transaction over both tables of the new file.
+    if (rt::BeginTransaction({&t.accounts, &t.counter}, 0)) _exit(3);
+    t.c.Name = "made";
+    _exit(t.counter.Add() || rt::CommitTransaction() ? 4 : 0);
   };
   // How long making the file and both tables takes here, now: the kills fall within that.
   auto started = Clock::now();
@@ -178,7 +196,7 @@ TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
   ASSERT_EQ(exitCode, 0);
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
   int kills = 0, rounds = 0;
-  while (rounds < 400 && Clock::now() < deadline) {
+  while (rounds < 400 && (Clock::now() < deadline || (kills < 20 && Clock::now() < lastChance))) {
     ++rounds;
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
