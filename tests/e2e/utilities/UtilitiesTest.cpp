@@ -115,32 +115,65 @@ class Utilities : public ::testing::Test {
     return true;
   }
 
+  // Closes whatever menus are open, as a user does with a click beside them: on the frame's
+  // status bar, where a click does nothing else (Escape could reach the account list and close it
+  // when a menu had already gone).
+  static void CloseMenus(HWND frame) {
+    RECT r{};
+    GetWindowRect(frame, &r);
+    for (int i = 0; i < 3 && !MenuWindows().empty(); ++i) {
+      Click(POINT{r.left + 40, r.bottom - 12});
+      gui::PumpUntil([] { return MenuWindows().empty(); }, 1000);
+    }
+  }
+
+  // A walk through the menus, tried again from the start when a menu opened too late for the
+  // mouse (a loaded machine): the user would simply go again.
+  template <class Walk>
+  static bool ThroughMenus(HWND frame, Walk walk) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (walk()) return true;
+      rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\menu-failed-" + std::to_string(attempt) + ".png");
+      CloseMenus(frame);
+      gui::PumpUntil([] { return false; }, 300);
+    }
+    return false;
+  }
+
   // Database Tools > Passwords > Import (0) or Export (1).
   static bool PasswordsTransfer(HWND frame, int item) {
-    if (!OpenDatabaseTools(frame)) return false;
-    Mouse(ItemOfNewestMenu(0, 3), 0);  // "&Passwords" opens its submenu
-    if (!gui::PumpUntil([] { return MenuWindows().size() == 3; }, 5000)) return false;
-    gui::PumpUntil([] { return false; }, 200);
-    Click(ItemOfNewestMenu(item, 2));
-    return gui::PumpUntil([] { return MenuWindows().empty(); }, 5000);
+    return ThroughMenus(frame, [&] {
+      if (!OpenDatabaseTools(frame)) return false;
+      Mouse(ItemOfNewestMenu(0, 3), 0);  // "&Passwords" opens its submenu
+      if (!gui::PumpUntil([] { return MenuWindows().size() == 3; }, 5000)) return false;
+      gui::PumpUntil([] { return false; }, 200);
+      Click(ItemOfNewestMenu(item, 2));
+      return gui::PumpUntil([] { return MenuWindows().empty(); }, 5000);
+    });
   }
 
   // Database Tools > Repair.
   static bool RepairItem(HWND frame) {
-    if (!OpenDatabaseTools(frame)) return false;
-    gui::PumpUntil([] { return false; }, 200);
-    Click(ItemOfNewestMenu(2, 3));
-    return gui::PumpUntil([] { return MenuWindows().empty(); }, 5000);
+    return ThroughMenus(frame, [&] {
+      if (!OpenDatabaseTools(frame)) return false;
+      gui::PumpUntil([] { return false; }, 200);
+      Click(ItemOfNewestMenu(2, 3));
+      return gui::PumpUntil([] { return MenuWindows().empty(); }, 5000);
+    });
   }
 
   // Waits for a message box of the program, keeps a screenshot of the screen, and presses Enter.
   static std::string AnswerMessage(Program& program, const std::wstring& caption, const std::string& shot) {
     HWND box = program.WaitWindow(caption, 30000);
     if (!box) return "(no \"" + gui::Utf8(caption) + "\" box)";
-    HWND text = FindWindowExW(box, nullptr, L"Static", nullptr);
+    // The box's static texts (the first one may be its icon), once the box has made them.
     std::string shown;
-    // The box's static texts: the first one may be its icon.
-    for (HWND s = text; s; s = FindWindowExW(box, s, L"Static", nullptr)) shown += gui::TextOf(s);
+    gui::PumpUntil([&] {
+      shown.clear();
+      for (HWND s = FindWindowExW(box, nullptr, L"Static", nullptr); s; s = FindWindowExW(box, s, L"Static", nullptr))
+        shown += gui::TextOf(s);
+      return !shown.empty();
+    }, 5000);
     gui::ToFront(box);
     rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\" + shot);
     e2e::PressKeys({VK_RETURN});
