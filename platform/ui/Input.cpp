@@ -466,6 +466,11 @@ bool Window::InputPress(Control c) {
   }
 }
 
+void Window::InputMouse(double x, double y) {
+  d_->mouseX = x;
+  d_->mouseY = y;
+}
+
 bool Window::InputChoose(Control c, int choice) {
   Impl& d = *d_;
   ControlState* cs = d.Find(c);

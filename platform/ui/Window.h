@@ -170,6 +170,10 @@ class Window {
   bool InputAccept(Control c);
   // A click on a button, menu item, toolbar button, region, check box (toggles) or radio.
   bool InputPress(Control c);
+  // Where the mouse is, in dialog units from the top-left corner of the client area (fractions
+  // kept): what Prop::MouseX and Prop::MouseY report until the next mouse input. A backend gives
+  // it before the click it belongs to; it queues no event.
+  void InputMouse(double x, double y);
   // A row of a list, drop list or combo; a tab of a sheet; a radio (by its position) of an option.
   bool InputChoose(Control c, int choice);
   bool InputFocus(Control c);

@@ -97,6 +97,7 @@ void ApplyText(NativeWindow& nw, NativeControl& nc) {
     case ControlKind::Progress:
     case ControlKind::Region:
     case ControlKind::Box:
+    case ControlKind::Ellipse:
     case ControlKind::Line:
     case ControlKind::Panel: return;
     default: break;
@@ -453,6 +454,7 @@ void CreateNativeControl(NativeWindow& nw, Control c) {
       nc.hwnd = CreateChild(nw, nc, 0, WC_TABCONTROLW, L"", child | TCS_FOCUSNEVER);
       break;
     case ControlKind::Box:
+    case ControlKind::Ellipse:
     case ControlKind::Line:
     case ControlKind::Panel:
       nc.hwnd = CreateChild(nw, nc, 0, ShapeClass(), L"", child);
@@ -588,7 +590,7 @@ void PlaceControl(NativeWindow& nw, NativeControl& nc) {
     }
     default:
       SetWindowPos(nc.hwnd, nullptr, r.left, r.top, cw, ch, flags);
-      if (nc.kind == ControlKind::Box) ShapeRegion(nw, nc);
+      if (nc.kind == ControlKind::Box || nc.kind == ControlKind::Ellipse) ShapeRegion(nw, nc);
       if (nc.kind == ControlKind::Prompt || nc.kind == ControlKind::String || nc.kind == ControlKind::Region ||
           (nc.kind == ControlKind::Button && nw.model->Get(nc.number, Prop::Flat).IsTrue()))
         InvalidateRect(nc.hwnd, nullptr, TRUE);

@@ -102,6 +102,9 @@ struct NativeWindow {
   bool inSizeMove = false;
   int echo = 0;                 // > 0 while the backend itself writes the model
   bool regionSet = false;
+  bool autoPlaced = false;      // the backend chose the place (centred): a new size before the
+                                // window first shows centres it again
+  POINT scroll{0, 0};           // how far a window with scroll bars is scrolled, in pixels
 };
 
 // ---- registry (Registry.cpp) ----
@@ -170,8 +173,13 @@ double DuY(const NativeWindow& nw, int px);
 POINT ModelPlace(const NativeWindow& nw);
 // A control's rectangle in pixels of the window's client area.
 RECT ControlRect(const NativeWindow& nw, Control c);
-// The origin of the controls in the client area (below a toolbar).
+// The origin of the controls in the client area (below a toolbar, moved by the scroll bars).
 POINT ClientOrigin(const NativeWindow& nw);
+// A window whose model asks for scroll bars scrolls its controls: the bars show while the
+// controls reach beyond the client area. Called when the window or its controls may have changed.
+void UpdateScrollBars(NativeWindow& nw);
+// A scroll bar of the window was moved (WM_VSCROLL, WM_HSCROLL).
+void OnWindowScroll(NativeWindow& nw, int bar, int request);
 BaseUnits MeasureUnits(const std::string& fontName, int fontSize, int dpi);
 HFONT MakeFont(const std::string& name, int pointSize, int weight, int dpi);
 int DpiOf(HWND hwnd);

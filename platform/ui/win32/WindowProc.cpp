@@ -32,7 +32,7 @@ bool Quiet() { return Applying() > 0; }
 void ReportSize(NativeWindow& nw) {
   RECT r;
   GetClientRect(nw.hwnd, &r);
-  int h = r.bottom - ClientOrigin(nw).y;
+  int h = r.bottom - ClientOrigin(nw).y - nw.scroll.y;
   if (nw.status) {
     RECT s;
     GetWindowRect(nw.status, &s);
@@ -170,8 +170,15 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
         case SC_CLOSE: w.InputClose(); return true;
         default: return false;
       }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      // The window's own scroll bars (a spin's arrows notify otherwise).
+      if (lp != 0) return false;
+      OnWindowScroll(nw, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wp));
+      return true;
     case WM_SIZE:
       OnSize(nw, wp);
+      if (!Quiet()) UpdateScrollBars(nw);
       return nw.kind == WindowKind::Frame;  // the frame lays out its client itself
     case WM_MOVE:
       OnMove(nw);

@@ -511,6 +511,32 @@ TEST(WindowResizer, MovesAndSizesTheControlsByTheirRules) {
   }
 }
 
+TEST(WindowResizer, AWindowThatCountsInPixelsIsResizedToThePixel) {
+  // Headless, 4 dialog units are 6 pixels across and 8 are 13 down: a few pixels more are a
+  // fraction of a dialog unit, which must not be rounded away.
+  UiDriver ui;
+  rt::WindowController wc(rt::window("R", {0, 0, 200, 100})
+                              .add(rt::panel(BigList, {4, 4, 150, 60}))
+                              .add(rt::button(RightButton, "R", {150, 80, 40, 14})));
+  rt::WindowResizer resizer;
+  int t = ui.Start([&] {
+    wc.OpenWindow();
+    wc.W().Set(0, rt::Prop::Pixels, 1);
+    resizer.Init(wc, rt::ResizeStrategy::Resize);
+    wc.Run();
+    resizer.Kill();
+  });
+  auto w = ui.ActiveWindow(t);
+  const rt::Rect panel = w.Raw()->GetRect(BigList), button = w.Raw()->GetRect(RightButton), window = w.Raw()->GetRect(0);
+  ASSERT_TRUE(w.Size(window.width + 7, window.height + 5));
+  EXPECT_EQ(w.Raw()->GetRect(BigList).width, panel.width + 7);
+  EXPECT_EQ(w.Raw()->GetRect(BigList).height, panel.height + 5);
+  EXPECT_EQ(w.Raw()->GetRect(RightButton).x, button.x + 7);
+  EXPECT_EQ(w.Raw()->GetRect(RightButton).y, button.y + 5);
+  w.Close();
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+}
+
 // ---- PopupMenu ----
 
 TEST(PopupMenu, TheChosenItemPostsItsEventAndDisabledItemsCannotBeChosen) {
