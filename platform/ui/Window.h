@@ -39,6 +39,10 @@ class WindowHandler {
  public:
   virtual ~WindowHandler() = default;
   virtual int TakeEvent(Window& window) = 0;
+  // The user gave the window input (a key, a click, typing, a choice, scrolling, the wheel, a move
+  // or size): called on the window's thread as the input arrives, before the events it gives are
+  // handled. A window's gain of focus is not counted: the system gives it too.
+  virtual void TookInput(Window& window) { (void)window; }
 };
 
 class Window {
@@ -185,6 +189,9 @@ class Window {
   void InputMaximize();
   void InputRestore();
   void InputGainFocus();
+  // The user worked in the window in a way the model has no event for (a control's scroll bar or
+  // the wheel moved what it shows): only the handlers hear of it (WindowHandler::TookInput).
+  void InputNoted();
 
   struct Impl;
   Impl& Internals() { return *d_; }

@@ -294,7 +294,16 @@ LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id
       if (nw->model && !Quiet() && CanHaveFocus(nc.kind)) OnFocus(*nw, c);
       return r;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      // The control scrolls what it shows by itself: the model has no event for it, but it is
+      // the user's input all the same.
+      w.InputNoted();
+      break;
     case WM_KEYDOWN:
+      w.InputNoted();
       if (nc.kind == ControlKind::Spin && (wp == VK_UP || wp == VK_DOWN)) {
         w.InputScroll(c, wp == VK_UP ? 1 : -1);
         return 0;
@@ -312,6 +321,7 @@ LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: {
+      w.InputNoted();
       int code = MouseCode(msg, wp);
       if (w.IsAlerted(c, code) || w.IsAlerted(0, code)) {
         if (CanHaveFocus(nc.kind) && w.Focus() != c) {

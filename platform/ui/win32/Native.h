@@ -28,6 +28,8 @@ enum : UINT {
   MsgFixFocus = WM_APP + 0x103,   // the focused control was hidden or disabled: move the focus on
   MsgRebuildSheet = WM_APP + 0x104,  // wParam: a sheet whose tabs changed
   MsgDialogShown = WM_APP + 0x105,   // a dialog of the MDI child's thread runs: only the child waits
+  MsgWithdraw = WM_APP + 0x106,      // the thread was withdrawn: end its dialogs (posted to one of its windows)
+  MsgRedrawTree = WM_APP + 0x107,    // a frame came on the screen: draw it again with everything inside it
 };
 
 struct NativeControl {
@@ -285,8 +287,16 @@ int KeyCodeOf(UINT vk);
 // True while a WM_MOUSEWHEEL the loop redirected to a window is passed on to its control.
 HWND& WheelSource();
 
+// ---- withdrawal (Withdraw.cpp) ----
+// Hides a runtime thread's windows and dialogs and makes it end its dialogs (any thread).
+void WithdrawThread(int thread);
+// On the thread itself: ends the popup menu and the dialogs it runs, as declined.
+void EndThreadDialogs();
+
 // ---- dialogs and services ----
 int RunMessageBox(const MessageRequest& request);
+// True for a message box of ours (any thread).
+bool IsMessageBox(HWND h);
 bool RunFileBox(const FileDialogRequest& request, std::string& path);
 bool RunColourBox(const std::string& title, int& colour);
 void SetClipboardText(const std::string& text);

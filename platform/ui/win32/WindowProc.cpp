@@ -176,6 +176,15 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
       if (lp != 0) return false;
       OnWindowScroll(nw, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wp));
       return true;
+    case WM_SHOWWINDOW:
+      // Windows of other threads inside a frame that comes on the screen (the lists in the MDI
+      // client) may have painted while it was hidden, and Wine does not always draw them again:
+      // once the showing is over, the frame draws itself and everything inside it again.
+      if (wp && nw.kind == WindowKind::Frame) PostMessageW(hwnd, MsgRedrawTree, 0, 0);
+      return false;
+    case MsgRedrawTree:
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      return true;
     case WM_SIZE:
       OnSize(nw, wp);
       if (!Quiet()) UpdateScrollBars(nw);
@@ -287,6 +296,10 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (FrameHandle() == hwnd) SetFrame(nullptr, nullptr);
     if (nw) nw->hwnd = nullptr;
     return r;
+  }
+  if (msg == MsgWithdraw) {
+    EndThreadDialogs();
+    return 0;
   }
   if (msg == MsgStatusText && (!nw || !nw->model)) {
     delete reinterpret_cast<std::wstring*>(lp);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Run.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/win32/Native.h"
 
@@ -445,6 +446,8 @@ void ShowIfPending(NativeWindow& window) {
     if (!nw->pendingShow || !nw->model || !nw->hwnd) return;
     nw->pendingShow = false;
     if (nw->model->Get(0, Prop::Hide).IsTrue()) return;
+    // A withdrawn thread shows nothing more (rt::Withdraw).
+    if (Withdrawn(nw->thread)) return;
     const bool first = !nw->everShown;
     nw->everShown = true;
     int cmd = SW_SHOW;
