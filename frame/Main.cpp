@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "accounts/BrowseOVCAT.h"
+#include "accounts/BrowseOVPAS.h"
 #include "accounts/Wizard_GeneratePassword.h"
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
@@ -20,7 +22,6 @@
 #include "desktop/TrayWindowProc.h"
 #include "desktop/WindowList.h"
 #include "desktop/WindowRuntimeLink.h"
-#include "frame/BrowseOVPAS.h"
 #include "frame/CloseWindows.h"
 #include "frame/Globals.h"
 #include "frame/Watch.h"
@@ -209,7 +210,7 @@ constexpr std::size_t WindowStack = 25000;
 
 const StartedWindow StartedWindows[] = {
     {PasswordsItem, "BrowseOVPAS", ListStack, &BrowseOVPAS},
-    {CategoriesItem, "BrowseOVCAT", ListStack, nullptr},
+    {CategoriesItem, "BrowseOVCAT", ListStack, &BrowseOVCAT},
     {ThemesItem, "BrowseOVGSD", ListStack, nullptr},
     {AddPasswordItem, "Wizard:AddPassword", WindowStack, nullptr},
     {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, &Wizard_GeneratePassword},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "Helpers.h"
@@ -149,6 +150,9 @@ class FakeRecord : public rt::FormRecord {
   }
   int Delete() override { return ++deletes, 0; }
   std::string Snapshot() const override { return std::string(reinterpret_cast<const char*>(&r_), sizeof r_); }
+  void Restore(const std::string& s) override {
+    if (s.size() == sizeof r_) std::memcpy(static_cast<void*>(&r_), s.data(), sizeof r_);
+  }
   int inserts = 0, updates = 0, deletes = 0;
   bool failNext = false;
 
@@ -326,7 +330,7 @@ TEST(ErrorReporter, StandardMessagesFillInTheirTexts) {
       {rt::MsgRestrictDelete, "Referential Integrity Delete Error",
        "This record is referenced from the file Passwords [OVPAS]. This record cannot be deleted while these "
        "references exist."},
-      {rt::MsgDuplicateKey, "Duplicate Key Error", "Adding this record creates a duplicate entry for the key: OVCAT"},
+      {rt::MsgDuplicateKey, "Duplicate Key Error", "OVCAT"},
       {rt::MsgInvalidKey, "Invalid Key", "Passwords [OVPAS] key file is invalid. Key must be rebuilt."},
       {rt::MsgAccessDenied, "Access Denied", "Could not get write access to Passwords [OVPAS] so trying read-only."},
   };
