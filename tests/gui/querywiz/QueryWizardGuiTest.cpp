@@ -16,7 +16,7 @@
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/BrowseOVPAS.h"
+#include "accounts/BrowseOVPAS.h"
 #include "frame/ListInstance.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"

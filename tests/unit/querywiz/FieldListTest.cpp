@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "frame/BrowseOVPAS.h"
+#include "accounts/BrowseOVPAS.h"
 #include "tests/unit/querywiz/QueryFixture.h"
 
 namespace querytest {
