@@ -42,6 +42,7 @@ enum EditMode { Adding = 1, Changing };
 
 constexpr int EntryX = 104, EntryWidth = 268, LookupGap = 4, NarrowEntry = 116, LookupWidth = 14;
 constexpr int ListWidth = EntryWidth - 16;  // the column of a list, beside its scroll bar
+constexpr int ConditionColumnWidth = 260;
 
 std::string Clipped(int id) { return std::string(rt::Clip(DisplayText(id))); }
 
@@ -105,9 +106,12 @@ rt::WindowDecl Layout(QueryEdit& query, rt::String<1024>& working) {
                .add(rt::tab(ConditionPage, "4")
                         .add(rt::string(ConditionHint1, "", {EntryX, 10, EntryWidth, 10}))
                         .add(rt::string(ConditionHint2, "", {EntryX, 22, EntryWidth, 10}))
+                        // A condition line holds up to 60 characters: its column is as wide as
+                        // that, and the list scrolls sideways to show the end of a long one.
                         .add(rt::list(ConditionList, {EntryX, 36, 212, 138})
-                                 .columns({ListColumn(196, Clipped(154), "@s60").withColors()})
-                                 .vscroll())
+                                 .columns({ListColumn(ConditionColumnWidth, Clipped(154), "@s60").withColors()})
+                                 .vscroll()
+                                 .hscroll())
                         .add(rt::button(AndButton, "", {322, 36, 50, 16}))
                         .add(rt::button(OrButton, "", {322, 56, 50, 16}))
                         .add(rt::button(ChangeButton, "", {322, 84, 50, 16}))

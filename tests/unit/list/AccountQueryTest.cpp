@@ -122,6 +122,20 @@ TEST_F(AccountQuery, AFilterTheListCannotUseIsReportedAndTheListStays) {
   ui_->Answer(rt::ButtonOk, listThread_);
   EXPECT_EQ(ColumnTexts(list, 3).size(), 4u) << "the list as it was";
   EXPECT_FALSE(list.Enabled(ResetButton));
+
+  // Under a query of its own the list keeps that query.
+  WindowProbe w = OpenWizard(list);
+  Condition(w, Rank("Description of account"), 7, "b");
+  Finish(w, nullptr);
+  ASSERT_EQ(ColumnTexts(list, 3), (std::vector<std::string>{"bills", "Brokerage"}));
+  ASSERT_TRUE(list.Press(QueryButton));
+  ASSERT_TRUE(ui_->ActiveWindow(listThread_).Press(browse::SelectButton));
+  m = ui_->PendingMessage(listThread_);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->caption, "Query Error");
+  ui_->Answer(rt::ButtonOk, listThread_);
+  EXPECT_EQ(ColumnTexts(list, 3), (std::vector<std::string>{"bills", "Brokerage"})) << "the list as it was";
+  EXPECT_TRUE(list.Enabled(ResetButton));
 }
 
 TEST_F(AccountQuery, AFaultyFieldListIsNeitherRegisteredNorOffered) {
