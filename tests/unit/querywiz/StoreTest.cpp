@@ -197,11 +197,13 @@ TEST_F(StoreTest, TheProgramSealsTheFileWithItsDataFileKey) {
   rt::test::UiDriver ui;
   UseSettingsFile("Orvalis.INI");
   BuildFileOwnerKey();
+  const std::string key(DataFileOwnerKey.Get().Raw());
+  ASSERT_FALSE(rt::IsBlank(key));
   KQQW_QueriesQueue queries;
   KQ_FILLQWQUEUE(&queries, "PASSWORDS", nullptr);
   rt::TableDecl decl = QueriesDecl();
   QueryRow buffer;
-  for (auto [owner, result] : {std::pair<std::string, int>{DefaultDataFileOwnerKey, 0}, {OwnerKey, rt::BadOwner}}) {
+  for (auto [owner, result] : {std::pair<std::string, int>{key, 0}, {OwnerKey, rt::BadOwner}}) {
     decl.owner = owner;
     rt::Table t(decl);
     t.SetBuffer(&buffer);
