@@ -98,6 +98,20 @@ int SeekLE(PageSource& src, PageRef root, std::string_view key, Cursor& c) {
   return SeekLast(src, root, c);
 }
 
+int SeekBelow(PageSource& src, PageRef root, std::string_view limit, Cursor& c) {
+  if (limit.empty()) return SeekLast(src, root, c);
+  int rc = SeekGE(src, root, limit, c);
+  if (rc) return rc;
+  return c.valid ? CursorPrev(src, c) : SeekLast(src, root, c);
+}
+
+std::string PrefixSuccessor(std::string_view prefix) {
+  std::string s(prefix);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) == 0xFF) s.pop_back();
+  if (!s.empty()) s.back() = static_cast<char>(static_cast<unsigned char>(s.back()) + 1);
+  return s;
+}
+
 int CursorNext(PageSource& src, Cursor& c) {
   if (!c.valid) return 0;
   // Climb to the first node that has something to the right, then go down its left edge.
@@ -327,6 +341,44 @@ void TreeFree(WriteTxn& t, PageRef root) {
       for (const auto& k : n->kids) stack.emplace_back(k, depth + 1);
     t.Free(ref);
   }
+}
+
+int VisitTree(PageSource& src, PageRef root, const std::function<void(PageRef)>& page) {
+  if (root.null()) return 0;
+  std::vector<std::pair<PageRef, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto [ref, depth] = stack.back();
+    stack.pop_back();
+    if (depth > MaxDepth) return InvalidFile;
+    NodePtr n;
+    if (int rc = src.Load(ref, n)) return rc;
+    page(ref);
+    if (!n->leaf)
+      for (auto it = n->kids.rbegin(); it != n->kids.rend(); ++it) stack.emplace_back(*it, depth + 1);
+  }
+  return 0;
+}
+
+namespace {
+
+int RelocateRec(WriteTxn& t, PageRef& ref, int depth) {
+  if (depth > MaxDepth) return InvalidFile;
+  NodePtr n;
+  if (int rc = t.Load(ref, n)) return rc;
+  auto copy = std::make_shared<Node>(*n);
+  if (!copy->leaf)
+    for (auto& kid : copy->kids)
+      if (int rc = RelocateRec(t, kid, depth + 1)) return rc;
+  t.Free(ref);
+  ref = t.NewNode(std::move(copy));
+  return 0;
+}
+
+}  // namespace
+
+int RelocateTree(WriteTxn& t, PageRef& root) {
+  if (root.null()) return 0;
+  return RelocateRec(t, root, 0);
 }
 
 int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>>& entries, PageRef& root) {

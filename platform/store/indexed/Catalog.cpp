@@ -1,5 +1,6 @@
 #include "platform/store/indexed/Catalog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/Text.h"
@@ -8,7 +9,8 @@ namespace rt::store {
 
 namespace {
 
-constexpr std::uint32_t DescFormat = 1;
+// 1: the first format; 2 adds the key format.
+constexpr std::uint32_t DescFormat = 2;
 
 void PutRef(Writer& w, PageRef r) {
   w.U32(r.pgno);
@@ -59,12 +61,14 @@ std::string EncodeDesc(const TableDesc& d) {
   PutRef(w, d.recordsRoot);
   PutRef(w, d.blobsRoot);
   for (const auto& r : d.keyRoots) PutRef(w, r);
+  w.U8(static_cast<std::uint8_t>(d.keyFormat));
   return w.out;
 }
 
 bool DecodeDesc(std::string_view bytes, TableDesc& d) {
   Reader r(bytes);
-  if (r.U32() != DescFormat) return false;
+  std::uint64_t format = r.U32();
+  if (format != 1 && format != DescFormat) return false;
   d.name = std::string(r.Bytes());
   d.id = static_cast<std::uint32_t>(r.U32());
   d.version = static_cast<std::int32_t>(r.U32());
@@ -107,6 +111,12 @@ bool DecodeDesc(std::string_view bytes, TableDesc& d) {
   d.blobsRoot = GetRef(r);
   d.keyRoots.clear();
   for (std::uint64_t i = 0; i < nk; ++i) d.keyRoots.push_back(GetRef(r));
+  d.keyFormat = KeyFormat::Padded;
+  if (format >= 2) {
+    auto keyFormat = r.U8();
+    if (keyFormat > static_cast<std::uint8_t>(KeyFormat::Trimmed)) return false;
+    d.keyFormat = static_cast<KeyFormat>(keyFormat);
+  }
   return r.ok() && r.left() == 0 && d.blobs <= 255;
 }
 
@@ -143,28 +153,60 @@ std::string PackRecord(const void* record, std::size_t length) {
   return w.out;
 }
 
-bool UnpackRecord(std::string_view packed, void* record, std::size_t length) {
-  auto* out = static_cast<unsigned char*>(record);
+bool PackedFits(std::string_view packed, std::size_t length) {
   Reader r(packed);
   std::size_t at = 0;
   while (r.left() > 0) {
     auto kind = r.U8();
     std::uint64_t n = r.Var();
     if (!r.ok() || n > length - at) return false;
-    if (kind == 0) {
-      std::string_view bytes = r.Raw(static_cast<std::size_t>(n));
-      if (!r.ok()) return false;
-      std::memcpy(out + at, bytes.data(), bytes.size());
-    } else if (kind == 1) {
-      auto b = r.U8();
-      if (!r.ok()) return false;
-      std::memset(out + at, static_cast<int>(b), static_cast<std::size_t>(n));
-    } else {
-      return false;
-    }
+    if (kind == 0) r.Raw(static_cast<std::size_t>(n));
+    else if (kind == 1) r.U8();
+    else return false;
     at += static_cast<std::size_t>(n);
   }
   return r.ok() && at == length;
+}
+
+bool UnpackRecord(std::string_view packed, void* record, std::size_t length, std::vector<Run>* blanks) {
+  if (!PackedFits(packed, length)) return false;
+  auto* out = static_cast<unsigned char*>(record);
+  Reader r(packed);
+  std::size_t at = 0;
+  while (r.left() > 0) {
+    auto kind = r.U8();
+    auto n = static_cast<std::size_t>(r.Var());
+    if (kind == 0) {
+      std::string_view bytes = r.Raw(n);
+      std::memcpy(out + at, bytes.data(), n);
+    } else {
+      auto b = static_cast<unsigned char>(r.U8());
+      std::memset(out + at, b, n);
+      if (blanks && b == ' ') blanks->push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(n)});
+    }
+    at += n;
+  }
+  return true;
+}
+
+void UsedLengths(const RecordLayout& layout, const void* record, const std::vector<Run>& blanks,
+                 std::vector<std::uint32_t>& used) {
+  const auto* p = static_cast<const unsigned char*>(record);
+  const int count = layout.Count();
+  used.resize(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i) {
+    const FieldDecl& f = layout.Field(i);
+    std::uint32_t end = f.offset + f.size;
+    if ((f.type == FieldType::String || f.type == FieldType::Group) && f.size > 0) {
+      // The run of blanks that holds the field's last byte, if any, then the few blanks before it.
+      auto run = std::upper_bound(blanks.begin(), blanks.end(), end - 1,
+                                  [](std::uint32_t v, const Run& r) { return v < r.start; });
+      if (run != blanks.begin() && end - 1 < std::prev(run)->start + std::prev(run)->count)
+        end = std::max(f.offset, std::prev(run)->start);
+      while (end > f.offset && p[end - 1] == ' ') --end;
+    }
+    used[static_cast<std::size_t>(i - 1)] = end - f.offset;
+  }
 }
 
 std::string RecordKey(std::uint64_t id, std::uint32_t chunk) {
@@ -189,18 +231,42 @@ bool KeyValid(const RecordLayout& layout, const KeyDecl& key) {
   return true;
 }
 
-std::size_t KeyImageSize(const RecordLayout& layout, const KeyDecl& key) {
-  std::size_t n = 0;
-  for (int c : key.components) n += FieldImageSize(layout.Field(c));
-  return std::min(n, MaxKeyImage);
+namespace {
+
+// A text component without its padding (KeyFormat::Trimmed): `t` is upper-cased, cut and has no
+// trailing blanks.
+void AppendTrimmed(std::string& img, std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size()) {
+    std::size_t j = i;
+    while (t[j] == ' ') ++j;  // t ends in a byte that is not a blank
+    const auto c = static_cast<unsigned char>(t[j]);
+    if (c > ' ') {
+      img.append(t.data() + i, j + 1 - i);
+    } else {
+      img += '\x01';
+      AppendBE(img, j - i, 2);
+      img += static_cast<char>(c);
+    }
+    i = j + 1;
+  }
+  img += '\x02';
 }
 
-std::string KeyImage(const RecordLayout& layout, const KeyDecl& key, const void* record) {
+}  // namespace
+
+std::string KeyImage(const RecordLayout& layout, const KeyDecl& key, const void* record, KeyFormat format) {
   std::string img;
   const auto* base = static_cast<const unsigned char*>(record);
+  std::size_t at = 0;  // where the component starts in the padded image
   for (int c : key.components) {
+    if (at >= MaxKeyImage) break;
     const FieldDecl& f = layout.Field(c);
+    const std::size_t width = FieldImageSize(f);
+    const std::size_t budget = std::min(width, MaxKeyImage - at);  // the padded image's cut
+    at += width;
     const unsigned char* p = base + f.offset;
+    const std::size_t before = img.size();
     switch (f.type) {
       case FieldType::Byte:
       case FieldType::UShort:
@@ -226,18 +292,22 @@ std::string KeyImage(const RecordLayout& layout, const KeyDecl& key, const void*
       case FieldType::String:
       case FieldType::Group:
       case FieldType::CString: {
-        std::size_t width = FieldImageSize(f);
         std::string_view text(reinterpret_cast<const char*>(p), f.size);
         if (f.type == FieldType::CString) text = text.substr(0, strnlen(text.data(), f.size));
         std::string up = Upper(Clip(text));
-        up.resize(std::min(up.size(), width));
-        up.resize(width, ' ');
-        img += up;
-        break;
+        up.resize(std::min(up.size(), budget));
+        if (format == KeyFormat::Padded) {
+          up.resize(width, ' ');
+          img += up;
+        } else {
+          AppendTrimmed(img, Clip(up));
+        }
+        continue;
       }
     }
+    img.resize(before + std::min(img.size() - before, budget));
   }
-  if (img.size() > MaxKeyImage) img.resize(MaxKeyImage);
+  if (format == KeyFormat::Padded && img.size() > MaxKeyImage) img.resize(MaxKeyImage);
   return img;
 }
 

@@ -44,9 +44,18 @@ constexpr std::uint32_t FlagRandomKey = 2;        // with FlagOwned: HKDF-SHA256
 constexpr std::uint32_t MaxIterations = 50'000'000;
 
 // Page body types.
-// A run list page holds one list (with a next page when it is long); a run pair page holds both
-// lists of a commit, the free runs and then the written runs, when they fit on one page.
-enum PageType : std::uint8_t { LeafPage = 1, BranchPage = 2, RunListPage = 3, RunPairPage = 4 };
+// Free pages are kept as a chain of pages of runs (first page, count). A commit rewrites only the
+// chain's first page (with what it took and what it freed) and leaves the rest of the chain as it
+// was, so the cost of keeping free space does not grow with the file. A run list page is a page
+// of the chain: [type][next 12][count 2][runs]. A head page is the first page of the chain
+// written by a commit that lists its own pages: [type][next 12][free count 2][written count 2]
+// [free runs][written runs]. Files of the first format may also hold run pair pages: both lists
+// of a commit, without a next page.
+enum PageType : std::uint8_t { LeafPage = 1, BranchPage = 2, RunListPage = 3, RunPairPage = 4, HeadPage = 5 };
+
+// Meta flags. Synced: the commit synced its pages before its meta, so an open need not check
+// them (large commits); a commit without it lists its pages for the open to check.
+constexpr std::uint32_t MetaSynced = 1;
 
 // Entry limits, so that a split always gives two pages that fit.
 constexpr std::size_t MaxKeyImage = 1024;

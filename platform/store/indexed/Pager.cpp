@@ -17,6 +17,10 @@ namespace {
 constexpr std::size_t CacheBudget = 96u << 20;
 constexpr std::size_t RunsPerPage = (PageBodySize - 1 - 12 - 2) / 8;
 constexpr std::size_t RunsPerPairPage = (PageBodySize - 1 - 2 - 2) / 8;
+constexpr std::size_t RunsPerHeadPage = (PageBodySize - 1 - 12 - 2 - 2) / 8;
+// A commit of at most this many pages lists them for the open to check and syncs once; a larger
+// one syncs its pages before its meta instead, so that an open never reads it through.
+constexpr std::size_t ListedCommitPages = 48;
 constexpr std::size_t MetaBodySize = 64;
 
 std::atomic<std::uint32_t> iterationsSetting{DefaultKeyDerivationIterations};
@@ -161,19 +165,24 @@ void EncodeRuns(const Run* runs, std::size_t count, PageRef next, unsigned char*
   }
 }
 
-// Both lists of a commit on one page: [type][free count 2][written count 2][runs].
-void EncodeRunPair(const std::vector<Run>& free, const std::vector<Run>& written, unsigned char* body) {
+// The head of the free chain with the list of the commit's pages.
+void EncodeHead(const Run* free, std::size_t freeCount, const std::vector<Run>& written, PageRef next,
+                unsigned char* body) {
   std::memset(body, 0, PageBodySize);
-  body[0] = RunPairPage;
-  PutLE(body + 1, free.size(), 2);
-  PutLE(body + 3, written.size(), 2);
-  std::size_t at = 5;
-  for (const auto* list : {&free, &written}) {
-    for (const Run& r : *list) {
-      PutLE(body + at, r.start, 4);
-      PutLE(body + at + 4, r.count, 4);
-      at += 8;
-    }
+  body[0] = HeadPage;
+  PutLE(body + 1, next.pgno, 4);
+  PutLE(body + 5, next.gen, 8);
+  PutLE(body + 13, freeCount, 2);
+  PutLE(body + 15, written.size(), 2);
+  std::size_t at = 17;
+  for (std::size_t i = 0; i < freeCount; ++i, at += 8) {
+    PutLE(body + at, free[i].start, 4);
+    PutLE(body + at + 4, free[i].count, 4);
+  }
+  for (const Run& r : written) {
+    PutLE(body + at, r.start, 4);
+    PutLE(body + at + 4, r.count, 4);
+    at += 8;
   }
 }
 
@@ -214,6 +223,7 @@ void EncodeMeta(const Meta& m, unsigned char* body) {
   PutLE(body + 36, m.commitList.gen, 8);
   PutLE(body + 44, m.pageCount, 4);
   PutLE(body + 48, m.nextTableId, 4);
+  PutLE(body + 52, m.flags, 4);
 }
 
 void DecodeMeta(const unsigned char* body, Meta& m) {
@@ -223,6 +233,7 @@ void DecodeMeta(const unsigned char* body, Meta& m) {
   m.commitList = {static_cast<std::uint32_t>(GetLE(body + 32, 4)), GetLE(body + 36, 8)};
   m.pageCount = static_cast<std::uint32_t>(GetLE(body + 44, 4));
   m.nextTableId = static_cast<std::uint32_t>(GetLE(body + 48, 4));
+  m.flags = static_cast<std::uint32_t>(GetLE(body + 52, 4));
 }
 
 }  // namespace
@@ -496,7 +507,8 @@ int StoreFile::ReadMetas(Meta metas[2], bool valid[2]) {
     if (valid[i]) {
       DecodeMeta(body, metas[i]);
       metas[i].slot = i;
-      valid[i] = metas[i].txn == GetLE(slot, 8) && metas[i].pageCount >= 1 && metas[i].txn > 0;
+      valid[i] = metas[i].txn == GetLE(slot, 8) && metas[i].pageCount >= 1 && metas[i].txn > 0 &&
+                 (metas[i].flags & ~MetaSynced) == 0;
     }
   }
   ReturnGcm(std::move(gcm));
@@ -504,9 +516,10 @@ int StoreFile::ReadMetas(Meta metas[2], bool valid[2]) {
 }
 
 int StoreFile::VerifyCommit(const Meta& meta) {
-  // A list older than its meta is that of an earlier commit that the meta took over unchanged
-  // (CommitAgain): the meta's own commit wrote no pages.
-  if (meta.commitList.gen != meta.txn) return 0;
+  // A commit that synced its pages before its meta needs no check. A list older than its meta
+  // is that of an earlier commit that the meta took over unchanged (CommitAgain): the meta's own
+  // commit wrote no pages.
+  if ((meta.flags & MetaSynced) || meta.commitList.gen != meta.txn) return 0;
   PageRef at = meta.commitList;
   unsigned char body[PageBodySize];
   int pages = 0;
@@ -639,28 +652,38 @@ int StoreFile::LoadRuns(PageRef ref, int part, std::vector<Run>& runs, PageRef& 
   unsigned char body[PageBodySize];
   int rc = ReadPageBody(ref.pgno, ref.gen, body);
   if (rc) return rc;
-  if (body[0] == RunPairPage) {
-    next = {};
-    std::size_t free = GetLE(body + 1, 2), written = GetLE(body + 3, 2);
-    if (free + written > RunsPerPairPage) return InvalidFile;
-    std::size_t from = part == 0 ? 0 : free, count = part == 0 ? free : written;
-    for (std::size_t i = from; i < from + count; ++i) {
-      Run r{static_cast<std::uint32_t>(GetLE(body + 5 + i * 8, 4)), static_cast<std::uint32_t>(GetLE(body + 9 + i * 8, 4))};
-      if (r.start == 0) return InvalidFile;
+  auto take = [&](std::size_t at, std::size_t count) -> int {
+    for (std::size_t i = 0; i < count; ++i, at += 8) {
+      Run r{static_cast<std::uint32_t>(GetLE(body + at, 4)), static_cast<std::uint32_t>(GetLE(body + at + 4, 4))};
+      if (r.start == 0 || r.count == 0) return InvalidFile;
       runs.push_back(r);
     }
     return 0;
+  };
+  next = {};
+  switch (body[0]) {
+    case RunPairPage: {
+      std::size_t free = GetLE(body + 1, 2), written = GetLE(body + 3, 2);
+      if (free + written > RunsPerPairPage) return InvalidFile;
+      return part == 0 ? take(5, free) : take(5 + free * 8, written);
+    }
+    case HeadPage: {
+      PageRef after{static_cast<std::uint32_t>(GetLE(body + 1, 4)), GetLE(body + 5, 8)};
+      std::size_t free = GetLE(body + 13, 2), written = GetLE(body + 15, 2);
+      if (free + written > RunsPerHeadPage || (!after.null() && after.gen > ref.gen)) return InvalidFile;
+      if (part == 1) return take(17 + free * 8, written);
+      next = after;
+      return take(17, free);
+    }
+    case RunListPage: {
+      PageRef after{static_cast<std::uint32_t>(GetLE(body + 1, 4)), GetLE(body + 5, 8)};
+      std::size_t count = GetLE(body + 13, 2);
+      if (count > RunsPerPage || (!after.null() && after.gen > ref.gen)) return InvalidFile;
+      next = after;
+      return take(15, count);
+    }
+    default: return InvalidFile;
   }
-  if (body[0] != RunListPage) return InvalidFile;
-  next = {static_cast<std::uint32_t>(GetLE(body + 1, 4)), GetLE(body + 5, 8)};
-  std::size_t count = GetLE(body + 13, 2);
-  if (count > RunsPerPage || (!next.null() && next.gen > ref.gen)) return InvalidFile;
-  for (std::size_t i = 0; i < count; ++i) {
-    Run r{static_cast<std::uint32_t>(GetLE(body + 15 + i * 8, 4)), static_cast<std::uint32_t>(GetLE(body + 19 + i * 8, 4))};
-    if (r.start == 0) return InvalidFile;
-    runs.push_back(r);
-  }
-  return 0;
 }
 
 int StoreFile::LockWriter(int waitMs) {
@@ -697,112 +720,93 @@ int StoreFile::Commit(WriteTxn& t) {
   written.reserve(t.dirty_.size());
   for (const auto& [pgno, node] : t.dirty_) written.push_back(pgno);
   std::sort(written.begin(), written.end());
+  const bool listed = written.size() <= ListedCommitPages;
 
-  // Pages for the two lists: the free list of the new state and the pages this commit writes.
-  // Mostly both fit on one page, which saves the disk a write.
-  auto freeRuns = [&] {
-    std::vector<Run> runs = ToRuns(t.freed_);
-    for (std::size_t i = t.availAt_; i < t.avail_.size(); ++i)
-      if (t.avail_[i].count) runs.push_back(t.avail_[i]);
-    return MergeRuns(std::move(runs));
-  };
-  std::vector<Run> newFree, committed;
-  const std::uint32_t pairPage = t.Allocate();
-  newFree = freeRuns();
-  committed = ToRuns(written);
-  const bool paired = newFree.size() + committed.size() <= RunsPerPairPage;
-  if (!paired) t.avail_.insert(t.avail_.begin() + static_cast<std::ptrdiff_t>(t.availAt_), Run{pairPage, 1});
-  std::size_t fCount = 0, cCount = 0;
-  std::vector<std::uint32_t> fPages, cPages;
-  for (int round = 0; !paired; ++round) {
-    fPages.clear();
-    cPages.clear();
-    for (std::size_t i = 0; i < fCount; ++i) fPages.push_back(t.Allocate());
-    for (std::size_t i = 0; i < cCount; ++i) cPages.push_back(t.Allocate());
-    newFree = freeRuns();
-    std::vector<std::uint32_t> all = written;
-    all.insert(all.end(), fPages.begin(), fPages.end());
-    committed = ToRuns(std::move(all));
-    std::size_t needF = (newFree.size() + RunsPerPage - 1) / RunsPerPage;
-    std::size_t needC = (committed.size() + RunsPerPage - 1) / RunsPerPage;
-    if (needF <= fCount && needC <= cCount) break;
-    // Give the pages back and try with more.
-    std::vector<Run> back;
-    for (auto p : fPages) back.push_back({p, 1});
-    for (auto p : cPages) back.push_back({p, 1});
-    t.avail_.insert(t.avail_.begin() + static_cast<std::ptrdiff_t>(t.availAt_), back.begin(), back.end());
-    fCount = std::max(fCount, needF);
-    cCount = std::max(cCount, needC);
+  // The pages of the new head of the free chain (the first one with the list of this commit's
+  // pages when it lists them): as many as the free runs that this commit leaves need. Taking
+  // pages for them changes the runs, so this settles in a round or two.
+  std::vector<std::uint32_t> book;
+  std::vector<Run> head, list;
+  std::size_t want = listed ? 1 : 0;
+  for (int round = 0;; ++round) {
+    while (book.size() < want) book.push_back(t.Allocate());
+    head = t.FreeRuns();
+    std::size_t onFirst = 0, need = 0;
+    if (listed) {
+      std::vector<std::uint32_t> all = written;
+      all.insert(all.end(), book.begin(), book.end());
+      list = ToRuns(std::move(all));
+      if (list.size() > RunsPerHeadPage) {
+        SetDriverError(0, "Free space could not be listed");
+        return DriverError;
+      }
+      onFirst = std::min(head.size(), RunsPerHeadPage - list.size());
+      need = 1 + (head.size() - onFirst + RunsPerPage - 1) / RunsPerPage;
+    } else {
+      need = (head.size() + RunsPerPage - 1) / RunsPerPage;
+    }
+    if (need <= book.size()) break;
+    want = need;
     if (round > 50) {
       SetDriverError(0, "Free space could not be listed");
       return DriverError;
     }
   }
 
+  // Free space at the end of the file goes back to the system (above every page in use, those
+  // of the head included).
+  while (!head.empty() && std::uint64_t{head.back().start} + head.back().count == t.next_.pageCount) {
+    t.next_.pageCount = head.back().start;
+    head.pop_back();
+  }
+
+  // What each page of this commit holds, sealed in page order and written in runs of neighbours.
   const std::uint64_t gen = t.txn();
-  // Seal everything into page images, in page order, and write runs of neighbours at once.
-  std::map<std::uint32_t, std::vector<unsigned char>> images;
-  unsigned char body[PageBodySize];
-  unsigned char nonce[12];
-  bool sealed = true;
-  for (std::uint32_t pgno : written) {
-    EncodeNode(*t.dirty_[pgno], body);
-    auto& img = images[pgno];
-    img.resize(PageSize);
-    nonces.Next(nonce);
-    sealed = SealPage(pgno, gen, body, img.data(), nonce) && sealed;
-  }
-  auto sealRuns = [&](const std::vector<std::uint32_t>& pages, const std::vector<Run>& runs) {
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-      std::size_t from = i * RunsPerPage;
-      std::size_t n = from < runs.size() ? std::min(RunsPerPage, runs.size() - from) : 0;
-      PageRef next = i + 1 < pages.size() ? PageRef{pages[i + 1], gen} : PageRef{};
-      EncodeRuns(runs.data() + from, n, next, body);
-      auto& img = images[pages[i]];
-      img.resize(PageSize);
-      nonces.Next(nonce);
-      sealed = SealPage(pages[i], gen, body, img.data(), nonce) && sealed;
-    }
+  const PageRef rest = t.chainNext_;
+  std::map<std::uint32_t, int> bookAt;  // page: its place among the head pages
+  for (std::size_t i = 0; i < book.size(); ++i) bookAt[book[i]] = static_cast<int>(i);
+  std::size_t onFirst = listed ? std::min(head.size(), RunsPerHeadPage - list.size()) : 0;
+  auto chainAfter = [&](std::size_t i) { return i + 1 < book.size() ? PageRef{book[i + 1], gen} : rest; };
+  auto body = [&](std::uint32_t pgno, unsigned char* out) {
+    auto b = bookAt.find(pgno);
+    if (b == bookAt.end()) return EncodeNode(*t.dirty_[pgno], out);
+    std::size_t i = static_cast<std::size_t>(b->second);
+    if (listed && i == 0) return EncodeHead(head.data(), onFirst, list, chainAfter(0), out);
+    std::size_t from = onFirst + (i - (listed ? 1 : 0)) * RunsPerPage;
+    std::size_t n = from < head.size() ? std::min(RunsPerPage, head.size() - from) : 0;
+    EncodeRuns(head.data() + std::min(from, head.size()), n, chainAfter(i), out);
   };
-  if (paired) {
-    EncodeRunPair(newFree, committed, body);
-    auto& img = images[pairPage];
-    img.resize(PageSize);
-    nonces.Next(nonce);
-    sealed = SealPage(pairPage, gen, body, img.data(), nonce) && sealed;
-  } else {
-    sealRuns(fPages, newFree);
-    sealRuns(cPages, committed);
-  }
-
-  if (!sealed) {
-    SetDriverError(0, "Encryption failed");
-    return DriverError;
-  }
-
+  std::vector<std::uint32_t> pages = written;
+  pages.insert(pages.end(), book.begin(), book.end());
+  std::sort(pages.begin(), pages.end());
   std::vector<unsigned char> batch;
+  batch.reserve(std::min<std::size_t>(pages.size(), 256) * PageSize);
   std::uint32_t batchStart = 0;
-  auto flush = [&]() -> bool {
-    if (batch.empty()) return true;
-    bool ok = io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size());
-    batch.clear();
-    return ok;
-  };
-  for (auto& [pgno, img] : images) {
-    if (!batch.empty() && (pgno != batchStart + batch.size() / PageSize || batch.size() >= (1u << 20)))
-      if (!flush()) return OsFailure();
+  unsigned char plain[PageBodySize];
+  unsigned char nonce[12];
+  for (std::uint32_t pgno : pages) {
+    if (!batch.empty() && (pgno != batchStart + batch.size() / PageSize || batch.size() >= (1u << 20))) {
+      if (!io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size())) return OsFailure();
+      batch.clear();
+    }
     if (batch.empty()) batchStart = pgno;
-    batch.insert(batch.end(), img.begin(), img.end());
+    batch.resize(batch.size() + PageSize);
+    body(pgno, plain);
+    nonces.Next(nonce);
+    if (!SealPage(pgno, gen, plain, batch.data() + batch.size() - PageSize, nonce)) {
+      SetDriverError(0, "Encryption failed");
+      return DriverError;
+    }
   }
-  if (!flush()) return OsFailure();
+  if (!batch.empty() && !io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size()))
+    return OsFailure();
+  // A large commit's pages are on the disk before the meta that names them.
+  if (!listed && !io_->Sync()) return OsFailure();
 
   Meta& m = t.next_;
-  if (paired) {
-    m.freeList = m.commitList = PageRef{pairPage, gen};
-  } else {
-    m.freeList = fPages.empty() ? PageRef{} : PageRef{fPages[0], gen};
-    m.commitList = cPages.empty() ? PageRef{} : PageRef{cPages[0], gen};
-  }
+  m.freeList = book.empty() ? rest : PageRef{book[0], gen};
+  m.commitList = listed ? PageRef{book[0], gen} : PageRef{};
+  m.flags = listed ? 0 : MetaSynced;
   // The other slot than the state we started from: that one must survive a commit cut short.
   m.slot = t.base_.slot ^ 1;
   if (int rc = WriteMeta(m, nonces)) return rc;
@@ -811,6 +815,8 @@ int StoreFile::Commit(WriteTxn& t) {
     std::lock_guard lock(metaMutex_);
     if (m.txn > meta_.txn) meta_ = m;
   }
+  // Pages past the new end are free in the new state, which is on the disk now.
+  if (m.pageCount < t.base_.pageCount) TrimTail(m.pageCount);
   for (auto& [pgno, node] : t.dirty_) CachePut(PageRef{pgno, gen}, std::move(node));
   t.dirty_.clear();
   return 0;
@@ -879,43 +885,84 @@ int WriteTxn::Start() {
   if (rc) return rc;
   for (int i = 0; i < 2; ++i)
     if (valid[i] && metas[i].txn >= next_.txn) next_.txn = metas[i].txn + 1;
-  // The base state's free pages become ours to use; its two lists are replaced by this commit
-  // (a page that holds both is freed once: ToRuns drops the second mention).
-  for (int part : {0, 1}) {
-    PageRef at = part == 0 ? base_.freeList : base_.commitList;
-    const bool isFree = part == 0;
-    int pages = 0;
-    while (!at.null()) {
-      if (++pages > 1'000'000) return InvalidFile;
+  // The base commit's list of its pages is replaced by ours. (It shares the head page with the
+  // free runs, but files of the first format may keep it on pages of its own.)
+  if (!base_.commitList.null() && !(base_.commitList == base_.freeList)) {
+    PageRef at = base_.commitList;
+    for (int pages = 0; !at.null(); ++pages) {
+      if (pages > 1'000'000) return InvalidFile;
       std::vector<Run> runs;
       PageRef next;
-      rc = file_.LoadRuns(at, part, runs, next);
-      if (rc) return rc;
-      if (isFree) {
-        for (const Run& r : runs) {
-          if (std::uint64_t{r.start} + r.count > base_.pageCount) return InvalidFile;
-          avail_.push_back(r);
-        }
-      }
+      if ((rc = file_.LoadRuns(at, 1, runs, next))) return rc;
       freed_.push_back(at.pgno);
       at = next;
     }
   }
-  std::sort(avail_.begin(), avail_.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  // The head of the free chain: its runs are ours to use, and our commit writes a new head.
+  chainNext_ = base_.freeList;
+  return TakeChainPage();
+}
+
+// Moves the runs of the next page of the free chain into avail_; the page itself is free once this
+// transaction commits.
+int WriteTxn::TakeChainPage() {
+  if (chainNext_.null()) return 0;
+  std::vector<Run> runs;
+  PageRef next;
+  int rc = file_.LoadRuns(chainNext_, 0, runs, next);
+  if (rc) return rc;
+  for (const Run& r : runs)
+    if (std::uint64_t{r.start} + r.count > base_.pageCount) return InvalidFile;
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  avail_.erase(avail_.begin(), avail_.begin() + static_cast<std::ptrdiff_t>(availAt_));
+  availAt_ = 0;
+  avail_.insert(avail_.end(), runs.begin(), runs.end());
+  freed_.push_back(chainNext_.pgno);
+  chainNext_ = next;
   return 0;
 }
 
+int WriteTxn::TakeAllFree() {
+  for (int pages = 0; !chainNext_.null(); ++pages) {
+    if (pages > 1'000'000) return InvalidFile;
+    if (int rc = TakeChainPage()) return rc;
+  }
+  std::vector<Run> runs(avail_.begin() + static_cast<std::ptrdiff_t>(availAt_), avail_.end());
+  avail_ = MergeRuns(std::move(runs));
+  availAt_ = 0;
+  return 0;
+}
+
+std::vector<Run> WriteTxn::FreeRuns() const {
+  std::vector<Run> runs = ToRuns(freed_);
+  for (std::uint32_t p : recycled_) runs.push_back({p, 1});
+  for (std::size_t i = availAt_; i < avail_.size(); ++i)
+    if (avail_[i].count) runs.push_back(avail_[i]);
+  return MergeRuns(std::move(runs));
+}
+
 std::uint32_t WriteTxn::Allocate() {
-  while (availAt_ < avail_.size()) {
-    Run& r = avail_[availAt_];
-    if (r.count == 0) {
-      ++availAt_;
-      continue;
-    }
-    std::uint32_t p = r.start++;
-    if (--r.count == 0) ++availAt_;
+  if (!recycled_.empty()) {
+    std::uint32_t p = recycled_.back();
+    recycled_.pop_back();
     return p;
   }
+  while (!appendOnly_) {
+    if (availAt_ < avail_.size()) {
+      Run& r = avail_[availAt_];
+      if (r.count == 0) {
+        ++availAt_;
+        continue;
+      }
+      std::uint32_t p = r.start++;
+      if (--r.count == 0) ++availAt_;
+      return p;
+    }
+    // The next page of the chain; one that cannot be read leaves the rest of the chain as it is
+    // (its space stays unused) and the file grows instead.
+    if (chainNext_.null() || chainFailed_ || TakeChainPage() != 0) break;
+  }
+  if (!chainNext_.null() && !appendOnly_) chainFailed_ = true;
   return next_.pageCount++;
 }
 
@@ -959,7 +1006,7 @@ void WriteTxn::Free(PageRef ref) {
   if (ref.gen == next_.txn) {
     // Written by this transaction only: usable again at once.
     dirty_.erase(ref.pgno);
-    avail_.insert(avail_.begin() + static_cast<std::ptrdiff_t>(availAt_), Run{ref.pgno, 1});
+    recycled_.push_back(ref.pgno);
     return;
   }
   freed_.push_back(ref.pgno);

@@ -61,6 +61,7 @@ struct Meta {
   PageRef commitList;
   std::uint32_t pageCount = 1;
   std::uint32_t nextTableId = 1;
+  std::uint32_t flags = 0;  // MetaSynced
   int slot = 0;  // where it was read from or written to (not stored)
 };
 
@@ -210,7 +211,11 @@ class ReadView final : public PageSource {
 class WriteTxn final : public PageSource {
  public:
   WriteTxn(StoreFile& file, const Meta& base);
-  int Start();  // loads the free list of the base state
+  int Start();  // loads the head of the base state's free chain
+  // Loads the whole free chain, so that pages are taken lowest first from all free space (Pack).
+  int TakeAllFree();
+  // New pages only at the end of the file (the first step of a Pack moves everything there).
+  void SetAppendOnly(bool on) { appendOnly_ = on; }
 
   int Load(PageRef ref, NodePtr& out) override;
   // The node behind ref made writable: copied to a new page the first time in this
@@ -232,14 +237,21 @@ class WriteTxn final : public PageSource {
  private:
   friend class StoreFile;
   std::uint32_t Allocate();
+  int TakeChainPage();
+  // The free space that this transaction leaves, for the new head of the chain.
+  std::vector<Run> FreeRuns() const;
 
   StoreFile& file_;
   Meta base_;
   Meta next_;
   std::unordered_map<std::uint32_t, std::shared_ptr<Node>> dirty_;
-  std::vector<Run> avail_;     // free in the base state and not yet used, ascending
+  std::vector<Run> avail_;     // free in the base state and not yet used, from availAt_ on
   std::size_t availAt_ = 0;
-  std::vector<std::uint32_t> freed_;  // pages of the base state that this transaction replaced
+  PageRef chainNext_;          // the rest of the base state's free chain, not loaded
+  bool chainFailed_ = false;
+  bool appendOnly_ = false;
+  std::vector<std::uint32_t> recycled_;  // written and freed again by this transaction
+  std::vector<std::uint32_t> freed_;     // pages of the base state that this transaction replaced
   std::uint64_t changes_ = 0;
   std::uint64_t serial_ = 0;
 };

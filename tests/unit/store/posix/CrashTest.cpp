@@ -18,6 +18,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/store/indexed/IndexedDriver.h"
 #include "tests/unit/store/StoreFixture.h"
 
 using namespace storetest;
@@ -84,6 +85,11 @@ int Committed(const std::string& file) {
   }
   EXPECT_EQ(accountsOpen, 0);
   EXPECT_EQ(counterOpen, 0);
+  // Every page is used once: by a tree, by the free space's own pages, or free.
+  rt::store::FileUsage usage;
+  EXPECT_EQ(rt::store::ExamineFile(file, "owner", usage), 0);
+  EXPECT_EQ(usage.doubled, 0u);
+  EXPECT_EQ(usage.lost, 0u);
   int n = 0;
   t.accounts.SetKeyOrder(K_PAS_ID);
   while (t.accounts.Next() == 0) {
