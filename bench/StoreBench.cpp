@@ -578,12 +578,12 @@ CASES(OursOpenRead)->Unit(benchmark::kMillisecond);
 CASES(SqliteOpenRead)->Unit(benchmark::kMillisecond);
 CASES(OursSearch)->Unit(benchmark::kMillisecond);
 CASES(SqliteSearch)->Unit(benchmark::kMillisecond);
-CASES(OursWrite<Write::Update>)->Name("OursUpdate")->Unit(benchmark::kMillisecond)->MinTime(2);
-CASES(SqliteWrite<Write::Update>)->Name("SqliteUpdate")->Unit(benchmark::kMillisecond)->MinTime(2);
-CASES(OursWrite<Write::Insert>)->Name("OursInsert")->Unit(benchmark::kMillisecond)->MinTime(2);
-CASES(SqliteWrite<Write::Insert>)->Name("SqliteInsert")->Unit(benchmark::kMillisecond)->MinTime(2);
-CASES(OursWrite<Write::Delete>)->Name("OursDelete")->Unit(benchmark::kMillisecond)->MinTime(2);
-CASES(SqliteWrite<Write::Delete>)->Name("SqliteDelete")->Unit(benchmark::kMillisecond)->MinTime(2);
+CASES(OursWrite<Write::Update>)->Name("OursUpdate")->Unit(benchmark::kMillisecond)->Iterations(300);
+CASES(SqliteWrite<Write::Update>)->Name("SqliteUpdate")->Unit(benchmark::kMillisecond)->Iterations(300);
+CASES(OursWrite<Write::Insert>)->Name("OursInsert")->Unit(benchmark::kMillisecond)->Iterations(300);
+CASES(SqliteWrite<Write::Insert>)->Name("SqliteInsert")->Unit(benchmark::kMillisecond)->Iterations(300);
+CASES(OursWrite<Write::Delete>)->Name("OursDelete")->Unit(benchmark::kMillisecond)->Iterations(300);
+CASES(SqliteWrite<Write::Delete>)->Name("SqliteDelete")->Unit(benchmark::kMillisecond)->Iterations(300);
 CASES(OursLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 CASES(SqliteLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(OursOpenAfter)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
@@ -596,7 +596,10 @@ class Recorder : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
-      const std::string name = r.run_name.str();
+      // The case's name and size only, without "/iterations:300" and the like.
+      std::string name = r.run_name.str();
+      for (const char* extra : {"/iterations:", "/min_time:", "/repeats:"})
+        if (auto at = name.find(extra); at != std::string::npos) name.erase(at);
       const double t = r.GetAdjustedRealTime() * UnitMs(r.time_unit);
       if (r.run_type == Run::RT_Aggregate) {
         if (r.aggregate_name == "median") ms[name] = t;
@@ -653,15 +656,18 @@ Sizes MeasureSizes(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Writes wait for the disk, and machines are shared: three repetitions and their medians,
-  // unless the command line asks otherwise.
+  // Writes wait for the disk, and machines are shared: five repetitions of each case, run in
+  // random order among the others (so that a busy minute does not fall on one side only), and
+  // their medians, unless the command line asks otherwise.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=3", aggregates = "--benchmark_report_aggregates_only=true";
+  std::string repetitions = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true",
+              interleave = "--benchmark_enable_random_interleaving=true";
   bool repeated = false;
   for (int i = 1; i < argc; ++i) repeated = repeated || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
   if (!repeated) {
     args.push_back(repetitions.data());
     args.push_back(aggregates.data());
+    args.push_back(interleave.data());
   }
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
@@ -686,8 +692,8 @@ int main(int argc, char** argv) {
     row("one durable update" + at, "OursUpdate/" + k, "SqliteUpdate/" + k, "ms", 1, "<= 1.5");
     row("one durable insert" + at, "OursInsert/" + k, "SqliteInsert/" + k, "ms", 1, "<= 1.5");
     row("one durable delete" + at, "OursDelete/" + k, "SqliteDelete/" + k, "ms", 1, "<= 1.5");
-    row("load in transactions of 1,000, per account" + at, "OursLoad/" + k + "/iterations:1",
-        "SqliteLoad/" + k + "/iterations:1", "us", 1000.0 / n, "flat as the table grows");
+    row("load in transactions of 1,000, per account" + at, "OursLoad/" + k, "SqliteLoad/" + k, "us", 1000.0 / n,
+        "flat as the table grows");
   }
   // The 100k figures of the updates against the 1k ones, and the opens after an import.
   for (const char* w : {"Update", "Insert", "Delete"}) {

@@ -211,20 +211,33 @@ Val ReadField(FieldType type, const unsigned char* p, std::uint32_t size, std::u
   return Number(0);
 }
 
-// UPPER( into out. ASCII texts, the usual case, are mapped in place in the reused buffer; others
-// go through the runtime's own upper-casing so that both always agree.
+// UPPER( into out. ASCII texts, the usual case, are mapped eight bytes at a time into the reused
+// buffer; others go through the runtime's own upper-casing so that both always agree.
 std::string_view UpperInto(std::string_view s, std::string& out) {
-  bool ascii = true;
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-  if (!ascii) {
-    out = Upper(s);
-    return out;
+  constexpr std::uint64_t High = 0x8080808080808080ull;
+  const std::size_t n = s.size();
+  if (out.size() < n) out.resize(n);
+  char* o = out.data();
+  const char* p = s.data();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (x & High) break;
+    // Each byte below 80h: adding 1Fh sets its high bit from 'a' up, adding 05h from past 'z' up.
+    std::uint64_t lower = (x + 0x1F1F1F1F1F1F1F1Full) & ~(x + 0x0505050505050505ull) & High;
+    x ^= lower >> 2;  // 20h: the case bit
+    std::memcpy(o + i, &x, 8);
   }
-  out.assign(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
+  for (; i < n; ++i) {
+    auto c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x80) {
+      out = Upper(s);
+      return out;
+    }
+    o[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return {o, n};
 }
 
 // SUB(text, start, length): the bytes at positions start to start + length - 1 (from 1) that

@@ -16,8 +16,8 @@ namespace rt::store {
 struct Cursor {
   std::vector<std::pair<NodePtr, int>> path;
   bool valid = false;
-  std::string_view key() const { return path.back().first->keys[static_cast<std::size_t>(path.back().second)]; }
-  std::string_view val() const { return path.back().first->vals[static_cast<std::size_t>(path.back().second)]; }
+  std::string_view key() const { return path.back().first->Key(static_cast<std::size_t>(path.back().second)); }
+  std::string_view val() const { return path.back().first->Val(static_cast<std::size_t>(path.back().second)); }
 };
 
 // Reading. Each returns 0 (cursor.valid tells whether an entry was found), Stale or an error.

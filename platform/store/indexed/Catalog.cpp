@@ -168,7 +168,7 @@ bool PackedFits(std::string_view packed, std::size_t length) {
   return r.ok() && at == length;
 }
 
-bool UnpackRecord(std::string_view packed, void* record, std::size_t length, std::vector<Run>* blanks) {
+bool UnpackRecord(std::string_view packed, void* record, std::size_t length) {
   if (!PackedFits(packed, length)) return false;
   auto* out = static_cast<unsigned char*>(record);
   Reader r(packed);
@@ -182,31 +182,80 @@ bool UnpackRecord(std::string_view packed, void* record, std::size_t length, std
     } else {
       auto b = static_cast<unsigned char>(r.U8());
       std::memset(out + at, b, n);
-      if (blanks && b == ' ') blanks->push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(n)});
     }
     at += n;
   }
   return true;
 }
 
-void UsedLengths(const RecordLayout& layout, const void* record, const std::vector<Run>& blanks,
-                 std::vector<std::uint32_t>& used) {
-  const auto* p = static_cast<const unsigned char*>(record);
-  const int count = layout.Count();
-  used.resize(static_cast<std::size_t>(count));
-  for (int i = 1; i <= count; ++i) {
+RecordShape::RecordShape(const RecordLayout& layout) {
+  std::vector<Run> others;
+  for (int i = 1; i <= layout.Count(); ++i) {
     const FieldDecl& f = layout.Field(i);
-    std::uint32_t end = f.offset + f.size;
-    if ((f.type == FieldType::String || f.type == FieldType::Group) && f.size > 0) {
-      // The run of blanks that holds the field's last byte, if any, then the few blanks before it.
-      auto run = std::upper_bound(blanks.begin(), blanks.end(), end - 1,
-                                  [](std::uint32_t v, const Run& r) { return v < r.start; });
-      if (run != blanks.begin() && end - 1 < std::prev(run)->start + std::prev(run)->count)
-        end = std::max(f.offset, std::prev(run)->start);
-      while (end > f.offset && p[end - 1] == ' ') --end;
-    }
-    used[static_cast<std::size_t>(i - 1)] = end - f.offset;
+    sizes.push_back(f.size);
+    if (f.type == FieldType::String && f.size > 0)
+      texts.push_back({static_cast<std::uint32_t>(i - 1), f.offset, f.offset + f.size});
+    else if (f.size > 0)
+      others.push_back({f.offset, f.size});
   }
+  std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return a.end < b.end; });
+  std::sort(others.begin(), others.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  for (const Run& r : others) {
+    if (!keep.empty() && keep.back().start + keep.back().count >= r.start)
+      keep.back().count = std::max(keep.back().start + keep.back().count, r.start + r.count) - keep.back().start;
+    else
+      keep.push_back(r);
+  }
+}
+
+bool UnpackForLook(std::string_view packed, void* record, std::size_t length, const RecordShape& shape,
+                   std::vector<Run>& blanks, std::vector<std::uint32_t>& used) {
+  auto* out = static_cast<unsigned char*>(record);
+  blanks.clear();
+  Reader r(packed);
+  std::size_t at = 0, k = 0;
+  while (r.left() > 0) {
+    auto kind = r.U8();
+    std::uint64_t n = r.Var();
+    if (!r.ok() || n > length - at) return false;
+    if (kind == 0) {
+      std::string_view bytes = r.Raw(static_cast<std::size_t>(n));
+      if (!r.ok()) return false;
+      std::memcpy(out + at, bytes.data(), bytes.size());
+    } else if (kind == 1) {
+      auto b = static_cast<unsigned char>(r.U8());
+      if (!r.ok()) return false;
+      if (b != ' ') {
+        std::memset(out + at, b, static_cast<std::size_t>(n));
+      } else {
+        const auto start = static_cast<std::uint32_t>(at), end = static_cast<std::uint32_t>(at + n);
+        blanks.push_back({start, end - start});
+        // Blanks that other fields than texts hold are written.
+        while (k < shape.keep.size() && shape.keep[k].start + shape.keep[k].count <= start) ++k;
+        for (std::size_t j = k; j < shape.keep.size() && shape.keep[j].start < end; ++j) {
+          std::uint32_t from = std::max(start, shape.keep[j].start);
+          std::uint32_t to = std::min(end, shape.keep[j].start + shape.keep[j].count);
+          std::memset(out + from, ' ', to - from);
+        }
+      }
+    } else {
+      return false;
+    }
+    at += static_cast<std::size_t>(n);
+  }
+  if (!r.ok() || at != length) return false;
+  // Each text's last byte: in a run of blanks, the text ends before the run (and the few blanks
+  // before it); else at its last byte that is not a blank.
+  used.assign(shape.sizes.begin(), shape.sizes.end());
+  std::size_t b = 0;
+  for (const auto& t : shape.texts) {
+    std::uint32_t end = t.end;
+    while (b < blanks.size() && blanks[b].start + blanks[b].count < end) ++b;
+    if (b < blanks.size() && blanks[b].start < end) end = std::max(t.offset, blanks[b].start);
+    while (end > t.offset && out[end - 1] == ' ') --end;
+    used[t.field] = end - t.offset;
+  }
+  return true;
 }
 
 std::string RecordKey(std::uint64_t id, std::uint32_t chunk) {

@@ -52,14 +52,26 @@ std::string CatalogPrefix(std::string_view tableName);
 std::string PackRecord(const void* record, std::size_t length);
 // True when packed bytes unpack to exactly `length` bytes.
 bool PackedFits(std::string_view packed, std::size_t length);
-// Unpacks (nothing is written when the bytes do not fit), listing the runs of blanks that the
-// packing kept as runs (6 or more) in `blanks` when asked, in ascending order.
-bool UnpackRecord(std::string_view packed, void* record, std::size_t length, std::vector<Run>* blanks = nullptr);
-// The bytes in use of each field of an unpacked record (by number less one): a text field's bytes
-// before its trailing blanks, found from the record's runs of blanks without reading them; every
-// other field's size.
-void UsedLengths(const RecordLayout& layout, const void* record, const std::vector<Run>& blanks,
-                 std::vector<std::uint32_t>& used);
+// Unpacks; nothing is written when the bytes do not fit.
+bool UnpackRecord(std::string_view packed, void* record, std::size_t length);
+// What a quick look at a record's fields needs to know of its layout.
+struct RecordShape {
+  struct Text {
+    std::uint32_t field, offset, end;  // field number less one, its bytes [offset, end)
+  };
+  std::vector<Text> texts;  // the text fields (STRING), by their end
+  std::vector<Run> keep;    // the bytes of every other field, in ascending order
+  std::vector<std::uint32_t> sizes;  // of every field
+  explicit RecordShape(const RecordLayout& layout);
+};
+
+// Unpacks a record for a look at its fields (a view's check): runs of blanks are listed in
+// `blanks` and written only where other fields than texts lie, so the blanks that pad texts
+// cost nothing; `used` then gets the bytes in use of each field (by number less one): a text
+// field's bytes before its trailing blanks, every other field's size. Text bytes past those are
+// undefined. False when the bytes do not unpack to exactly `length` bytes.
+bool UnpackForLook(std::string_view packed, void* record, std::size_t length, const RecordShape& shape,
+                   std::vector<Run>& blanks, std::vector<std::uint32_t>& used);
 
 std::string RecordKey(std::uint64_t id, std::uint32_t chunk);
 std::string BlobKey(std::uint64_t id, int blob, std::uint32_t chunk);

@@ -325,7 +325,7 @@ class IndexedStoreDriver final : public TableDriver {
   int LoadRecord(Access& a, std::uint64_t id, bool intoBuffer, std::string* bytes, std::uint64_t* stamp);
   int RecordFromCursor(Access& a, const Cursor& c, std::uint64_t& id);
   int UnpackAside();
-  int TakeRecord(Access& a, std::uint64_t id, const unsigned char* unpacked = nullptr);
+  int TakeRecord(Access& a, std::uint64_t id);
   int HoldRecord(std::uint64_t id);
   int SetOrder(int key, std::string nextFrom, std::string prevFrom);
   // Sequential reading from a place (the handle's or a view's): see ViewCursor.
@@ -385,6 +385,8 @@ class IndexedStoreDriver final : public TableDriver {
   std::string_view value_;           // the value of the record read last (RecordFromCursor)
   NodePtr valueLeaf_;                // the leaf that holds value_ when it is one chunk
   std::vector<Run> blanks_;          // runs of blanks in aside_
+  std::unique_ptr<RecordShape> shape_;  // of layout_, for UnpackAside
+  const RecordLayout* shapeOf_ = nullptr;
   std::vector<std::uint32_t> used_;  // the bytes in use of each field of aside_
 };
 
@@ -883,18 +885,18 @@ int IndexedStoreDriver::RecordFromCursor(Access& a, const Cursor& c, std::uint64
   const NodePtr& leafPtr = c.path.back().first;
   const Node& leaf = *leafPtr;
   std::size_t at = static_cast<std::size_t>(c.path.back().second) + 1;
-  if (at < leaf.keys.size() && !isChunk(leaf.keys[at])) {
+  if (at < leaf.Count() && !isChunk(leaf.Key(at))) {
     valueLeaf_ = leafPtr;
     value_ = c.val();
     return value_.size() < 12 ? InvalidFile : 0;
   }
   scratch_.assign(c.val());
   std::uint32_t chunk = 1;
-  for (; at < leaf.keys.size() && isChunk(leaf.keys[at]); ++at) {
-    if (GetBE(leaf.keys[at], 8, 2) != chunk++) return InvalidFile;
-    scratch_ += leaf.vals[at];
+  for (; at < leaf.Count() && isChunk(leaf.Key(at)); ++at) {
+    if (GetBE(leaf.Key(at), 8, 2) != chunk++) return InvalidFile;
+    scratch_ += leaf.Val(at);
   }
-  if (at == leaf.keys.size()) {
+  if (at == leaf.Count()) {
     Cursor more = c;
     more.path.back().second = static_cast<int>(at - 1);
     int rc = CursorNext(*a.src, more);
@@ -910,24 +912,26 @@ int IndexedStoreDriver::RecordFromCursor(Access& a, const Cursor& c, std::uint64
   return value_.size() < 12 ? InvalidFile : 0;
 }
 
-// Unpacks value_ into aside_, with the bytes in use of each field (for a view's check).
+// Unpacks value_ into aside_ for a view's check, with the bytes in use of each field (the blanks
+// that pad texts are not written there).
 int IndexedStoreDriver::UnpackAside() {
   std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(value_.data()) + 8, 4);
   if (length != layout_->Length()) return InvalidFile;
+  if (!shape_ || shapeOf_ != layout_) {
+    shape_ = std::make_unique<RecordShape>(*layout_);
+    shapeOf_ = layout_;
+  }
   aside_.resize(length);
-  blanks_.clear();
-  if (!UnpackRecord(value_.substr(12), aside_.data(), length, &blanks_)) return InvalidFile;
-  UsedLengths(*layout_, aside_.data(), blanks_, used_);
+  if (!UnpackForLook(value_.substr(12), aside_.data(), length, *shape_, blanks_, used_)) return InvalidFile;
   return 0;
 }
 
-// Puts value_ (record `id`; `unpacked`: its bytes when already unpacked) into the buffer, loads
-// its BLOBs and makes it the current record.
-int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id, const unsigned char* unpacked) {
+// Puts value_ (record `id`) into the buffer, loads its BLOBs and makes it the current record.
+int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id) {
   std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(value_.data()) + 8, 4);
   if (length != layout_->Length()) return InvalidFile;
   // A damaged record never half-fills the buffer: its bytes are checked before they go there.
-  if (!unpacked && !PackedFits(value_.substr(12), length)) return InvalidFile;
+  if (!PackedFits(value_.substr(12), length)) return InvalidFile;
   auto& blobs = table_.BlobData();
   std::vector<std::string> loaded(blobs.size());
   for (std::size_t b = 0; b < loaded.size() && b < a.desc->blobs; ++b) {
@@ -944,8 +948,7 @@ int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id, const unsigned c
   }
   int rc = HoldRecord(id);
   if (rc) return rc;
-  if (unpacked) std::memcpy(table_.Buffer(), unpacked, length);
-  else UnpackRecord(value_.substr(12), table_.Buffer(), length);
+  UnpackRecord(value_.substr(12), table_.Buffer(), length);
   for (std::size_t b = 0; b < loaded.size(); ++b) blobs[b] = std::move(loaded[b]);
   hasCurrent_ = true;
   current_ = id;
@@ -1142,7 +1145,6 @@ int IndexedStoreDriver::StepIn(Place& p, bool forward, const RecordCheck* check)
         rc = LoadRecord(a, id, false, nullptr, nullptr);
         if (rc) return rc == RecordNotFound ? InvalidFile : rc;  // a key entry without its record
       }
-      const unsigned char* unpacked = nullptr;
       if (check) {
         if ((rc = UnpackAside())) return rc;
         Verdict verdict = (*check)(aside_.data(), used_.data());
@@ -1151,9 +1153,8 @@ int IndexedStoreDriver::StepIn(Place& p, bool forward, const RecordCheck* check)
           rc = step(c);
           continue;
         }
-        unpacked = aside_.data();
       }
-      if ((rc = TakeRecord(a, id, unpacked))) return rc;
+      if ((rc = TakeRecord(a, id))) return rc;
       p.pending = false;
       p.at.assign(c.key());
       p.cursor = std::move(c);
@@ -1171,21 +1172,25 @@ int IndexedStoreDriver::RegetIn(Place& p, std::uint64_t id, const RecordCheck* c
   if (p.key > 0 && keysStale_) return KeysNeedRebuild;
   return Read([&](Access& a) -> int {
     int rc = LoadRecord(a, id, false, nullptr, nullptr);
-    if (rc == 0) rc = UnpackAside();
     if (rc) return rc;
     std::string entry;
     if (p.key > 0) {
+      // The key's value needs the whole record, blanks and all.
+      std::vector<unsigned char> whole(layout_->Length());
+      std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(value_.data()) + 8, 4);
+      if (length != whole.size() || !UnpackRecord(value_.substr(12), whole.data(), whole.size())) return InvalidFile;
       const KeyDecl& k = keys_[static_cast<std::size_t>(p.key - 1)];
-      if (KeyExcludes(*layout_, k, aside_.data())) return RecordNotFound;  // not in this order
-      entry = KeyImage(*layout_, k, aside_.data(), keyFormat_);
+      if (KeyExcludes(*layout_, k, whole.data())) return RecordNotFound;  // not in this order
+      entry = KeyImage(*layout_, k, whole.data(), keyFormat_);
       if (!p.low.empty() && entry.compare(0, p.low.size(), p.low) < 0) return RecordNotFound;
       if (!p.high.empty() && entry.compare(0, p.high.size(), p.high) > 0) return RecordNotFound;
       AppendBE(entry, id, 8);
     } else {
       entry = RecordKey(id, 0);
     }
-    if (check && (*check)(aside_.data(), used_.data()) != Verdict::Take) return RecordNotFound;
-    if ((rc = TakeRecord(a, id, aside_.data()))) return rc;
+    if (check && ((rc = UnpackAside()) || (*check)(aside_.data(), used_.data()) != Verdict::Take))
+      return rc ? rc : RecordNotFound;
+    if ((rc = TakeRecord(a, id))) return rc;
     p.pending = false;
     p.at = std::move(entry);
     p.cursor.valid = false;

@@ -93,65 +93,7 @@ void MakeAad(unsigned char aad[32], const char tag[4], std::uint32_t pgno, std::
   std::memcpy(aad + 16, salt, 16);
 }
 
-// ---- Node bodies.
-
-int DecodeNode(const unsigned char* body, Node& node) {
-  Reader r(body, PageBodySize);
-  auto type = r.U8();
-  std::size_t count = r.U16();
-  if (type == LeafPage) {
-    node.leaf = true;
-    node.keys.reserve(count);
-    node.vals.reserve(count);
-    for (std::size_t i = 0; i < count && r.ok(); ++i) {
-      node.keys.emplace_back(r.Bytes());
-      node.vals.emplace_back(r.Bytes());
-    }
-  } else if (type == BranchPage) {
-    node.leaf = false;
-    node.kids.reserve(count + 1);
-    node.keys.reserve(count);
-    PageRef k0{static_cast<std::uint32_t>(r.U32()), r.U64()};
-    node.kids.push_back(k0);
-    for (std::size_t i = 0; i < count && r.ok(); ++i) {
-      node.keys.emplace_back(r.Bytes());
-      PageRef k{static_cast<std::uint32_t>(r.U32()), r.U64()};
-      node.kids.push_back(k);
-    }
-    for (const auto& k : node.kids)
-      if (k.null()) return InvalidFile;
-  } else {
-    return InvalidFile;
-  }
-  if (!r.ok()) return InvalidFile;
-  for (std::size_t i = 1; i < node.keys.size(); ++i)
-    if (!(node.keys[i - 1] < node.keys[i])) return InvalidFile;
-  node.Recount();
-  return 0;
-}
-
-void EncodeNode(const Node& node, unsigned char* body) {
-  Writer w;
-  w.out.reserve(PageBodySize);
-  w.U8(node.leaf ? LeafPage : BranchPage);
-  w.U16(node.keys.size());
-  if (node.leaf) {
-    for (std::size_t i = 0; i < node.keys.size(); ++i) {
-      w.Bytes(node.keys[i]);
-      w.Bytes(node.vals[i]);
-    }
-  } else {
-    w.U32(node.kids[0].pgno);
-    w.U64(node.kids[0].gen);
-    for (std::size_t i = 0; i < node.keys.size(); ++i) {
-      w.Bytes(node.keys[i]);
-      w.U32(node.kids[i + 1].pgno);
-      w.U64(node.kids[i + 1].gen);
-    }
-  }
-  std::memset(body, 0, PageBodySize);
-  std::memcpy(body, w.out.data(), std::min(w.out.size(), PageBodySize));
-}
+// ---- Run lists.
 
 void EncodeRuns(const Run* runs, std::size_t count, PageRef next, unsigned char* body) {
   std::memset(body, 0, PageBodySize);
@@ -259,16 +201,155 @@ class Nonces {
   std::uint32_t n_ = 0;
 };
 
+// ---- Nodes
+
+std::size_t Node::EntrySize(std::size_t i) const {
+  const Item& it = items_[i];
+  return leaf ? VarSize(it.keyLen) + it.keyLen + VarSize(it.valLen) + it.valLen : VarSize(it.keyLen) + it.keyLen + 12;
+}
+
 void Node::Recount() {
-  std::size_t b = 3;
-  if (leaf) {
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      b += VarSize(keys[i].size()) + keys[i].size() + VarSize(vals[i].size()) + vals[i].size();
-  } else {
-    b += 12;
-    for (const auto& k : keys) b += VarSize(k.size()) + k.size() + 12;
-  }
+  std::size_t b = leaf ? 3 : 15;
+  for (std::size_t i = 0; i < items_.size(); ++i) b += EntrySize(i);
   bytes = b;
+}
+
+std::uint32_t Node::Append(std::string_view s) {
+  // A view into our own bytes is copied before the buffer may move.
+  std::string own;
+  if (!s.empty() && s.data() >= data_.data() && s.data() < data_.data() + data_.size()) {
+    own.assign(s);
+    s = own;
+  }
+  if (data_.size() > 2 * live_ + 4096) {  // mostly bytes of entries gone: start afresh
+    std::string fresh;
+    fresh.reserve(live_ + s.size() + 256);
+    for (Item& it : items_) {
+      std::uint32_t k = static_cast<std::uint32_t>(fresh.size());
+      fresh.append(data_, it.key, it.keyLen);
+      std::uint32_t v = static_cast<std::uint32_t>(fresh.size());
+      fresh.append(data_, it.val, it.valLen);
+      it.key = k;
+      it.val = v;
+    }
+    data_.swap(fresh);
+  }
+  auto at = static_cast<std::uint32_t>(data_.size());
+  data_.append(s);
+  live_ += s.size();
+  return at;
+}
+
+void Node::Insert(std::size_t i, std::string_view key, std::string_view val) {
+  Item it;
+  it.keyLen = static_cast<std::uint32_t>(key.size());
+  it.key = Append(key);
+  it.valLen = static_cast<std::uint32_t>(val.size());
+  it.val = Append(val);
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), it);
+  bytes += EntrySize(i);
+}
+
+void Node::SetVal(std::size_t i, std::string_view val) {
+  bytes -= EntrySize(i);
+  live_ -= items_[i].valLen;
+  std::uint32_t at = Append(val);
+  items_[i].val = at;
+  items_[i].valLen = static_cast<std::uint32_t>(val.size());
+  bytes += EntrySize(i);
+}
+
+void Node::Erase(std::size_t i) {
+  bytes -= EntrySize(i);
+  live_ -= items_[i].keyLen + items_[i].valLen;
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void Node::MoveTail(std::size_t i, Node& to) {
+  for (std::size_t j = i; j < items_.size(); ++j) to.Insert(to.Count(), Key(j), leaf ? Val(j) : std::string_view());
+  Truncate(i);
+}
+
+void Node::Truncate(std::size_t n) {
+  while (items_.size() > n) Erase(items_.size() - 1);
+}
+
+int Node::Decode(const unsigned char* body) {
+  Reader r(body, PageBodySize);
+  auto type = r.U8();
+  std::size_t count = r.U16();
+  if (type != LeafPage && type != BranchPage) return InvalidFile;
+  leaf = type == LeafPage;
+  data_.assign(reinterpret_cast<const char*>(body), PageBodySize);
+  items_.clear();
+  items_.reserve(count);
+  kids.clear();
+  const auto* base = reinterpret_cast<const char*>(body);
+  auto offset = [&](std::string_view v) { return static_cast<std::uint32_t>(v.data() - base); };
+  if (leaf) {
+    for (std::size_t i = 0; i < count && r.ok(); ++i) {
+      std::string_view k = r.Bytes(), v = r.Bytes();
+      items_.push_back({offset(k), static_cast<std::uint32_t>(k.size()), offset(v), static_cast<std::uint32_t>(v.size())});
+    }
+  } else {
+    kids.reserve(count + 1);
+    kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+    for (std::size_t i = 0; i < count && r.ok(); ++i) {
+      std::string_view k = r.Bytes();
+      items_.push_back({offset(k), static_cast<std::uint32_t>(k.size()), 0, 0});
+      kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+    }
+    for (const auto& k : kids)
+      if (k.null()) return InvalidFile;
+  }
+  if (!r.ok()) return InvalidFile;
+  for (std::size_t i = 1; i < items_.size(); ++i)
+    if (!(Key(i - 1) < Key(i))) return InvalidFile;
+  live_ = 0;
+  for (const Item& it : items_) live_ += it.keyLen + it.valLen;
+  Recount();
+  return 0;
+}
+
+void Node::Encode(unsigned char* body) const {
+  // Nodes never hold more than a page (they split first); the checks only keep a fault from
+  // writing past the body.
+  unsigned char* p = body;
+  unsigned char* const end = body + PageBodySize;
+  auto var = [&](std::uint32_t v) {
+    while (v >= 0x80 && p < end) {
+      *p++ = static_cast<unsigned char>((v & 0x7F) | 0x80);
+      v >>= 7;
+    }
+    if (p < end) *p++ = static_cast<unsigned char>(v);
+  };
+  auto put = [&](const char* from, std::size_t n) {
+    n = std::min<std::size_t>(n, static_cast<std::size_t>(end - p));
+    std::memcpy(p, from, n);
+    p += n;
+  };
+  auto ref = [&](PageRef r) {
+    if (end - p < 12) return;
+    PutLE(p, r.pgno, 4);
+    PutLE(p + 4, r.gen, 8);
+    p += 12;
+  };
+  *p++ = leaf ? LeafPage : BranchPage;
+  PutLE(p, items_.size(), 2);
+  p += 2;
+  if (!leaf) ref(kids[0]);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const Item& it = items_[i];
+    var(it.keyLen);
+    put(data_.data() + it.key, it.keyLen);
+    if (leaf) {
+      var(it.valLen);
+      put(data_.data() + it.val, it.valLen);
+    } else {
+      ref(kids[i + 1]);
+    }
+  }
+  std::memset(p, 0, static_cast<std::size_t>(end - p));
 }
 
 std::uint32_t Iterations() { return iterationsSetting.load(); }
@@ -603,7 +684,7 @@ bool StoreFile::ChangedSince(std::uint64_t txn) {
 }
 
 void StoreFile::CachePut(PageRef ref, NodePtr node) {
-  std::size_t bytes = node->bytes + 64 * (node->keys.size() + 1) + 128;
+  std::size_t bytes = node->Footprint();
   std::lock_guard lock(cacheMutex_);
   auto& e = cache_[CacheKey(ref)];
   if (e.node) cacheBytes_ -= e.bytes;
@@ -640,7 +721,7 @@ int StoreFile::Load(PageRef ref, NodePtr& out) {
   int rc = ReadPageBody(ref.pgno, ref.gen, body);
   if (rc) return rc;
   auto node = std::make_shared<Node>();
-  if (DecodeNode(body, *node)) return InvalidFile;
+  if (node->Decode(body)) return InvalidFile;
   for (const auto& kid : node->kids)
     if (kid.gen > ref.gen) return InvalidFile;  // children are never younger than their parent
   out = node;
@@ -769,7 +850,7 @@ int StoreFile::Commit(WriteTxn& t) {
   auto chainAfter = [&](std::size_t i) { return i + 1 < book.size() ? PageRef{book[i + 1], gen} : rest; };
   auto body = [&](std::uint32_t pgno, unsigned char* out) {
     auto b = bookAt.find(pgno);
-    if (b == bookAt.end()) return EncodeNode(*t.dirty_[pgno], out);
+    if (b == bookAt.end()) return t.dirty_[pgno]->Encode(out);
     std::size_t i = static_cast<std::size_t>(b->second);
     if (listed && i == 0) return EncodeHead(head.data(), onFirst, list, chainAfter(0), out);
     std::size_t from = onFirst + (i - (listed ? 1 : 0)) * RunsPerPage;
@@ -779,8 +860,8 @@ int StoreFile::Commit(WriteTxn& t) {
   std::vector<std::uint32_t> pages = written;
   pages.insert(pages.end(), book.begin(), book.end());
   std::sort(pages.begin(), pages.end());
-  std::vector<unsigned char> batch;
-  batch.reserve(std::min<std::size_t>(pages.size(), 256) * PageSize);
+  std::vector<unsigned char>& batch = writeBuffer_;  // kept, so that commits do not grow the heap each time
+  batch.clear();
   std::uint32_t batchStart = 0;
   unsigned char plain[PageBodySize];
   unsigned char nonce[12];
@@ -916,6 +997,7 @@ int WriteTxn::TakeChainPage() {
   std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
   avail_.erase(avail_.begin(), avail_.begin() + static_cast<std::ptrdiff_t>(availAt_));
   availAt_ = 0;
+  current_ = SIZE_MAX;
   avail_.insert(avail_.end(), runs.begin(), runs.end());
   freed_.push_back(chainNext_.pgno);
   chainNext_ = next;
@@ -930,6 +1012,7 @@ int WriteTxn::TakeAllFree() {
   std::vector<Run> runs(avail_.begin() + static_cast<std::ptrdiff_t>(availAt_), avail_.end());
   avail_ = MergeRuns(std::move(runs));
   availAt_ = 0;
+  current_ = SIZE_MAX;
   return 0;
 }
 
@@ -947,17 +1030,24 @@ std::uint32_t WriteTxn::Allocate() {
     recycled_.pop_back();
     return p;
   }
+  // Pages come from one run of free pages after another, so that a commit's pages lie together
+  // and reach the disk in few writes: first the lowest run that holds a small commit whole, else
+  // the lowest pages free.
+  constexpr std::uint32_t RunWanted = 24;
   while (!appendOnly_) {
-    if (availAt_ < avail_.size()) {
-      Run& r = avail_[availAt_];
-      if (r.count == 0) {
-        ++availAt_;
-        continue;
-      }
-      std::uint32_t p = r.start++;
-      if (--r.count == 0) ++availAt_;
-      return p;
+    if (current_ < avail_.size() && avail_[current_].count > 0) {
+      Run& r = avail_[current_];
+      --r.count;
+      return r.start++;
     }
+    while (availAt_ < avail_.size() && avail_[availAt_].count == 0) ++availAt_;
+    current_ = availAt_;
+    for (std::size_t j = availAt_; j < avail_.size(); ++j)
+      if (avail_[j].count >= RunWanted) {
+        current_ = j;
+        break;
+      }
+    if (current_ < avail_.size()) continue;
     // The next page of the chain; one that cannot be read leaves the rest of the chain as it is
     // (its space stays unused) and the file grows instead.
     if (chainNext_.null() || chainFailed_ || TakeChainPage() != 0) break;

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,14 +39,43 @@ struct PageRef {
 };
 
 // A decoded B+tree page. A leaf holds keys and values; a branch holds children and the keys
-// between them (keys[i] is the lowest key under kids[i + 1]).
-struct Node {
+// between them (Key(i) is the lowest key under kids[i + 1]). The bytes of the keys and values lie
+// in one buffer of the node (a decoded page keeps its body as that buffer), so decoding, copying
+// and dropping a node cost a few allocations, not one per entry.
+class Node {
+ public:
   bool leaf = true;
-  std::vector<std::string> keys;
-  std::vector<std::string> vals;
-  std::vector<PageRef> kids;
-  std::size_t bytes = 0;  // encoded size of the body
+  std::vector<PageRef> kids;  // branches: Count() + 1 children
+  std::size_t bytes = 3;      // the encoded body's size
+
+  std::size_t Count() const { return items_.size(); }
+  std::string_view Key(std::size_t i) const { return {data_.data() + items_[i].key, items_[i].keyLen}; }
+  std::string_view Val(std::size_t i) const { return {data_.data() + items_[i].val, items_[i].valLen}; }
+  std::size_t EntrySize(std::size_t i) const;  // its share of the encoded body
+
+  // Editing; bytes follows. Inserting a key into a branch leaves kids to the caller.
+  void Insert(std::size_t i, std::string_view key, std::string_view val = {});
+  void SetVal(std::size_t i, std::string_view val);
+  void Erase(std::size_t i);
+  // Moves the entries from i on to the end of `to` (of the same kind), or keeps the first n.
+  void MoveTail(std::size_t i, Node& to);
+  void Truncate(std::size_t n);
   void Recount();
+
+  // 0, or InvalidFile when the body is not a node.
+  int Decode(const unsigned char* body);
+  void Encode(unsigned char* body) const;
+  // Memory the node holds (for the cache's budget).
+  std::size_t Footprint() const { return data_.capacity() + items_.capacity() * sizeof(Item) + kids.capacity() * sizeof(PageRef) + 96; }
+
+ private:
+  struct Item {
+    std::uint32_t key = 0, keyLen = 0, val = 0, valLen = 0;
+  };
+  std::uint32_t Append(std::string_view s);
+  std::string data_;
+  std::vector<Item> items_;
+  std::size_t live_ = 0;  // bytes of data_ that entries use
 };
 using NodePtr = std::shared_ptr<const Node>;
 
@@ -156,6 +186,7 @@ class StoreFile {
   std::uint64_t cacheTick_ = 0;
 
   std::timed_mutex writerMutex_;
+  std::vector<unsigned char> writeBuffer_;  // the writer's (under writerMutex_)
 };
 
 // Creates a new empty file (fails with AccessDenied when it exists).
@@ -246,7 +277,8 @@ class WriteTxn final : public PageSource {
   Meta next_;
   std::unordered_map<std::uint32_t, std::shared_ptr<Node>> dirty_;
   std::vector<Run> avail_;     // free in the base state and not yet used, from availAt_ on
-  std::size_t availAt_ = 0;
+  std::size_t availAt_ = 0;     // runs before it are used up
+  std::size_t current_ = SIZE_MAX;  // the run that pages come from now
   PageRef chainNext_;          // the rest of the base state's free chain, not loaded
   bool chainFailed_ = false;
   bool appendOnly_ = false;

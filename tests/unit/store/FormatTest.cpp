@@ -90,28 +90,6 @@ TEST_F(Formats, FileWithSeparateRunListsOpensAndTakesCommits) {
   EXPECT_EQ(names(again), (std::vector<std::string>{"name 1/10", "name 2/20", "name 3/30", "name 4/40", "name 5/50"}));
 }
 
-// The key order that files have always had: each text component upper-cased, cut to its field's
-// width and padded there with blanks, numbers in their order, then the record number.
-std::string PaddedImage(const Account& a, int key) {
-  auto text = [](std::string_view v) {
-    std::string up = rt::Upper(rt::Clip(v));
-    up.resize(v.size(), ' ');
-    return up;
-  };
-  auto number = [](std::int64_t v) {  // as unsigned with the sign bit flipped, in hex digits
-    std::string s;
-    for (int i = 28; i >= 0; i -= 4) s += "0123456789abcdef"[((static_cast<std::uint64_t>(v) + 0x80000000ull) >> i) & 15];
-    return s;
-  };
-  switch (key) {
-    case K_PAS_ID: return number(a.PAS_ID);
-    case K_Category: return text(a.Category.Raw()) + text(a.Description.Raw());
-    case K_Description: return text(a.Description.Raw());
-    case K_LastChangeDate: return number(a.LastChange);
-    default: return number(a.Watch);
-  }
-}
-
 // A file written before keys were stored without their trailing blanks: read-only opens read it
 // as it is, in every key order as before; the first open that may write upgrades it in place, in
 // one commit, and it reads the same afterwards and takes new records.
@@ -122,50 +100,8 @@ TEST_F(Formats, PaddedKeysReadAsBeforeAndAreUpgradedInPlace) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
-  // What the file holds, and each key's order.
-  std::map<int, Account> kept;
-  for (int i = 1; i <= PaddedAccounts; ++i)
-    if (PaddedKept(i)) {
-      PaddedAccount(i, kept[i]);
-      kept[i].PAS_ID = i;
-    }
-  auto expected = [&](int key) {
-    std::vector<std::pair<std::string, int>> entries;
-    for (const auto& [id, a] : kept) {
-      if ((key == K_LastChangeDate && a.LastChange == 0) || (key == K_Watch && a.Watch == 0)) continue;
-      entries.emplace_back(PaddedImage(a, key), id);
-    }
-    std::sort(entries.begin(), entries.end());
-    std::vector<int> ids;
-    for (const auto& e : entries) ids.push_back(e.second);
-    return ids;
-  };
-  auto check = [&](rt::Table& t, const std::string& when) {
-    Account a;
-    t.SetBuffer(&a);
-    EXPECT_EQ(t.Records(), static_cast<std::int64_t>(kept.size())) << when;
-    for (int key = K_PAS_ID; key <= K_Watch; ++key) {
-      std::vector<int> ids;
-      t.SetKeyOrder(key);
-      while (t.Next() == 0) {
-        ids.push_back(a.PAS_ID);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a), sizeof a),
-                  std::string(reinterpret_cast<const char*>(&kept[a.PAS_ID]), sizeof a))
-            << when << ": account " << a.PAS_ID;
-      }
-      EXPECT_EQ(ids, expected(key)) << when << ": key " << key;
-      // Backwards too, and a lookup of each kept description.
-      std::vector<int> back;
-      t.SetKeyOrder(key);
-      while (t.Previous() == 0) back.push_back(a.PAS_ID);
-      std::reverse(back.begin(), back.end());
-      EXPECT_EQ(back, ids) << when << ": key " << key << " backwards";
-    }
-    for (const auto& [id, k] : kept) {
-      a = k;
-      ASSERT_EQ(t.Get(K_Category), 0) << when << ": account " << id;
-    }
-  };
+  std::map<int, Account> kept = PaddedKept();
+  auto check = [&](rt::Table& t, const std::string& when) { CheckPaddedAccounts(t, kept, when); };
   {
     rt::Table t(AccountDecl(file + "\\!Passwords", PaddedOwner));
     ASSERT_EQ(t.Open(rt::ReadOnlyDenyNone), 0);
