@@ -358,6 +358,19 @@ int WriteWaitMs() { return writeWaitSetting.load(); }
 // ---- StoreFile
 
 StoreFile::~StoreFile() {
+  // Free space at the end that a commit could not cut off (Windows cuts no file that a view maps,
+  // and every opener maps the header) goes now that this process's handles are gone, under the
+  // writer's lock, so that no commit in another process is appending meanwhile.
+  if (writable_ && io_ && head_ && LockWriter(0) == 0) {
+    Meta m;
+    std::uint64_t size = 0;
+    if (Snapshot(m) == 0 && io_->Size(size) && size > std::uint64_t{m.pageCount} * PageSize) {
+      io_->UnmapHead();
+      head_ = nullptr;
+      io_->Truncate(std::uint64_t{m.pageCount} * PageSize);
+    }
+    UnlockWriter();
+  }
   os::Wipe(key_.data(), key_.size());
   if (identity_.empty()) return;  // never registered
   std::lock_guard lock(registryMutex);

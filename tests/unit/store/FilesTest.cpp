@@ -451,9 +451,15 @@ TEST_F(Files, PackKeepsEverythingAndGivesSpaceBack) {
   ASSERT_EQ(rt::store::ExamineFile(Path("packed.TPS"), "", usage), 0);
   EXPECT_EQ(usage.doubled, 0u);
   EXPECT_EQ(usage.lost, 0u);
+  // The space is cut off at once where the system allows, else when the file's last opener in
+  // the process closes it (Windows cuts no file that is mapped).
+  t.Close();
+  cats.Close();
   const auto after = std::filesystem::file_size(Path("packed.TPS"));
   EXPECT_LT(after, before * 3 / 5);
   EXPECT_LE(after, (usage.live + 1) * 4096 * 11 / 10) << usage.live << " live pages";
+  ASSERT_EQ(t.Open(rt::ReadWriteDenyAll), 0);
+  ASSERT_EQ(cats.Open(), 0);
   EXPECT_EQ(cats.Records(), 2);
   c.Name = "personal";
   EXPECT_EQ(cats.Get(1), 0);
