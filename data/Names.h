@@ -29,4 +29,8 @@ inline constexpr const char* Logon_ImageByLocation = "Logon:ImageByLocation";
 inline constexpr const char* Edit_Image = "Edit:Image";
 inline constexpr const char* About = "About";
 inline constexpr const char* Repair = "Repair";
+inline constexpr const char* ExportPasswords = "ExportPasswords";
+inline constexpr const char* ImportPasswords = "ImportPasswords";
+inline constexpr const char* ExportThemes = "ExportThemes";
+inline constexpr const char* ImportThemes = "ImportThemes";
 }  // namespace procedure

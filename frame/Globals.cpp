@@ -1,5 +1,9 @@
 #include "frame/Globals.h"
 
+#include <mutex>
+
+#include "data/TableObjects.h"
+#include "data/Tables.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 #include "platform/core/Text.h"
@@ -31,8 +35,45 @@ std::string NewFileEncryptionStamp() {
   return stamp;
 }
 
+namespace {
+
+// Serialises the first stamp of an installation: two threads asking at once store one stamp.
+std::mutex stampMutex;
+
+// The stamp kept in the stored master record `id`: its own when another caller has stored one
+// since, else a new one that is stored now. Without a stored master record (or a table to store
+// it in) the new stamp serves this run only. GM:RECORD follows the stored record.
+std::string KeptFileEncryptionStamp(std::int32_t id) {
+  std::lock_guard lock(stampMutex);
+  if (OVMASAccess == nullptr) return NewFileEncryptionStamp();
+  const std::string saved = OVMASAccess->SaveBuffer();
+  std::string stamp;
+  if (OVMASAccess->Open() == 0) {
+    MAS->MAS_ID = id;
+    if (OVMASAccess->TryFetch(MAS_K_MAS_ID) == 0) {
+      if (MAS->EncPassword.IsBlank()) {
+        MAS->EncPassword = NewFileEncryptionStamp();
+        OVMASAccess->TryUpdate();
+      }
+      stamp = MAS->EncPassword.Clip();
+    }
+    OVMASAccess->Close();
+  }
+  OVMASAccess->RestoreBuffer(saved);
+  if (stamp.empty()) return NewFileEncryptionStamp();
+  MasterRecord copy = GM_RECORD.Get();
+  if (copy.MAS_ID == id && copy.EncPassword.IsBlank()) {
+    copy.EncPassword = stamp;
+    GM_RECORD.Set(copy);
+  }
+  return stamp;
+}
+
+}  // namespace
+
+// Never the master password: every encrypted file store carries the stamp, and no store may carry
+// anything that the master password could be learnt from.
 std::string FileEncryptionPasswordOf(const MasterRecord& master) {
   if (!rt::IsBlank(master.EncPassword.Raw())) return std::string(master.EncPassword.Clip());
-  if (!rt::IsBlank(master.Password.Raw())) return std::string(master.Password.Clip());
-  return NewFileEncryptionStamp();
+  return KeptFileEncryptionStamp(master.MAS_ID);
 }

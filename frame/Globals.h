@@ -50,8 +50,9 @@ double ActivityMoment();
 // Stores now in LastActivity: every accepted user action does it first.
 void RecordActivity();
 
-// The file-encryption stamp of a master record: its file-encryption password, else its master
-// password, else a new unpredictable value (NewFileEncryptionStamp).
+// The file-encryption stamp of a master record: its file-encryption password; when that is blank,
+// a new unpredictable value (NewFileEncryptionStamp) that becomes the stored master record's
+// file-encryption password, so it is generated once for the installation.
 std::string FileEncryptionPasswordOf(const MasterRecord& master);
 // 32 characters (letters and digits) drawn from the operating system's secure random source.
 std::string NewFileEncryptionStamp();

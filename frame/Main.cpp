@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accounts/Wizard_GeneratePassword.h"
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
@@ -34,6 +35,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
+#include "utilities/About.h"
+#include "utilities/ExportPasswords.h"
+#include "utilities/ExportThemes.h"
+#include "utilities/ImportPasswords.h"
+#include "utilities/ImportThemes.h"
+#include "utilities/Repair.h"
+#include "utilities/Wizard_DecryptFile.h"
+#include "utilities/Wizard_EncryptFile.h"
 
 namespace {
 
@@ -203,15 +212,15 @@ const StartedWindow StartedWindows[] = {
     {CategoriesItem, "BrowseOVCAT", ListStack, nullptr},
     {ThemesItem, "BrowseOVGSD", ListStack, nullptr},
     {AddPasswordItem, "Wizard:AddPassword", WindowStack, nullptr},
-    {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, nullptr},
-    {EncryptFileItem, "Wizard:EncryptFile", WindowStack, nullptr},
-    {DecryptFileItem, "Wizard:DecryptFile", WindowStack, nullptr},
-    {RepairItem, "Repair", WindowStack, nullptr},
-    {ImportPasswordsItem, "ImportPasswords", WindowStack, nullptr},
-    {ExportPasswordsItem, "ExportPasswords", WindowStack, nullptr},
-    {ImportThemesItem, "ImportThemes", WindowStack, nullptr},
-    {ExportThemesItem, "ExportThemes", WindowStack, nullptr},
-    {AboutItem, "About", WindowStack, nullptr},
+    {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, &Wizard_GeneratePassword},
+    {EncryptFileItem, "Wizard:EncryptFile", WindowStack, &Wizard_EncryptFile},
+    {DecryptFileItem, "Wizard:DecryptFile", WindowStack, &Wizard_DecryptFile},
+    {RepairItem, "Repair", WindowStack, &Repair},
+    {ImportPasswordsItem, "ImportPasswords", WindowStack, &ImportPasswords},
+    {ExportPasswordsItem, "ExportPasswords", WindowStack, &ExportPasswords},
+    {ImportThemesItem, "ImportThemes", WindowStack, &ImportThemes},
+    {ExportThemesItem, "ExportThemes", WindowStack, &ExportThemes},
+    {AboutItem, "About", WindowStack, &About},
 };
 
 bool StartWindowOf(Control item) {

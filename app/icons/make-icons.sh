@@ -72,4 +72,6 @@ light YELLOW.ICO '#f0c020' '#906000'
 light GREEN.ICO '#30a040' '#106020'
 icon GLASSES.ICO -fill '#c8e4ff' -stroke '#203040' -strokewidth 3 -draw 'circle 8,18 8,12' -draw 'circle 24,18 24,12' \
   -fill none -draw 'arc 13,14 19,22 200,340' -strokewidth 2 -draw 'line 2,16 2,10' -draw 'line 30,16 30,10'
+# The repair window's tag mark.
+icon CHECK.ICO -fill none -stroke '#2e8b3a' -strokewidth 5 -draw 'polyline 6,17 13,24 26,8'
 rm -f /tmp/orv-icon-16.png /tmp/orv-icon-32.png

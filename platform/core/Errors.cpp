@@ -62,6 +62,7 @@ std::string ErrorTextOf(int code) {
     case TransactionActive: return "Transaction Already Active";
     case BlobTooBig: return "BLOB Too Big";
     case BadOwner: return "Invalid Owner";
+    case NotSupported: return "Function Not Supported By The File Driver";
     case RecordChanged: return "Record Changed By Another Program";
     case DriverError: return "File System Error";
     case BadFilter: return "Invalid Filter Expression";

@@ -28,6 +28,7 @@ enum Error : int {
   TransactionActive = 56,   // a transaction is already running on this thread
   BlobTooBig = 57,
   BadOwner = 75,            // the owner password does not open the file
+  NotSupported = 80,        // the driver cannot do this (a comma-separated file has no updates)
   RecordChanged = 89,       // changed by another program since it was read under watch
   DriverError = 90,         // the driver's own code and text: FileErrorCode(), FileErrorText()
   BadFilter = 800,          // a filter expression that does not parse

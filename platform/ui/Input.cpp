@@ -295,8 +295,9 @@ struct InputOps {
           w.InputPress(c.number);
           return true;
         case ControlKind::Tab: {
+          // A wizard's pages have no headers: only the program steps them.
           ControlState* sheet = d.Find(c.parent);
-          if (!sheet || !Usable(w, c.number)) continue;
+          if (!sheet || sheet->wizard || !Usable(w, c.number)) continue;
           int n = 0;
           for (auto& x : d.controls)
             if (x->parent == sheet->number && x->kind == ControlKind::Tab) {
@@ -483,6 +484,7 @@ bool Window::InputChoose(Control c, int choice) {
       return true;
     }
     case ControlKind::Sheet: {
+      if (cs->wizard) return false;  // no headers to click: the program steps a wizard's pages
       Control tab = TabOf(c, choice);
       if (tab == 0 || Get(tab, Prop::Hide).IsTrue() || !IsEnabled(tab)) return false;
       if (cs->choice == choice) return true;

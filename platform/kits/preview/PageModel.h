@@ -20,6 +20,9 @@ struct PageItem {
   std::string text;        // UTF-8
   int pointSize = 8;
   bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  std::string fontName;    // blank: the standard face (Arial)
   char align = 'L';        // 'L', 'R' or 'C'
   int shade = -1;          // Box: fill grey 0 (black) .. 255 (white); -1 no fill
 };

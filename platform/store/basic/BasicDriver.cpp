@@ -26,9 +26,14 @@ class BasicDriver final : public TableDriver {
     return 0;
   }
 
+  // A file that was written reaches the disk before the close returns, so that an export
+  // written aside is complete when it takes the old file's place.
   int Close() override {
+    int rc = 0;
+    if (written_ && !file_.File().Sync()) rc = plainfile::OsFailure();
+    written_ = false;
     file_.Close();
-    return 0;
+    return rc;
   }
 
   int Create() override { return plainfile::Create(table_.Decl().name); }
@@ -108,13 +113,15 @@ class BasicDriver final : public TableDriver {
       }
     }
     if (!file_.File().WriteAt(size, line.data(), line.size())) return plainfile::OsFailure();
+    written_ = true;
     current_ = start;
     end_ = size + line.size();
     return 0;
   }
 
-  int Put() override { return FileNotOpen; }
-  int Delete() override { return FileNotOpen; }
+  // Records are lines of text of any length: one cannot be rewritten or taken out in place.
+  int Put() override { return NotSupported; }
+  int Delete() override { return NotSupported; }
 
  private:
   void Reset() {
@@ -201,6 +208,7 @@ class BasicDriver final : public TableDriver {
   }
 
   plainfile::SharedFile file_;
+  bool written_ = false;                  // since the open: the close syncs
   std::optional<std::uint64_t> current_;  // where the record last read or added starts
   std::uint64_t end_ = 0;                 // where the one after it starts
   std::optional<std::uint64_t> from_;     // where the next read starts after SetPosition

@@ -122,7 +122,8 @@ class DosDriver final : public TableDriver {
     return 0;
   }
 
-  int Delete() override { return FileNotOpen; }
+  // Raw bytes have no record to take out: the bytes after it would move.
+  int Delete() override { return NotSupported; }
 
   std::int64_t SizeInBytes() {
     std::uint64_t size = 0;

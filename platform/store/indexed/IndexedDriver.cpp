@@ -11,6 +11,8 @@
 #include "platform/core/Threads.h"
 #include "platform/store/indexed/BTree.h"
 #include "platform/store/indexed/Catalog.h"
+#include "platform/store/indexed/Commands.h"
+#include "platform/store/indexed/Holds.h"
 
 namespace rt {
 
@@ -327,6 +329,7 @@ class IndexedStoreDriver final : public TableDriver {
   int UnpackAside();
   int TakeRecord(Access& a, std::uint64_t id);
   int HoldRecord(std::uint64_t id);
+  void RecoverHold(std::uint64_t id);
   int SetOrder(int key, std::string nextFrom, std::string prevFrom);
   // Sequential reading from a place (the handle's or a view's): see ViewCursor.
   int PlaceOrder(Place& p, int key, std::string nextFrom, std::string prevFrom);
@@ -380,6 +383,7 @@ class IndexedStoreDriver final : public TableDriver {
   int holdWaitMs_ = -1;
   bool holding_ = false;
   std::uint64_t held_ = 0;
+  CommandSwitches switches_;
   bool tableLocked_ = false;
   std::string scratch_;             // a record value of several chunks, gathered
   std::string_view value_;           // the value of the record read last (RecordFromCursor)
@@ -946,6 +950,7 @@ int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id) {
     }
     if (rc) return rc;
   }
+  if (switches_.recover) RecoverHold(id);
   int rc = HoldRecord(id);
   if (rc) return rc;
   UnpackRecord(value_.substr(12), table_.Buffer(), length);
@@ -970,18 +975,32 @@ int IndexedStoreDriver::HoldRecord(std::uint64_t id) {
   std::uint64_t b = HoldByte(tableId_, id);
   auto deadline = Clock::now() + std::chrono::milliseconds(wait);
   while (!lock_->TryLock(b, 1, true)) {
+    // IGNORESTATUS: the record is read all the same, without a hold.
+    if (switches_.ignoreStatus) return 0;
     if (Clock::now() >= deadline) return RecordHeld;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   Release();
   holding_ = true;
   held_ = id;
+  holds::Add(file_.get(), b, lock_.get());
   return 0;
 }
 
 void IndexedStoreDriver::Release() {
-  if (holding_ && lock_) lock_->Unlock(HoldByte(tableId_, held_), 1);
+  if (holding_ && lock_) holds::Remove(file_.get(), HoldByte(tableId_, held_), lock_.get());
   holding_ = false;
+}
+
+// RECOVER: a hold that another handle of this process keeps on the record is released.
+void IndexedStoreDriver::RecoverHold(std::uint64_t id) {
+  if (holding_ && held_ == id) return;
+  std::uint64_t b = HoldByte(tableId_, id);
+  if (lock_->TryLock(b, 1, false)) {
+    lock_->Unlock(b, 1);
+    return;
+  }
+  holds::Revoke(file_.get(), b);
 }
 
 int IndexedStoreDriver::Get(int key) {
@@ -1515,9 +1534,7 @@ std::string IndexedStoreDriver::Send(std::string_view command) {
     lock_->Unlock(b, 1);
     return "OFF";
   }
-  // QUICKSCAN, FULLBUILD, RECOVER and IGNORESTATUS need no action here: reads are always
-  // sequential-friendly, every build rebuilds every key, and holds die with their holder, so
-  // there are no stale holds to recover or ignore.
+  switches_.Apply(c);
   return "";
 }
 

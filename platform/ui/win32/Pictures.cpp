@@ -44,6 +44,38 @@ std::wstring FullPath(const std::wstring& name) {
   return n > 0 && n < MAX_PATH * 2 ? std::wstring(buffer, n) : name;
 }
 
+// The names a file of the program's own may have as a resource: "about.jpg" is "ABOUT.JPG" or
+// "ABOUT_JPG"; a built-in "~name" is also found without its "~".
+std::vector<std::wstring> ResourceNames(const std::string& file) {
+  std::string name(Clip(file));
+  std::vector<std::string> bases{Upper(name)};
+  if (name.size() > 1 && name[0] == '~') bases.push_back(Upper(name.substr(1)));
+  std::vector<std::wstring> out;
+  for (const std::string& upper : bases) {
+    out.push_back(Wide(upper));
+    std::string underscored = upper;
+    if (std::size_t dot = underscored.find_last_of('.'); dot != std::string::npos) {
+      underscored[dot] = '_';
+      out.push_back(Wide(underscored));
+    }
+  }
+  return out;
+}
+
+// A picture built into the program (an RCDATA resource), or nothing.
+bool PictureResource(const std::string& file, const void*& data, DWORD& size) {
+  HINSTANCE program = GetModuleHandleW(nullptr);
+  for (const std::wstring& n : ResourceNames(file)) {
+    HRSRC found = FindResourceW(program, n.c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
+    if (!found) continue;
+    HGLOBAL loaded = LoadResource(program, found);
+    data = loaded ? LockResource(loaded) : nullptr;
+    size = SizeofResource(program, found);
+    if (data && size > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::wstring FindFile(const std::string& file) {
@@ -64,8 +96,12 @@ std::wstring FindFile(const std::string& file) {
 HBITMAP LoadPicture(const std::string& file, SIZE& natural, SIZE target, bool& hasAlpha) {
   natural = SIZE{0, 0};
   hasAlpha = false;
+  // A file beside the program or in the working folder comes first, so a picture can be replaced
+  // without building the program again; else the one built into the program.
   std::wstring path = FindFile(file);
-  if (path.empty()) return nullptr;
+  const void* resource = nullptr;
+  DWORD resourceSize = 0;
+  if (path.empty() && !PictureResource(file, resource, resourceSize)) return nullptr;
   // The calling thread may not have COM yet (a thread the runtime did not start).
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   HBITMAP result = nullptr;
@@ -75,10 +111,18 @@ HBITMAP LoadPicture(const std::string& file, SIZE& natural, SIZE target, bool& h
     Com<IWICBitmapFrameDecode> frame;
     Com<IWICFormatConverter> converter;
     Com<IWICBitmapScaler> scaler;
+    Com<IWICStream> stream;
+    auto decode = [&]() -> bool {
+      if (!path.empty())
+        return SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                            WICDecodeMetadataCacheOnDemand, &decoder));
+      return SUCCEEDED(factory->CreateStream(&stream)) &&
+             SUCCEEDED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(resource)), resourceSize)) &&
+             SUCCEEDED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand, &decoder));
+    };
     if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                    reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                     WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        decode() &&
         SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
         SUCCEEDED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
                                         0.0, WICBitmapPaletteTypeCustom))) {

@@ -182,8 +182,11 @@ TEST_F(BasicDriver, ReadsBothWaysAndReturnsToAPosition) {
   ASSERT_EQ(file.Next(), 0);
   EXPECT_EQ(buffer.Id, 3);
   EXPECT_EQ(file.Reget("12345678"), rt::RecordNotFound);
-  EXPECT_EQ(file.Put(), rt::FileNotOpen);
-  EXPECT_EQ(file.Delete(), rt::FileNotOpen);
+  // The refusal says what it is, not that the file is closed.
+  EXPECT_EQ(file.Put(), rt::NotSupported);
+  EXPECT_EQ(rt::ErrorText(), "Function Not Supported By The File Driver");
+  EXPECT_EQ(file.Delete(), rt::NotSupported);
+  EXPECT_TRUE(file.IsOpen());
 }
 
 TEST_F(BasicDriver, OnlyAnOpenThatWritesCreatesTheFile) {

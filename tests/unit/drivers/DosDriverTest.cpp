@@ -97,7 +97,8 @@ TEST_F(DosDriver, AppendsFullAndShortRecordsAndWritesBackInPlace) {
   ASSERT_EQ(file.Next(), 0);
   buffer.Bytes = "ABCDEFGHIJKLMNOP";
   ASSERT_EQ(file.Put(), 0);
-  EXPECT_EQ(file.Delete(), rt::FileNotOpen);
+  EXPECT_EQ(file.Delete(), rt::NotSupported);
+  EXPECT_EQ(rt::ErrorText(), "Function Not Supported By The File Driver");
   ASSERT_EQ(file.Close(), 0);
   EXPECT_EQ(ReadAll(path), "ABCDEFGHIJKLMNOPXYZ");
 }

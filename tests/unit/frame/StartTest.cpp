@@ -177,11 +177,11 @@ TEST_F(FrameTest, FileEncryptionStampComesFromTheMasterRecord) {
   m.EncPassword = "stamp";
   m.Password = "abc";
   EXPECT_EQ(FileEncryptionPasswordOf(m), "stamp");
-  m.EncPassword = "";
-  EXPECT_EQ(FileEncryptionPasswordOf(m), "abc");
-  m.Password = "";
   {
-    // Drawn from the secure random source, one letter or digit per draw.
+    // Without a stored master record: drawn from the secure random source, one letter or digit
+    // per draw, for this run only.
+    m.EncPassword = "";
+    m.Password = "";
     rt::ScriptedRandom draws({0, 26, 61});
     const std::string stamp = FileEncryptionPasswordOf(m);
     EXPECT_EQ(stamp.size(), 32u);
@@ -192,6 +192,26 @@ TEST_F(FrameTest, FileEncryptionStampComesFromTheMasterRecord) {
   AddMaster("abc", 0, 0, 1, "enc-stamp");
   StartFrame();
   EXPECT_EQ(FileEncryptionPassword.Get().Clip(), "enc-stamp");
+}
+
+TEST_F(FrameTest, ABlankFileEncryptionStampIsGeneratedOnceAndNeverTheMasterPassword) {
+  AddMaster("abc");
+  StartFrame();
+  const std::string stamp(FileEncryptionPassword.Get().Clip());
+  EXPECT_EQ(stamp.size(), 32u);
+  EXPECT_NE(stamp, "abc");
+  EXPECT_EQ(GM_RECORD.Get().EncPassword.Clip(), stamp);
+  EndThreads();
+  // Kept in the master record: the next start finds the same one.
+  ASSERT_EQ(OVMASAccess->Open(), 0);
+  MAS->MAS_ID = 1;
+  ASSERT_EQ(OVMASAccess->TryFetch(MAS_K_MAS_ID), 0);
+  EXPECT_EQ(MAS->EncPassword.Clip(), stamp);
+  EXPECT_EQ(MAS->Password.Clip(), "abc");
+  OVMASAccess->Close();
+  FileEncryptionPassword.Set(rt::String<128>{});
+  StartFrame();
+  EXPECT_EQ(FileEncryptionPassword.Get().Clip(), stamp);
 }
 
 }  // namespace

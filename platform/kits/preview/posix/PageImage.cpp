@@ -49,6 +49,7 @@ bool RenderPageImage(const Page& page, const std::string& path, int dpi) {
         for (int yy = top; yy < top + textHeight; ++yy)
           for (int xx = left; xx < left + width; ++xx)
             if ((xx - left) % charWidth != charWidth - 1) r.Set(xx, yy, grey);
+        if (i.underline) DrawLine(r, left, top + textHeight + 1, left + width - 1, top + textHeight + 1, 0);
         break;
       }
     }

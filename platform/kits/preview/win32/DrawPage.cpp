@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace rt::preview::win32 {
@@ -10,14 +11,15 @@ namespace rt::preview::win32 {
 void DrawPage(HDC dc, const Page& page, int dpiX, int dpiY, int originX, int originY) {
   auto X = [&](int mils) { return originX + MulDiv(mils, dpiX, MilsPerInch); };
   auto Y = [&](int mils) { return originY + MulDiv(mils, dpiY, MilsPerInch); };
-  std::map<std::pair<int, bool>, HFONT> fonts;
-  auto fontOf = [&](int pointSize, bool bold) {
-    auto key = std::make_pair(pointSize, bold);
+  std::map<std::tuple<int, bool, bool, bool, std::string>, HFONT> fonts;
+  auto fontOf = [&](const PageItem& i) {
+    auto key = std::make_tuple(i.pointSize, i.bold, i.italic, i.underline, i.fontName);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
-    HFONT f = CreateFontW(-MulDiv(pointSize, dpiY, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                          DEFAULT_PITCH | FF_SWISS, L"Arial");
+    const std::wstring face = i.fontName.empty() ? std::wstring(L"Arial") : Wide(i.fontName);
+    HFONT f = CreateFontW(-MulDiv(i.pointSize, dpiY, 72), 0, 0, 0, i.bold ? FW_BOLD : FW_NORMAL, i.italic ? TRUE : FALSE,
+                          i.underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str());
     fonts[key] = f;
     return f;
   };
@@ -46,7 +48,7 @@ void DrawPage(HDC dc, const Page& page, int dpiX, int dpiY, int originX, int ori
         break;
       }
       case PageItem::Kind::Text: {
-        HGDIOBJ before = SelectObject(dc, fontOf(i.pointSize, i.bold));
+        HGDIOBJ before = SelectObject(dc, fontOf(i));
         if (!oldFont) oldFont = before;
         RECT r{X(i.x), Y(i.y), X(i.x + i.width), Y(i.y + i.height)};
         std::wstring t = Wide(i.text);

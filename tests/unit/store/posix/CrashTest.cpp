@@ -188,7 +188,9 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
 TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
   const std::string file = Path("Orvalis.TPS");
   std::mt19937 random(std::random_device{}());
+  // Eight seconds of kills, longer on a loaded machine until there were enough of them.
   const auto deadline = Clock::now() + std::chrono::seconds(8);
+  const auto lastChance = Clock::now() + std::chrono::seconds(60);
   auto create = [&] {
     const std::filesystem::path path(file);
     if (chdir(path.parent_path().c_str()) != 0) _exit(9);
@@ -207,7 +209,7 @@ TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
   ASSERT_EQ(exitCode, 0);
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
   int kills = 0, rounds = 0;
-  while (rounds < 400 && Clock::now() < deadline) {
+  while (rounds < 400 && (Clock::now() < deadline || (kills < 20 && Clock::now() < lastChance))) {
     ++rounds;
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Draws the program's pictures with ImageMagick. The pictures are kept in the tree and built into
+# Orvalis.exe as resources; run this only to draw them again.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+font=DejaVu-Sans-Bold
+
+# The About window: 350 by 350 pixels, shown cut to an ellipse. The version and the two lines under
+# it lie on the light panel; the three buttons (web site, close, help) on the three discs.
+convert -size 350x350 radial-gradient:'#3d82c9'-'#0b2545' \
+  -fill none -stroke '#9cc3ea' -strokewidth 3 -draw 'ellipse 175,175 166,166 0,360' \
+  -stroke none -fill '#ffffff' -draw 'path "M 175,34 L 205,46 L 205,72 Q 205,94 175,108 Q 145,94 145,72 L 145,46 Z"' \
+  -fill '#1f5fa8' -draw 'circle 166,66 166,58' -draw 'rectangle 172,63 190,69' -draw 'rectangle 184,69 187,76' \
+  -fill white -font "$font" -pointsize 40 -gravity north -annotate +0+116 'Orvalis' \
+  -font DejaVu-Sans -pointsize 13 -fill '#cfe2f6' -annotate +0+164 'password manager' \
+  -gravity northwest -fill '#f4f7fb' -stroke '#9cc3ea' -strokewidth 1 -draw 'roundrectangle 102,190 298,244 8,8' \
+  -stroke '#1f5fa8' -strokewidth 2 -fill '#e8f0fa' \
+  -draw 'circle 147,280 147,259' -draw 'circle 198,280 198,259' -draw 'circle 249,280 249,259' \
+  -fill none -strokewidth 2 -draw 'circle 147,280 147,268' -draw 'ellipse 147,280 5,12 0,360' -draw 'line 135,280 159,280' \
+  -strokewidth 4 -draw 'line 190,272 206,288' -draw 'line 206,272 190,288' \
+  -stroke none -fill '#1f5fa8' -font "$font" -pointsize 24 -gravity northwest -annotate +241+264 '?' \
+  -quality 90 about.jpg
+
+# The password generator: 105 by 211 pixels, a column of random characters over a key.
+convert -size 105x211 gradient:'#2c6db3'-'#0d2748' \
+  -fill '#ffffff90' -font DejaVu-Sans-Mono -pointsize 14 \
+  -annotate +8+24 'a7$Kq' -annotate +14+46 'Zr9!x' -annotate +6+68 'm2&Pe' -annotate +16+90 'W#4tb' \
+  -fill white -draw 'circle 40,150 40,132' -fill '#1f5fa8' -draw 'circle 40,150 40,142' \
+  -fill white -draw 'rectangle 56,145 96,155' -draw 'rectangle 82,155 87,166' -draw 'rectangle 92,155 96,162' \
+  -fill '#ffd75e' -font "$font" -pointsize 16 -annotate +10+200 '* * * *' \
+  genpwd.gif
+
+# The encryption and decryption wizards: 105 by 146 pixels, a padlock closed and open.
+lock() {
+  local file=$1 shackle=$2
+  convert -size 105x146 gradient:'#2c6db3'-'#0d2748' \
+    -fill none -stroke '#e8eef6' -strokewidth 9 -draw "$shackle" \
+    -stroke none -fill '#ffd75e' -draw 'roundrectangle 22,70 83,124 6,6' \
+    -fill '#7a5a00' -draw 'circle 52,92 52,86' -draw 'rectangle 49,92 55,108' \
+    "$file"
+}
+lock encrypt.gif 'path "M 34,72 L 34,50 Q 34,28 52,28 Q 70,28 70,50 L 70,72"'
+lock decrypt.gif 'path "M 34,72 L 34,38 Q 34,16 52,16 Q 70,16 70,38 L 70,46"'
