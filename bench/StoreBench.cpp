@@ -7,7 +7,8 @@
 //   the program's fixed-width record on both sides;
 // - the 4-field search a user types (INSTRING of an upper-cased term in the upper-cased
 //   description, user name, address and notes): on an open table or connection, after a warm-up;
-// - one durable insert, update and delete (each its own commit, synced), on copies of the files;
+// - one durable insert, update and delete (each its own commit, synced), on copies of the files,
+//   the two sides taking turns write by write, so that both meet the disk in the same mood;
 // - file size per account, and a Pack against the size of the live data;
 // - an open right after one large commit (an import) against one after a small commit;
 // - loading accounts in transactions of 1,000, per account.
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -66,7 +68,7 @@ const rt::RecordLayout& AccountLayout() {
 // The installation's owner key: drawn at random, so no stretching (as the program keeps it).
 const char* const Owner = "bench owner key 7Qx!m2@Lp9#vR4$tZ8%kW1^";
 // A new name whenever the way the files are made changes, so that old files are made again.
-const char* const Version = "v3";
+const char* const Version = "v6";
 
 std::string Dir() { return (std::filesystem::temp_directory_path() / "orvalis-bench").string(); }
 std::string Name(const char* what, int n, const char* ext) {
@@ -403,84 +405,105 @@ void SqliteSearch(benchmark::State& state) {
   sqlite3_close(db);
 }
 
-// Durable writes: each its own commit. Accounts are picked across the file.
+// Durable writes: each its own commit, on copies of the files, accounts picked across the file.
+// The disk's syncs are what these cost, and a shared machine's disk is slower one minute than
+// the next: so both sides at all three sizes take turns, one write each, and each keeps its
+// median write; their ratios then compare writes made side by side.
 enum class Write { Insert, Update, Delete };
 
-template <Write W>
-void OursWrite(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Prepare(n);
-  const std::string copy = CopyOf(Name("ours", n, ".TPS"));
+struct WriteSide {
+  bool ours = true;
+  int n = 0;
+  std::string copy;
+  std::unique_ptr<rt::Table> table;
   Account a;
-  {
-    rt::Table t(Decl(copy));
-    t.SetBuffer(&a);
-    t.Open();
-    int i = 0;
-    for (auto _ : state) {
-      ++i;
-      int rc = 0;
-      if (W == Write::Insert) {
-        Fill(a, n + i);
-        rc = t.Add();
-      } else {
-        do a.PAS_ID = 1 + static_cast<int>((static_cast<long long>(i++) * 7919) % n);
-        while (a.PAS_ID % 25 == 0);
-        rc = t.Get(1);
-        if (rc == 0) {
-          if (W == Write::Update) {
-            a.Password = "changed again " + std::to_string(i);
-            rc = t.Put();
-          } else {
-            rc = t.Delete();
-          }
-        } else if (rc == rt::RecordNotFound) {
-          rc = 0;  // deleted by an earlier iteration
-        }
-      }
-      if (rc != 0) state.SkipWithError("write failed");
-    }
-  }
-  RemoveCopy(copy);
-}
+  sqlite3* db = nullptr;
+  sqlite3_stmt* s = nullptr;
+  int next = 0, picked = 0;
+  std::vector<double> ms;
+};
 
 template <Write W>
-void SqliteWrite(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Prepare(n);
-  const std::string copy = CopyOf(Name("sql", n, ".db"));
-  sqlite3* db = OpenSql(copy);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     W == Write::Insert   ? InsertSql
-                     : W == Write::Update ? "UPDATE accounts SET password=? WHERE id=?"
-                                          : "DELETE FROM accounts WHERE id=?",
-                     -1, &s, nullptr);
-  Account a;
-  int i = 0;
-  for (auto _ : state) {
-    ++i;
-    if (W == Write::Insert) {
-      Fill(a, n + i);
-      BindAccount(s, a);
-    } else {
-      int id;
-      do id = 1 + static_cast<int>((static_cast<long long>(i++) * 7919) % n);
-      while (id % 25 == 0);
-      std::string p = "changed again " + std::to_string(i);
-      if (W == Write::Update) {
-        sqlite3_bind_text(s, 1, p.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(s, 2, id);
+void DurableWrites(benchmark::State& state) {
+  std::vector<std::unique_ptr<WriteSide>> sides;
+  for (int n : {1000, 10000, 100000}) {
+    Prepare(n);
+    for (bool ours : {true, false}) {
+      auto w = std::make_unique<WriteSide>();
+      w->ours = ours;
+      w->n = n;
+      w->copy = CopyOf(ours ? Name("ours", n, ".TPS") : Name("sql", n, ".db"));
+      if (ours) {
+        w->table = std::make_unique<rt::Table>(Decl(w->copy));
+        w->table->SetBuffer(&w->a);
+        w->table->Open();
       } else {
-        sqlite3_bind_int(s, 1, id);
+        w->db = OpenSql(w->copy);
+        sqlite3_prepare_v2(w->db,
+                           W == Write::Insert   ? InsertSql
+                           : W == Write::Update ? "UPDATE accounts SET password=? WHERE id=?"
+                                                : "DELETE FROM accounts WHERE id=?",
+                           -1, &w->s, nullptr);
       }
+      sides.push_back(std::move(w));
     }
-    if (sqlite3_step(s) != SQLITE_DONE) state.SkipWithError("write failed");
-    sqlite3_reset(s);
   }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  RemoveCopy(copy);
+  using Clock = std::chrono::steady_clock;
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    // Each side writes once, starting with another side each time.
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+      WriteSide& w = *sides[(turn + k) % sides.size()];
+      const int i = ++w.next;
+      int id = 0;
+      if (W != Write::Insert) {
+        do id = 1 + static_cast<int>((static_cast<long long>(w.picked++) * 7919) % w.n);
+        while (id % 25 == 0);  // deleted when the file was made
+      }
+      auto t0 = Clock::now();
+      bool ok = true;
+      if (w.ours) {
+        rt::Table& t = *w.table;
+        if (W == Write::Insert) {
+          Fill(w.a, w.n + i);
+          ok = t.Add() == 0;
+        } else {
+          w.a.PAS_ID = id;
+          ok = t.Get(1) == 0;
+          if (ok && W == Write::Update) {
+            w.a.Password = "changed again " + std::to_string(i);
+            ok = t.Put() == 0;
+          } else if (ok) {
+            ok = t.Delete() == 0;
+          }
+        }
+      } else {
+        if (W == Write::Insert) {
+          Fill(w.a, w.n + i);
+          BindAccount(w.s, w.a);
+        } else if (W == Write::Update) {
+          std::string p = "changed again " + std::to_string(i);
+          sqlite3_bind_text(w.s, 1, p.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_int(w.s, 2, id);
+        } else {
+          sqlite3_bind_int(w.s, 1, id);
+        }
+        ok = sqlite3_step(w.s) == SQLITE_DONE;
+        sqlite3_reset(w.s);
+      }
+      w.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (!ok) state.SkipWithError("a write failed");
+    }
+    ++turn;
+  }
+  for (auto& w : sides) {
+    std::sort(w->ms.begin(), w->ms.end());
+    state.counters[(w->ours ? "ours/" : "sqlite/") + std::to_string(w->n)] = w->ms.empty() ? 0.0 : w->ms[w->ms.size() / 2];
+    w->table.reset();
+    if (w->s) sqlite3_finalize(w->s);
+    if (w->db) sqlite3_close(w->db);
+    RemoveCopy(w->copy);
+  }
 }
 
 // Loading n accounts into a new file in transactions of 1,000 (an import); time per account.
@@ -578,12 +601,9 @@ CASES(OursOpenRead)->Unit(benchmark::kMillisecond);
 CASES(SqliteOpenRead)->Unit(benchmark::kMillisecond);
 CASES(OursSearch)->Unit(benchmark::kMillisecond);
 CASES(SqliteSearch)->Unit(benchmark::kMillisecond);
-CASES(OursWrite<Write::Update>)->Name("OursUpdate")->Unit(benchmark::kMillisecond)->Iterations(300);
-CASES(SqliteWrite<Write::Update>)->Name("SqliteUpdate")->Unit(benchmark::kMillisecond)->Iterations(300);
-CASES(OursWrite<Write::Insert>)->Name("OursInsert")->Unit(benchmark::kMillisecond)->Iterations(300);
-CASES(SqliteWrite<Write::Insert>)->Name("SqliteInsert")->Unit(benchmark::kMillisecond)->Iterations(300);
-CASES(OursWrite<Write::Delete>)->Name("OursDelete")->Unit(benchmark::kMillisecond)->Iterations(300);
-CASES(SqliteWrite<Write::Delete>)->Name("SqliteDelete")->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(DurableWrites<Write::Update>)->Name("Update")->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(DurableWrites<Write::Insert>)->Name("Insert")->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(DurableWrites<Write::Delete>)->Name("Delete")->Unit(benchmark::kMillisecond)->Iterations(200);
 CASES(OursLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 CASES(SqliteLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(OursOpenAfter)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
@@ -602,10 +622,15 @@ class Recorder : public benchmark::ConsoleReporter {
         if (auto at = name.find(extra); at != std::string::npos) name.erase(at);
       const double t = r.GetAdjustedRealTime() * UnitMs(r.time_unit);
       if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") ms[name] = t;
+        if (r.aggregate_name != "median") continue;
+        ms[name] = t;
       } else if (r.repetitions <= 1) {
         ms[name] = t;
+      } else {
+        continue;
       }
+      // The figures of each side of a case that runs several ("Insert/ours/1000").
+      for (const auto& [side, counter] : r.counters) ms[name + "/" + side] = counter.value;
     }
   }
   static double UnitMs(benchmark::TimeUnit u) {
@@ -689,18 +714,21 @@ int main(int argc, char** argv) {
         n >= 10000 ? "<= 1.0" : "");
     row("4-field substring search" + at, "OursSearch/" + k, "SqliteSearch/" + k, "ms", 1,
         n == 100000 ? "<= 1.0, ours < 50 ms" : "");
-    row("one durable update" + at, "OursUpdate/" + k, "SqliteUpdate/" + k, "ms", 1, "<= 1.5");
-    row("one durable insert" + at, "OursInsert/" + k, "SqliteInsert/" + k, "ms", 1, "<= 1.5");
-    row("one durable delete" + at, "OursDelete/" + k, "SqliteDelete/" + k, "ms", 1, "<= 1.5");
+    row("one durable update" + at, "Update/ours/" + k, "Update/sqlite/" + k, "ms", 1, "<= 1.5");
+    row("one durable insert" + at, "Insert/ours/" + k, "Insert/sqlite/" + k, "ms", 1, "<= 1.5");
+    row("one durable delete" + at, "Delete/ours/" + k, "Delete/sqlite/" + k, "ms", 1, "<= 1.5");
     row("load in transactions of 1,000, per account" + at, "OursLoad/" + k, "SqliteLoad/" + k, "us", 1000.0 / n,
         "flat as the table grows");
   }
   // The 100k figures of the updates against the 1k ones, and the opens after an import.
   for (const char* w : {"Update", "Insert", "Delete"}) {
-    std::string big = std::string("Ours") + w + "/100000", small = std::string("Ours") + w + "/1000";
-    if (ms.count(big) && ms.count(small))
-      std::printf("%-44s %9.3f ms %9.3f ms %8.2f   <= 1.2\n", (std::string("ours: ") + w + " at 100k against 1k").c_str(),
-                  ms[big], ms[small], ms[big] / ms[small]);
+    for (const char* side : {"ours", "sqlite"}) {
+      std::string big = std::string(w) + "/" + side + "/100000", small = std::string(w) + "/" + side + "/1000";
+      if (ms.count(big) && ms.count(small))
+        std::printf("%-44s %9.3f ms %9.3f ms %8.2f   %s\n",
+                    (std::string(side == std::string("ours") ? "ours" : "SQLite") + ": " + w + " at 100k against 1k").c_str(),
+                    ms[big], ms[small], ms[big] / ms[small], side == std::string("ours") ? "<= 1.2" : "");
+    }
   }
   if (ms.count("OursOpenAfter/100000/1") && ms.count("OursOpenAfter/100000/0"))
     std::printf("%-44s %9.3f ms %9.3f ms %8.2f   <= 2\n", "ours: open after a 100k import against a small commit",

@@ -195,7 +195,7 @@ void SplitNode(WriteTxn& t, Node& n, Split& out, bool appended) {
   n.Recount();
   right->Recount();
   out.happened = true;
-  out.right = t.NewNode(right);
+  out.right = t.NewNode(right, appended);
 }
 
 // rightmost: ref is the last page of its level (every branch above chose its last child).
@@ -203,7 +203,7 @@ int PutRec(WriteTxn& t, PageRef& ref, std::string_view key, std::string_view val
            bool rightmost) {
   if (depth > MaxDepth) return InvalidFile;
   Node* n = nullptr;
-  int rc = t.Mutable(ref, n);
+  int rc = t.Mutable(ref, n, rightmost);
   if (rc) return rc;
   bool appended = false;
   if (n->leaf) {
@@ -379,7 +379,7 @@ int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>
   leaf->Recount();
   std::string low;  // the separator below the current leaf (none for the first)
   for (const auto& [k, v] : entries) {
-    std::size_t add = VarSize(k.size()) + k.size() + VarSize(v.size()) + v.size();
+    std::size_t add = leaf->AppendedSize(k, v);
     if (leaf->Count() > 0 && leaf->bytes + add > fill) {
       std::string next = Separator(leaf->Key(leaf->Count() - 1), k);
       level.emplace_back(std::move(low), t.NewNode(leaf));
@@ -402,7 +402,7 @@ int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>
         low = k;
         continue;
       }
-      std::size_t add = VarSize(k.size()) + k.size() + 12;
+      std::size_t add = branch->AppendedSize(k, {});
       if (branch->bytes + add > fill) {
         up.emplace_back(low, t.NewNode(branch));
         branch = std::make_shared<Node>();

@@ -139,6 +139,9 @@ std::string PackRecord(const void* record, std::size_t length) {
   };
   while (i < length) {
     std::size_t j = i + 1;
+    // Long runs (the padding of texts) are passed eight bytes at a time.
+    const std::uint64_t same = 0x0101010101010101ull * p[i];
+    for (std::uint64_t word; j + 8 <= length && (std::memcpy(&word, p + j, 8), word == same);) j += 8;
     while (j < length && p[j] == p[i]) ++j;
     if (j - i >= 6) {
       flushLiteral(i);
@@ -358,6 +361,40 @@ std::string KeyImage(const RecordLayout& layout, const KeyDecl& key, const void*
   }
   if (format == KeyFormat::Padded && img.size() > MaxKeyImage) img.resize(MaxKeyImage);
   return img;
+}
+
+bool KeyLastNumber(const RecordLayout& layout, const KeyDecl& key, std::string_view entry, std::int64_t& value) {
+  if (key.components.empty()) return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i + 1 < key.components.size(); ++i) at += FieldImageSize(layout.Field(key.components[i]));
+  const FieldDecl& f = layout.Field(key.components.back());
+  const std::size_t width = FieldImageSize(f);
+  if (at + width > MaxKeyImage || entry.size() < width + 8 || width == 0 || width > 8) return false;
+  std::uint64_t u = GetBE(entry, entry.size() - 8 - width, static_cast<int>(width));
+  switch (f.type) {
+    case FieldType::Byte:
+    case FieldType::UShort:
+    case FieldType::ULong: value = static_cast<std::int64_t>(u); return true;
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::Date:
+    case FieldType::Time: {
+      const int bits = static_cast<int>(width) * 8;
+      u ^= std::uint64_t{1} << (bits - 1);
+      if (bits < 64 && (u >> (bits - 1)) & 1) u |= ~std::uint64_t{0} << bits;  // negative
+      value = static_cast<std::int64_t>(u);
+      return true;
+    }
+    case FieldType::Real: {
+      u = (u >> 63) ? (u & 0x7FFFFFFFFFFFFFFFull) : ~u;
+      double d;
+      std::memcpy(&d, &u, 8);
+      if (!(d >= -9.2e18 && d <= 9.2e18)) return false;
+      value = static_cast<std::int64_t>(d);
+      return true;
+    }
+    default: return false;
+  }
 }
 
 bool KeyExcludes(const RecordLayout& layout, const KeyDecl& key, const void* record) {

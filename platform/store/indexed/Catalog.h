@@ -82,6 +82,9 @@ std::string BlobKey(std::uint64_t id, int blob, std::uint32_t chunk);
 // where their padded image would pass MaxKeyImage bytes.
 std::string KeyImage(const RecordLayout& layout, const KeyDecl& key, const void* record, KeyFormat format);
 bool KeyExcludes(const RecordLayout& layout, const KeyDecl& key, const void* record);
+// The value of a key's last component when it is a number and its entry (image and record id)
+// holds it whole; false otherwise (the caller reads the record then).
+bool KeyLastNumber(const RecordLayout& layout, const KeyDecl& key, std::string_view entry, std::int64_t& value);
 // True when the declaration can be stored (components name fields of the layout).
 bool KeyValid(const RecordLayout& layout, const KeyDecl& key);
 

@@ -11,9 +11,11 @@
 // Pages are never overwritten while a committed state refers to them (copy-on-write): a commit
 // writes new pages into space that the last committed state does not use, then a new meta into
 // the slot that does not hold that state, then syncs. A commit is numbered past every meta in
-// the file, so the pages of a commit that was cut short are never taken for another's. The meta names the catalog (a B+tree of table descriptors),
-// the free list and the list of pages this commit wrote; opening checks those pages, so a commit
-// that a power loss cut short is ignored and the previous one (synced before it began) holds.
+// the file, so the pages of a commit that was cut short are never taken for another's. The meta
+// names the catalog (a B+tree of table descriptors) and the first page of the free chain. A small
+// commit also lists the pages it wrote and syncs once, and opening checks those pages, so that a
+// commit that a power loss cut short is ignored and the previous one (synced before it began)
+// holds; a large commit syncs its pages before its meta instead, so there is nothing to check.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +53,17 @@ constexpr std::uint32_t MaxIterations = 50'000'000;
 // written by a commit that lists its own pages: [type][next 12][free count 2][written count 2]
 // [free runs][written runs]. Files of the first format may also hold run pair pages: both lists
 // of a commit, without a next page.
-enum PageType : std::uint8_t { LeafPage = 1, BranchPage = 2, RunListPage = 3, RunPairPage = 4, HeadPage = 5 };
+// Tree pages are written packed: each key as the count of its first bytes that it shares with the
+// key before it and the rest. Files of the first format hold plain leaves and branches.
+enum PageType : std::uint8_t {
+  LeafPage = 1,
+  BranchPage = 2,
+  RunListPage = 3,
+  RunPairPage = 4,
+  HeadPage = 5,
+  PackedLeafPage = 6,    // [type][count 2] then per entry [shared][rest length][rest][value length][value]
+  PackedBranchPage = 7,  // [type][count 2][child 12] then per key [shared][rest length][rest][child 12]
+};
 
 // Meta flags. Synced: the commit synced its pages before its meta, so an open need not check
 // them (large commits); a commit without it lists its pages for the open to check.

@@ -152,6 +152,7 @@ int PutChunked(WriteTxn& t, PageRef& root, const std::string& prefix, std::strin
 }
 
 int FlushCatalog(ThreadTxn& tt) {
+  tt.txn->SetHotLeaves(true);
   for (const auto& prefix : tt.dirty) {
     auto it = tt.descs.find(prefix);
     PageRef& root = tt.txn->next().catalog;
@@ -1370,6 +1371,11 @@ int IndexedStoreDriver::AutoNumber(Access& a) {
     std::int64_t highest = 0;
     if (c.valid && c.key().substr(0, lead.size()) == lead) {
       if (c.key().size() < lead.size() + 8) return InvalidFile;  // too short to end in a record number
+      // The entry holds the number, unless the key is so long that it was cut.
+      if (KeyLastNumber(*layout_, k, c.key(), highest)) {
+        layout_->Set(table_.Buffer(), field, Value(highest + 1));
+        continue;
+      }
       std::string bytes;
       std::vector<unsigned char> other(layout_->Length());
       rc = LoadRecord(a, GetBE(c.key(), c.key().size() - 8, 8), false, &bytes, nullptr);

@@ -203,9 +203,34 @@ class Nonces {
 
 // ---- Nodes
 
+// The count of first bytes that two keys share, eight at a time.
+static std::size_t SharedPrefix(std::string_view a, std::string_view b) {
+  const std::size_t most = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  for (; i + 8 <= most; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  while (i < most && a[i] == b[i]) ++i;
+  return i;
+}
+
+// A packed entry: the count of bytes its key shares with the key before, the rest, and the value
+// (a leaf's) or the child (a branch's).
+std::size_t Node::PackedSize(std::string_view before, std::string_view key, std::size_t valLen) const {
+  std::size_t shared = SharedPrefix(before, key);
+  return VarSize(shared) + VarSize(key.size() - shared) + key.size() - shared +
+         (leaf ? VarSize(valLen) + valLen : 12);
+}
+
 std::size_t Node::EntrySize(std::size_t i) const {
-  const Item& it = items_[i];
-  return leaf ? VarSize(it.keyLen) + it.keyLen + VarSize(it.valLen) + it.valLen : VarSize(it.keyLen) + it.keyLen + 12;
+  return PackedSize(i > 0 ? Key(i - 1) : std::string_view(), Key(i), items_[i].valLen);
+}
+
+std::size_t Node::AppendedSize(std::string_view key, std::string_view val) const {
+  return PackedSize(Count() > 0 ? Key(Count() - 1) : std::string_view(), key, val.size());
 }
 
 void Node::Recount() {
@@ -241,6 +266,8 @@ std::uint32_t Node::Append(std::string_view s) {
 }
 
 void Node::Insert(std::size_t i, std::string_view key, std::string_view val) {
+  // The entry after the new one is then packed against the new one.
+  if (i < items_.size()) bytes -= EntrySize(i);
   Item it;
   it.keyLen = static_cast<std::uint32_t>(key.size());
   it.key = Append(key);
@@ -248,6 +275,7 @@ void Node::Insert(std::size_t i, std::string_view key, std::string_view val) {
   it.val = Append(val);
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), it);
   bytes += EntrySize(i);
+  if (i + 1 < items_.size()) bytes += EntrySize(i + 1);
 }
 
 void Node::SetVal(std::size_t i, std::string_view val) {
@@ -261,8 +289,10 @@ void Node::SetVal(std::size_t i, std::string_view val) {
 
 void Node::Erase(std::size_t i) {
   bytes -= EntrySize(i);
+  if (i + 1 < items_.size()) bytes -= EntrySize(i + 1);
   live_ -= items_[i].keyLen + items_[i].valLen;
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i < items_.size()) bytes += EntrySize(i);
 }
 
 void Node::MoveTail(std::size_t i, Node& to) {
@@ -274,10 +304,27 @@ void Node::Truncate(std::size_t n) {
   while (items_.size() > n) Erase(items_.size() - 1);
 }
 
+std::shared_ptr<Node> Node::EditableCopy() const {
+  auto copy = std::make_shared<Node>();
+  copy->leaf = leaf;
+  if (!leaf) {
+    copy->kids.reserve(kids.size() + 4);
+    copy->kids = kids;
+  }
+  copy->bytes = bytes;
+  copy->live_ = live_;
+  copy->data_.reserve(data_.size() + 512);
+  copy->data_ = data_;
+  copy->items_.reserve(items_.size() + 8);
+  copy->items_ = items_;
+  return copy;
+}
+
 int Node::Decode(const unsigned char* body) {
   Reader r(body, PageBodySize);
   auto type = r.U8();
   std::size_t count = r.U16();
+  if (type == PackedLeafPage || type == PackedBranchPage) return DecodePacked(r, count, type == PackedLeafPage);
   if (type != LeafPage && type != BranchPage) return InvalidFile;
   leaf = type == LeafPage;
   data_.assign(reinterpret_cast<const char*>(body), PageBodySize);
@@ -311,6 +358,68 @@ int Node::Decode(const unsigned char* body) {
   return 0;
 }
 
+// A packed leaf: the keys are rebuilt from the bytes they share with the key before. Its encoded
+// size is what the page used (never less than packing it again takes).
+int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
+  leaf = isLeaf;
+  kids.clear();
+  if (!leaf) {
+    kids.reserve(count + 1);
+    kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+  }
+  items_.clear();
+  items_.reserve(count);
+  // A first pass over the entries tells how many bytes the keys and values take when whole.
+  {
+    Reader scan = r;
+    std::uint64_t whole = 0;
+    for (std::size_t i = 0; i < count && scan.ok(); ++i) {
+      whole += scan.Var();
+      whole += scan.Bytes().size();
+      if (leaf) whole += scan.Bytes().size();
+      else scan.Raw(12);
+    }
+    if (!scan.ok() || whole > 64 * PageBodySize) return InvalidFile;
+    data_.clear();
+    data_.reserve(static_cast<std::size_t>(whole));
+    data_.resize(static_cast<std::size_t>(whole));
+  }
+  std::size_t used = 0;
+  std::uint32_t lastKey = 0, lastLen = 0;
+  for (std::size_t i = 0; i < count && r.ok(); ++i) {
+    std::uint64_t shared = r.Var();
+    std::string_view rest = r.Bytes();
+    std::string_view val;
+    if (leaf) val = r.Bytes();
+    else kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+    if (!r.ok() || shared > lastLen) return InvalidFile;
+    const std::size_t need = static_cast<std::size_t>(shared) + rest.size() + val.size();
+    if (used + need > data_.size()) return InvalidFile;
+    char* out = data_.data() + used;
+    Item it;
+    it.key = static_cast<std::uint32_t>(used);
+    if (shared) std::memmove(out, data_.data() + lastKey, static_cast<std::size_t>(shared));
+    if (!rest.empty()) std::memcpy(out + shared, rest.data(), rest.size());
+    it.keyLen = static_cast<std::uint32_t>(shared + rest.size());
+    it.val = it.key + it.keyLen;
+    if (!val.empty()) std::memcpy(out + it.keyLen, val.data(), val.size());
+    it.valLen = static_cast<std::uint32_t>(val.size());
+    used += need;
+    items_.push_back(it);
+    lastKey = it.key;
+    lastLen = it.keyLen;
+  }
+  if (!r.ok()) return InvalidFile;
+  for (const auto& k : kids)
+    if (k.null()) return InvalidFile;
+  data_.resize(used);
+  for (std::size_t i = 1; i < items_.size(); ++i)
+    if (!(Key(i - 1) < Key(i))) return InvalidFile;
+  live_ = used;
+  bytes = PageBodySize - r.left();
+  return 0;
+}
+
 void Node::Encode(unsigned char* body) const {
   // Nodes never hold more than a page (they split first); the checks only keep a fault from
   // writing past the body.
@@ -334,20 +443,25 @@ void Node::Encode(unsigned char* body) const {
     PutLE(p + 4, r.gen, 8);
     p += 12;
   };
-  *p++ = leaf ? LeafPage : BranchPage;
+  *p++ = leaf ? PackedLeafPage : PackedBranchPage;
   PutLE(p, items_.size(), 2);
   p += 2;
   if (!leaf) ref(kids[0]);
+  std::string_view before;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const Item& it = items_[i];
-    var(it.keyLen);
-    put(data_.data() + it.key, it.keyLen);
+    std::string_view key = Key(i);
+    std::size_t shared = SharedPrefix(before, key);
+    var(static_cast<std::uint32_t>(shared));
+    var(static_cast<std::uint32_t>(key.size() - shared));
+    put(key.data() + shared, key.size() - shared);
     if (leaf) {
       var(it.valLen);
       put(data_.data() + it.val, it.valLen);
     } else {
       ref(kids[i + 1]);
     }
+    before = key;
   }
   std::memset(p, 0, static_cast<std::size_t>(end - p));
 }
@@ -823,7 +937,7 @@ int StoreFile::Commit(WriteTxn& t) {
   std::vector<Run> head, list;
   std::size_t want = listed ? 1 : 0;
   for (int round = 0;; ++round) {
-    while (book.size() < want) book.push_back(t.Allocate());
+    while (book.size() < want) book.push_back(t.Allocate(true));
     head = t.FreeRuns();
     std::size_t onFirst = 0, need = 0;
     if (listed) {
@@ -1010,7 +1124,7 @@ int WriteTxn::TakeChainPage() {
   std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
   avail_.erase(avail_.begin(), avail_.begin() + static_cast<std::ptrdiff_t>(availAt_));
   availAt_ = 0;
-  current_ = SIZE_MAX;
+  hotRun_ = SIZE_MAX;
   avail_.insert(avail_.end(), runs.begin(), runs.end());
   freed_.push_back(chainNext_.pgno);
   chainNext_ = next;
@@ -1025,7 +1139,7 @@ int WriteTxn::TakeAllFree() {
   std::vector<Run> runs(avail_.begin() + static_cast<std::ptrdiff_t>(availAt_), avail_.end());
   avail_ = MergeRuns(std::move(runs));
   availAt_ = 0;
-  current_ = SIZE_MAX;
+  hotRun_ = SIZE_MAX;
   return 0;
 }
 
@@ -1037,30 +1151,36 @@ std::vector<Run> WriteTxn::FreeRuns() const {
   return MergeRuns(std::move(runs));
 }
 
-std::uint32_t WriteTxn::Allocate() {
+// Where a page goes. The pages that nearly every commit writes again (branches, the catalog, the
+// head of the free chain) are taken together from the largest run of free pages, so that they are
+// written in one piece and, freed together by the next commit, come back as a run; a leaf takes the
+// lowest free page. A transaction that has taken many pages (a bulk load) takes the lowest pages
+// for everything, which keeps the file's free space at its end, where it is cut off.
+std::uint32_t WriteTxn::Allocate(bool hot) {
   if (!recycled_.empty()) {
     std::uint32_t p = recycled_.back();
     recycled_.pop_back();
     return p;
   }
-  // Pages come from one run of free pages after another, so that a commit's pages lie together
-  // and reach the disk in few writes: first the lowest run that holds a small commit whole, else
-  // the lowest pages free.
-  constexpr std::uint32_t RunWanted = 24;
+  ++allocated_;
+  hot = hot && allocated_ <= 64;
   while (!appendOnly_) {
-    if (current_ < avail_.size() && avail_[current_].count > 0) {
-      Run& r = avail_[current_];
+    while (availAt_ < avail_.size() && avail_[availAt_].count == 0) ++availAt_;
+    std::size_t& at = hot ? hotRun_ : availAt_;
+    if (hot && (at >= avail_.size() || avail_[at].count == 0)) {
+      at = SIZE_MAX;
+      std::uint32_t largest = 0;
+      for (std::size_t j = availAt_; j < avail_.size(); ++j)
+        if (avail_[j].count > largest) {
+          largest = avail_[j].count;
+          at = j;
+        }
+    }
+    if (at < avail_.size() && avail_[at].count > 0) {
+      Run& r = avail_[at];
       --r.count;
       return r.start++;
     }
-    while (availAt_ < avail_.size() && avail_[availAt_].count == 0) ++availAt_;
-    current_ = availAt_;
-    for (std::size_t j = availAt_; j < avail_.size(); ++j)
-      if (avail_[j].count >= RunWanted) {
-        current_ = j;
-        break;
-      }
-    if (current_ < avail_.size()) continue;
     // The next page of the chain; one that cannot be read leaves the rest of the chain as it is
     // (its space stays unused) and the file grows instead.
     if (chainNext_.null() || chainFailed_ || TakeChainPage() != 0) break;
@@ -1079,7 +1199,7 @@ int WriteTxn::Load(PageRef ref, NodePtr& out) {
   return file_.Load(ref, out);
 }
 
-int WriteTxn::Mutable(PageRef& ref, Node*& out) {
+int WriteTxn::Mutable(PageRef& ref, Node*& out, bool hot) {
   ++changes_;
   if (ref.gen == next_.txn) {
     auto it = dirty_.find(ref.pgno);
@@ -1090,16 +1210,16 @@ int WriteTxn::Mutable(PageRef& ref, Node*& out) {
   NodePtr old;
   int rc = file_.Load(ref, old);
   if (rc) return rc;
-  auto copy = std::make_shared<Node>(*old);
+  auto copy = old->EditableCopy();
   Free(ref);
-  ref = NewNode(copy);
+  ref = NewNode(copy, hot);
   out = copy.get();
   return 0;
 }
 
-PageRef WriteTxn::NewNode(std::shared_ptr<Node> node) {
+PageRef WriteTxn::NewNode(std::shared_ptr<Node> node, bool hot) {
   ++changes_;
-  std::uint32_t p = Allocate();
+  std::uint32_t p = Allocate(hot || !node->leaf || hotLeaves_);
   dirty_[p] = std::move(node);
   return {p, next_.txn};
 }

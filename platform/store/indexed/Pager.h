@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +51,8 @@ class Node {
   std::string_view Key(std::size_t i) const { return {data_.data() + items_[i].key, items_[i].keyLen}; }
   std::string_view Val(std::size_t i) const { return {data_.data() + items_[i].val, items_[i].valLen}; }
   std::size_t EntrySize(std::size_t i) const;  // its share of the encoded body
+  // What an entry added after the last one would add to the encoded body.
+  std::size_t AppendedSize(std::string_view key, std::string_view val) const;
 
   // Editing; bytes follows. Inserting a key into a branch leaves kids to the caller.
   void Insert(std::size_t i, std::string_view key, std::string_view val = {});
@@ -62,6 +63,8 @@ class Node {
   void Truncate(std::size_t n);
   void Recount();
 
+  // A copy to edit, with room for the entries that edits add.
+  std::shared_ptr<Node> EditableCopy() const;
   // 0, or InvalidFile when the body is not a node.
   int Decode(const unsigned char* body);
   void Encode(unsigned char* body) const;
@@ -73,6 +76,8 @@ class Node {
     std::uint32_t key = 0, keyLen = 0, val = 0, valLen = 0;
   };
   std::uint32_t Append(std::string_view s);
+  int DecodePacked(Reader& r, std::size_t count, bool isLeaf);
+  std::size_t PackedSize(std::string_view before, std::string_view key, std::size_t valLen) const;
   std::string data_;
   std::vector<Item> items_;
   std::size_t live_ = 0;  // bytes of data_ that entries use
@@ -247,12 +252,16 @@ class WriteTxn final : public PageSource {
   int TakeAllFree();
   // New pages only at the end of the file (the first step of a Pack moves everything there).
   void SetAppendOnly(bool on) { appendOnly_ = on; }
+  // Leaves written from now on are written by nearly every commit (the catalog's).
+  void SetHotLeaves(bool on) { hotLeaves_ = on; }
 
   int Load(PageRef ref, NodePtr& out) override;
   // The node behind ref made writable: copied to a new page the first time in this
   // transaction (ref then names the copy).
-  int Mutable(PageRef& ref, Node*& out);
-  PageRef NewNode(std::shared_ptr<Node> node);
+  // `hot`: a leaf that the next commits are likely to write again too (the end of a tree that
+  // grows at its end), placed with the branches.
+  int Mutable(PageRef& ref, Node*& out, bool hot = false);
+  PageRef NewNode(std::shared_ptr<Node> node, bool hot = false);
   void Free(PageRef ref);
 
   StoreFile& file() { return file_; }
@@ -267,7 +276,7 @@ class WriteTxn final : public PageSource {
 
  private:
   friend class StoreFile;
-  std::uint32_t Allocate();
+  std::uint32_t Allocate(bool hot);
   int TakeChainPage();
   // The free space that this transaction leaves, for the new head of the chain.
   std::vector<Run> FreeRuns() const;
@@ -278,7 +287,9 @@ class WriteTxn final : public PageSource {
   std::unordered_map<std::uint32_t, std::shared_ptr<Node>> dirty_;
   std::vector<Run> avail_;     // free in the base state and not yet used, from availAt_ on
   std::size_t availAt_ = 0;     // runs before it are used up
-  std::size_t current_ = SIZE_MAX;  // the run that pages come from now
+  std::size_t hotRun_ = SIZE_MAX;   // the run that hot pages come from now
+  std::size_t allocated_ = 0;       // pages taken so far
+  bool hotLeaves_ = false;
   PageRef chainNext_;          // the rest of the base state's free chain, not loaded
   bool chainFailed_ = false;
   bool appendOnly_ = false;

@@ -138,10 +138,12 @@ bool RunAndKill(Body body, std::chrono::microseconds delay, int& exitCode) {
 TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   const std::string file = Path("Orvalis.TPS");
   std::mt19937 random(std::random_device{}());
+  // Sixteen seconds of kills, longer on a loaded machine until there were enough of them.
   const auto deadline = Clock::now() + std::chrono::seconds(16);
+  const auto lastChance = Clock::now() + std::chrono::seconds(60);
   int done = 0, kills = 0, early = 0, rounds = 0;
   long span = 0;  // microseconds that the first writer took, start to end
-  while (done < 1000 && Clock::now() < deadline) {
+  while (done < 1000 && (Clock::now() < deadline || ((kills < 20 || early < 3) && Clock::now() < lastChance))) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     // The first writer makes the file and a few commits unhindered; how long it takes tells how
@@ -242,10 +244,12 @@ TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
 
 // Runs `body` in child processes killed at random instants within the time it takes here, about
 // `seconds` long: before each child `prepare` makes the file again, after it `check` reads it.
+// On a loaded machine it goes on, up to a minute, until it has killed `enough` children.
 template <typename Prepare, typename Body, typename Check>
-int KillWithin(int seconds, Prepare prepare, Body body, Check check) {
+int KillWithin(int seconds, int enough, Prepare prepare, Body body, Check check) {
   std::mt19937 random(std::random_device{}());
   const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  const auto lastChance = Clock::now() + std::chrono::seconds(60);
   prepare();
   auto started = Clock::now();
   int exitCode = 0;
@@ -254,7 +258,7 @@ int KillWithin(int seconds, Prepare prepare, Body body, Check check) {
   check();
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
   int kills = 0;
-  while (Clock::now() < deadline && !::testing::Test::HasFailure()) {
+  while ((Clock::now() < deadline || (kills < enough && Clock::now() < lastChance)) && !::testing::Test::HasFailure()) {
     prepare();
     const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, span.count())(random));
     started = Clock::now();
@@ -296,7 +300,7 @@ TEST_F(Crash, KilledWhilePackingLosesNothing) {
     }
   }
   int kills = KillWithin(
-      6, [&] { std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing); },
+      6, 10, [&] { std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing); },
       [&] {
         rt::SetWriteWaitMilliseconds(0);
         Tables t(file);
@@ -317,7 +321,7 @@ TEST_F(Crash, KilledWhilePackingLosesNothing) {
         EXPECT_EQ(usage.lost, 0u);
       });
   std::printf("%d kills\n", kills);
-  EXPECT_GE(kills, 5);
+  EXPECT_GE(kills, 10);
 }
 
 // A writer killed during its first open of a file whose keys are padded (the first format), while
@@ -330,7 +334,7 @@ TEST_F(Crash, KilledWhileUpgradingKeysLosesNothing) {
   const std::string file = Path("Padded.TPS");
   const auto kept = PaddedKept();
   int kills = KillWithin(
-      6, [&] { std::filesystem::copy_file(fixture, file, std::filesystem::copy_options::overwrite_existing); },
+      6, 10, [&] { std::filesystem::copy_file(fixture, file, std::filesystem::copy_options::overwrite_existing); },
       [&] {
         rt::SetWriteWaitMilliseconds(0);
         Account a;
@@ -355,7 +359,7 @@ TEST_F(Crash, KilledWhileUpgradingKeysLosesNothing) {
         CheckPaddedAccounts(t, kept, "written");
       });
   std::printf("%d kills\n", kills);
-  EXPECT_GE(kills, 5);
+  EXPECT_GE(kills, 10);
 }
 
 }  // namespace
