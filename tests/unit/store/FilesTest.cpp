@@ -453,6 +453,10 @@ TEST_F(Files, PackKeepsEverythingAndGivesSpaceBack) {
   EXPECT_EQ(usage.lost, 0u);
   // The space is cut off at once where the system allows, else when the file's last opener in
   // the process closes it (Windows cuts no file that is mapped).
+#ifndef _WIN32
+  EXPECT_EQ(std::filesystem::file_size(Path("packed.TPS")), std::uintmax_t{usage.pages} * 4096)
+      << "cut off while the file is open";
+#endif
   t.Close();
   cats.Close();
   const auto after = std::filesystem::file_size(Path("packed.TPS"));
