@@ -31,5 +31,9 @@ struct FileUsage {
 // has it not open). 0, or the error of the open or of a damaged page.
 int ExamineFile(const std::string& path, std::string_view owner, FileUsage& out);
 
+// The path of the file that a table name of the indexed store names ("file\!table" or a file
+// name; ".TPS" added when the file name has none). False for a name that names no file.
+bool StoreFilePath(std::string_view name, std::string& path);
 }  // namespace store
+
 }  // namespace rt
