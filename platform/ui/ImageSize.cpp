@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/ProgramFolder.h"
+#include "platform/ui/MemoryPictures.h"
 
 namespace rt {
 
@@ -66,6 +67,10 @@ ImageSize ImageSizeOf(const unsigned char* d, std::size_t n) {
 }
 
 ImageSize ReadImageSize(const std::string& path) {
+  if (IsMemoryPicture(path)) {
+    auto bytes = FindMemoryPicture(path);
+    return bytes ? ImageSizeOf(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()) : ImageSize{};
+  }
   std::ifstream in(path, std::ios::binary);
   // A relative name that the working folder does not hold is looked for beside the program, as
   // the backends look for the pictures they show.
