@@ -1,6 +1,7 @@
 // Orvalis.exe under Wine and Xvfb with a master record that logs on by clicking a sample theme's
 // picture, which ships in the folder "Themes" beside the program (the data folder has no copy):
-// the user logs on by clicking three cells and opens Lists > Themes, which lists the theme.
+// the user logs on by clicking three cells and opens Lists > Themes, which lists the theme. (The
+// theme form over a theme in use is tried with real windows in tests/gui/themes.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -119,7 +120,7 @@ void Shot(const std::string& name) {
   rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\" + name + ".png");
 }
 
-TEST(ThemesProgram, AShippedPictureLogsOnAndTheListsMenuOpensTheThemes) {
+TEST(ThemesProgram, AShippedPictureLogsOnAndListsThemesShowsItsTheme) {
   const std::wstring folder = e2e::MakeFolder(L"themes");
   // Cells (1, 1), (2, 2) and (4, 3): characters 2, 7 and 16 of the cell map.
   WriteData(folder, "BGP");
@@ -152,26 +153,23 @@ TEST(ThemesProgram, AShippedPictureLogsOnAndTheListsMenuOpensTheThemes) {
   ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }, 10000));
   ASSERT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
 
-  // Lists > Themes, from the keyboard: Alt+L opens the menu, T chooses the item.
+  // Lists > Themes: the menu "Lists" opened as Alt+L opens it, its third item clicked.
+  ASSERT_TRUE(gui::ToFront(frame));
+  PostMessageW(frame, WM_SYSCOMMAND, SC_KEYMENU, 'l');
+  HWND popup = nullptr;
+  ASSERT_TRUE(gui::PumpUntil([&] { return (popup = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(popup); },
+                             5000));
+  RECT items{};
+  GetClientRect(popup, &items);
+  MapWindowPoints(popup, nullptr, reinterpret_cast<POINT*>(&items), 2);
+  const int itemHeight = (items.bottom - items.top) / 3;
+  Click(POINT{items.left + 30, items.top + 2 * itemHeight + itemHeight / 2});
   HWND list = nullptr;
-  for (int attempt = 0; attempt < 5 && !list; ++attempt) {
-    ASSERT_TRUE(gui::ToFront(frame));
-    e2e::PressKeys({VK_MENU, 'L'});
-    HWND menu = nullptr;
-    if (!gui::PumpUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); },
-                        3000)) {
-      e2e::PressKeys({VK_ESCAPE});
-      continue;
-    }
-    e2e::PressKeys({'T'});
-    gui::PumpUntil([&] { return (list = e2e::ChildWithTitle(frame, L"Image Themes")) != nullptr; }, 10000);
-  }
-  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(gui::PumpUntil([&] { return (list = e2e::ChildWithTitle(frame, L"Image Themes")) != nullptr; }, 10000));
   HWND rows = nullptr;
   ASSERT_TRUE(gui::PumpUntil([&] { return (rows = ChildOfClass(list, L"SysListView32")) != nullptr; }, 10000));
   ASSERT_TRUE(gui::PumpUntil([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) == 1; }, 5000));
 
-  EXPECT_EQ(gui::TextOf(list), "Image Themes");
   Shot("e2e-theme-list");
 }
 
