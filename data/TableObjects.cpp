@@ -14,6 +14,7 @@
 #include "platform/core/Text.h"
 #include "platform/os/File.h"
 #include "platform/os/Desktop.h"
+#include "querywiz/Tamsel.h"
 
 rt::TableAccess* OVCATAccess = nullptr;
 rt::TableAccess* OVPASAccess = nullptr;
@@ -45,6 +46,9 @@ void BuildFileOwnerKey() {
   // Built whole in a local and published in one step: no thread ever sees half a key.
   rt::String<40> key(InstallationOwnerKey());
   DataFileOwnerKey.Set(key);
+  // The query wizard's file holds values of the accounts (a condition on a password): it is
+  // sealed with the same key.
+  KQ_SETQWOWNER(std::string(key.Raw()).c_str());
 }
 
 namespace {

@@ -47,8 +47,9 @@ void InitTables();
 void KillTables();
 
 // Sets DataFileOwnerKey: the installation's key (data/DataFileKey.h), the same value on every
-// run; blank while it cannot be had, and the tables under it then refuse to open. Called first at
-// start-up and again before each open of OVCAT, OVPAS, OVMAS and OVGSD.
+// run; blank while it cannot be had, and the tables under it then refuse to open. Hands it to the
+// query wizard library for its file. Called first at start-up and again before each open of
+// OVCAT, OVPAS, OVMAS and OVGSD.
 void BuildFileOwnerKey();
 
 // The user name that Windows reports for the current user (at most 40 bytes): the default user

@@ -246,6 +246,16 @@ inline void PressKeys(std::initializer_list<WORD> keys) {
   SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
+// A left click at a point of the screen.
+inline void Click(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
 inline void TypeText(const std::wstring& text) {
   std::vector<INPUT> in;
   for (wchar_t c : text) {
