@@ -272,3 +272,23 @@ TEST_F(ThemeGui, ThePickerPicksAThemeWithADoubleClick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ThemeGui, TheThemeInUseOpensLocked) {
+  MasterRecord m{};
+  m.MAS_ID = 1;
+  m.UseMasterPasswordImage = 1;
+  m.GSD_ID = 1;
+  GM_RECORD.Set(m);
+  listThread_ = ui_.Start(BrowseOVGSD, 50000);
+  NativeProbe list = Shown(listThread_, "Image Themes");
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(list.Choose(themelist::List, 2));
+  ClickScreen(Centre(ScreenRect(list, themelist::ChangeButton)));
+  NativeProbe form = Shown(listThread_, "Change Image Theme");
+  ASSERT_TRUE(form);
+  EXPECT_FALSE(form.NativeEnabled(themeform::ImageLookupButton));
+}
+
+}  // namespace
