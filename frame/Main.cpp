@@ -25,7 +25,9 @@
 #include "frame/CloseWindows.h"
 #include "frame/Globals.h"
 #include "frame/Watch.h"
+#include "logon/BrowseOVGSD.h"
 #include "logon/MasterPassword.h"
+#include "logon/SampleThemes.h"
 #include "platform/classlib/PopupMenu.h"
 #include "platform/classlib/Requests.h"
 #include "platform/classlib/ToolbarRouter.h"
@@ -211,7 +213,7 @@ constexpr std::size_t WindowStack = 25000;
 const StartedWindow StartedWindows[] = {
     {PasswordsItem, "BrowseOVPAS", ListStack, &BrowseOVPAS},
     {CategoriesItem, "BrowseOVCAT", ListStack, &BrowseOVCAT},
-    {ThemesItem, "BrowseOVGSD", ListStack, nullptr},
+    {ThemesItem, "BrowseOVGSD", ListStack, &BrowseOVGSD},
     {AddPasswordItem, "Wizard:AddPassword", WindowStack, nullptr},
     {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, &Wizard_GeneratePassword},
     {EncryptFileItem, "Wizard:EncryptFile", WindowStack, &Wizard_EncryptFile},
@@ -421,6 +423,8 @@ void MainFrame::ReadMasterRecord() {
   rt::Table& masters = OVMAS.Handle();
   const bool found = masters.SetKeyOrder(MAS_K_MAS_ID) == 0 && masters.Next() == 0;
   if (!found) {
+    // A new user: the themes that ship with the program are there to choose from in the setup.
+    AddSampleThemes();
     EnterLoggedOff();
     StartSettings();
     return;
