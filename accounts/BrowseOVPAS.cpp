@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "accounts/UpdateOVPAS.h"
+#include "accounts/Wizard_AddPassword.h"
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
@@ -103,7 +104,7 @@ rt::WindowDecl Layout(rt::String<20>& clipboardChoice) {
 int AccountForm(int request) {
   RequestedAction = request;
   if (request == rt::RequestInsert) {
-    UpdateOVPAS();  // the new-account wizard takes this place once it is part of the program
+    Wizard_AddPassword();
   } else {
     UpdateOVPAS();
   }
@@ -263,8 +264,9 @@ class BrowseOVPASWindow : public ListWindow {
   int RunListForm(int number, int request) override {
     (void)number;
     const int response = formProcedure.load()(request);
-    // The frame rebuilds its watch list from the accounts as they are now.
-    if (response == rt::RequestCompleted) rt::Post(AccountsChangedEvent, 0, 1);
+    // The frame rebuilds its watch list from the accounts as they are now (a new account's wizard
+    // tells it itself).
+    if (response == rt::RequestCompleted && request != rt::RequestInsert) rt::Post(AccountsChangedEvent, 0, 1);
     return response;
   }
 

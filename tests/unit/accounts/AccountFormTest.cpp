@@ -63,7 +63,14 @@ TEST_F(AccountForm, AChangeTypedIntoTheFormReachesTheListAndTheTable) {
   EXPECT_EQ(Stored().size(), 1u);
 }
 
-TEST_F(AccountForm, NewMakesAnAccountWithTheDefaultsAndTheLastWindowInFront) {
+TEST_F(AccountForm, AnInsertTakesTheListsDefaultsAndTheLastWindowInFront) {
+  // The list's New runs the new-account wizard; the form itself still makes an insert as every
+  // form does, run here in the wizard's place.
+  SetAccountFormProcedure([](int request) {
+    RequestedAction = request;
+    UpdateOVPAS();
+    return ActionResponse.load();
+  });
   AddCategory("Personal");
   const auto notepad = desktop_.AddWindow({"Untitled - Notepad"});
   LastForegroundWindow = notepad;
