@@ -212,6 +212,18 @@ class BrowseOVPASWindow : public ListWindow {
     return level;
   }
 
+  // A new-account wizard started by the frame has added an account: the rows are loaded again
+  // with it selected (the newest account has the highest number).
+  int OnEvent() override {
+    if (Opened() && !W().Closing() && Event() == AccountAddedEvent && Field() == 0) {
+      rt::Table& accounts = OVPAS.Handle();
+      if (accounts.SetKeyOrder(PAS_K_PAS_ID) == 0 && accounts.Previous() == 0)
+        browse_.OnRequestDone(rt::RequestInsert, rt::RequestCompleted);
+      return rt::LevelBenign;
+    }
+    return ListWindow::OnEvent();
+  }
+
   int OrderForTab() override {
     switch (Opened() ? W().Choice(SortSheet) : 1) {
       case 2: return descriptionOrder_;

@@ -252,11 +252,14 @@ class AddPasswordWindow : public FormWindow {
   }
 
   // A completed wizard tells the frame, which rebuilds its watch list; the account list that
-  // opened the wizard leaves this to it, so the frame hears once of each new account.
+  // opened the wizard leaves this to it, so the frame hears once of each new account. Started by
+  // the frame, it also tells an open account list, which shows the new account.
   int Kill() override {
     if (!posted_ && Response() == rt::RequestCompleted) {
       posted_ = true;
       rt::Post(AccountsChangedEvent, 0, 1);
+      const int list = AccountListThread.load();
+      if (list != 0 && list != rt::ThisThread()) rt::Post(AccountAddedEvent, 0, list);
     }
     return FormWindow::Kill();
   }
