@@ -39,6 +39,10 @@ constexpr std::size_t HeaderCheckTag = 60;        // 16 bytes
 constexpr std::size_t MetaSlotOffset[2] = {512, 1024};
 constexpr std::size_t MetaSlotSize = 256;
 constexpr std::size_t CounterOffset = 2048;       // the last txn, a hint for other processes
+// Two key slots at the end of the header, the caller's bytes readable without the owner
+// (KeySlot.h); each: "OvKS", sequence 8, length 2, bytes, SHA-256 of all before it.
+constexpr std::size_t KeySlotOffset[2] = {3072, 3584};
+constexpr std::size_t KeySlotSize = 512;
 constexpr std::uint32_t FlagOwned = 1;
 constexpr std::uint32_t FlagRandomKey = 2;        // with FlagOwned: HKDF-SHA256 of a random key, no iterations
 constexpr std::uint32_t MaxIterations = 50'000'000;
@@ -56,6 +60,7 @@ constexpr std::size_t ChunkSize = 1200;           // record and BLOB bytes per t
 constexpr std::uint64_t LockBase = 0x4000000000000000ull;
 constexpr std::uint64_t FileWriterLock = LockBase - 64;
 constexpr std::uint64_t FileOpenLock = LockBase - 63;
+constexpr std::uint64_t KeySlotLock = LockBase - 62;  // one writer of the key slots at a time
 constexpr std::uint64_t HoldBase = 0x2000000000000000ull;
 enum TableLockSlot : std::uint64_t { GateSlot = 0, ReadSlot, WriteSlot, DenyWriteSlot, DenyReadSlot, TableLockSlot_ };
 inline std::uint64_t TableLockByte(std::uint32_t tableId, TableLockSlot slot) {

@@ -44,6 +44,17 @@ bool ParseName(std::string_view text, Name& out) {
   return true;
 }
 
+}  // namespace
+
+bool StoreFilePath(std::string_view name, std::string& path) {
+  Name n;
+  if (!ParseName(name, n)) return false;
+  path = n.path;
+  return true;
+}
+
+namespace {
+
 // ---- Write transactions of this thread, one per file.
 
 struct ThreadTxn {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DataFileKey.h"
 #include "data/ProgramMain.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
@@ -85,6 +86,9 @@ inline void WriteData(const std::wstring& folder, bool master, const std::string
     OVMASAccess->Insert();
   }
   OVMASAccess->Close();
+  // As the setup wizard does once it has stored the master password: the file keeps its key
+  // wrapped under it.
+  if (master) KeepDataFileKey(password);
 
   OVCATRelations->Open();
   OVCATAccess->PrimeRecord();
