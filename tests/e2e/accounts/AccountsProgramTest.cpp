@@ -281,12 +281,6 @@ HWND TopComboBox(HWND window) {
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-POINT CentreOf(HWND window) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  return Centre(r);
-}
-
 TEST(AccountsProgram, ANewUserAddsAnAccountWithTheWizardFromTheToolbarAndSendsItToNotepad) {
   const std::wstring folder = e2e::MakeFolder(L"wizard");
   e2e::WriteData(folder, true, "abc", {});
@@ -347,7 +341,7 @@ TEST(AccountsProgram, ANewUserAddsAnAccountWithTheWizardFromTheToolbarAndSendsIt
   // URL: nothing to start.
   shot("e2e-wizard-4-url.png");
   Keys({VK_RETURN});
-  // Target: the user clicks notepad, then back on the wizard, and presses Next.
+  // Target: the user clicks notepad, then goes back to the wizard and presses Next.
   shot("e2e-wizard-5-target.png");
   // (notepad lies behind the frame; its lower part shows)
   RECT text{};
@@ -355,8 +349,8 @@ TEST(AccountsProgram, ANewUserAddsAnAccountWithTheWizardFromTheToolbarAndSendsIt
   Click(POINT{text.left + 60, text.bottom - 30});
   ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == notepad.window; }, 5000));
   gui::PumpUntil([] { return false; }, 2500);  // the frame notes the window in front at its next tick
-  Click(CentreOf(wizard));
-  ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == wizard; }, 5000));
+  // Notepad, now in front, covers the wizard: the user switches back to it as from a taskbar.
+  ASSERT_TRUE(gui::ToFront(wizard));
   Keys({VK_RETURN});
   // Interaction: the target is the window the user clicked.
   std::string title;
