@@ -9,6 +9,7 @@
 
 #include "accounts/BrowseOVCAT.h"
 #include "accounts/BrowseOVPAS.h"
+#include "accounts/Wizard_AddPassword.h"
 #include "accounts/Wizard_GeneratePassword.h"
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
@@ -216,7 +217,7 @@ const StartedWindow StartedWindows[] = {
     {PasswordsItem, "BrowseOVPAS", ListStack, &BrowseOVPAS},
     {CategoriesItem, "BrowseOVCAT", ListStack, &BrowseOVCAT},
     {ThemesItem, "BrowseOVGSD", ListStack, &BrowseOVGSD},
-    {AddPasswordItem, "Wizard:AddPassword", WindowStack, nullptr},
+    {AddPasswordItem, "Wizard:AddPassword", WindowStack, &Wizard_AddPassword},
     {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, &Wizard_GeneratePassword},
     {EncryptFileItem, "Wizard:EncryptFile", WindowStack, &Wizard_EncryptFile},
     {DecryptFileItem, "Wizard:DecryptFile", WindowStack, &Wizard_DecryptFile},

@@ -65,3 +65,15 @@ convert -size 105x218 gradient:'#2c6db3'-'#0d2748' \
   -fill '#ffd75e' -draw 'rectangle 50,84 82,92' -draw 'rectangle 70,92 75,102' -draw 'rectangle 78,92 82,99' \
   -fill '#ffffff90' -font DejaVu-Sans-Mono -pointsize 16 -annotate +14+170 '* * * *' -annotate +14+196 '* * * *' \
   chngmpss.gif
+
+# The new-account wizard: 105 by 257 pixels, an account card with its name and masked password
+# under a key, and a plus for the account being added.
+convert -size 105x257 gradient:'#2c6db3'-'#0d2748' \
+  -fill white -draw 'circle 40,58 40,40' -fill '#1f5fa8' -draw 'circle 40,58 40,50' \
+  -fill white -draw 'rectangle 56,53 96,63' -draw 'rectangle 82,63 87,74' -draw 'rectangle 92,63 96,70' \
+  -fill '#f4f7fb' -stroke '#9cc3ea' -strokewidth 1 -draw 'roundrectangle 12,104 93,166 6,6' \
+  -stroke none -fill '#1f5fa8' -draw 'rectangle 20,114 70,119' -draw 'rectangle 20,126 56,130' \
+  -fill '#0d2748' -font "$font" -pointsize 12 -annotate +20+154 '* * * * *' \
+  -fill '#ffd75e' -draw 'circle 52,214 52,192' \
+  -fill '#0d2748' -draw 'rectangle 48,202 56,226' -draw 'rectangle 40,210 64,218' \
+  newpa.gif
