@@ -210,12 +210,14 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
     Pause(500);
     Shot(frame, "setup-logged-on.png");
 
-    // The first account: the list's "&New" opens the account form; F5 in its category entry
-    // opens the category list, whose "&New" adds the first category, "&Select" takes it.
+    // The first account: the list's "&New" opens the new-account wizard; F5 in its category entry
+    // opens the category list, whose "&New" adds the first category, "&Select" takes it; then
+    // the description, and Enter through the other pages to Finish.
     ASSERT_TRUE(gui::ToFront(frame));
     Keys({VK_MENU, 'N'});
     HWND form = InFront(program, L"New Password Account");
     ASSERT_NE(form, nullptr);
+    Keys({VK_RETURN});
     Keys({VK_MENU, 'C'});
     Keys({VK_F5});
     HWND categories = InFront(program, L"Categories");
@@ -231,14 +233,16 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
     Keys({VK_MENU, 'S'});
     ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(L"Categories") == nullptr; }, 10000));
     ASSERT_TRUE(gui::ToFront(form));
-    // The description starts with a hint text, which the user selects and types over.
     Keys({VK_MENU, 'D'});
     Keys({VK_HOME});
     Keys({VK_SHIFT, VK_END});
     e2e::TypeText(L"Bank");
     Pause(300);
     Shot(form, "setup-first-account.png");
-    Keys({VK_RETURN});
+    for (int page = 0; page < 6 && IsWindow(form); ++page) {
+      ASSERT_TRUE(gui::ToFront(form));
+      Keys({VK_RETURN});
+    }
     ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(L"New Password Account") == nullptr; }, 10000));
     std::string shown;
     EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(AccountList(frame), 0, 2)) == "Bank"; }, 10000))
