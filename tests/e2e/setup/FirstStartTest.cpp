@@ -1,8 +1,8 @@
 // Orvalis.exe under Wine and Xvfb on a new user's first start: in an empty folder the setup wizard
 // comes up, the user steps through its pages with the keyboard, types a master password twice and
 // finishes; the program is then logged off with an empty store, the log-on takes the new password
-// and shows an empty account list, where the user adds a first account. Started again, the
-// program asks for that password and shows the account.
+// and shows an empty account list, where the user adds a first account with the new-account
+// wizard. Started again, the program asks for that password and shows the account.
 #include <gtest/gtest.h>
 
 #include <windows.h>
