@@ -55,8 +55,13 @@ struct NativeControl {
   std::wstring cellText;        // the text handed out for the last LVN_GETDISPINFO
   int lineHeight = 0;
 
-  // Sheets: the tab of each tab-control item.
+  // Sheets: the tab of each tab-control item; the sheet as the tab control paints it (its page in
+  // the theme's colour or texture), made when first asked for at the sheet's size, and a pattern
+  // brush of it for what lies on the page.
   std::vector<Control> tabItems;
+  HBITMAP pageBitmap = nullptr;
+  HBRUSH pageBrush = nullptr;
+  SIZE pageSize{};
 
   // Images: the picture decoded at the size it is shown (32-bit, premultiplied alpha).
   std::string imageFile;
@@ -223,6 +228,14 @@ void SheetApply(NativeWindow& nw, NativeControl& sheet, Prop p);
 bool SheetNotify(NativeWindow& nw, NativeControl& sheet, NMHDR* hdr, LRESULT& result);
 void SheetDrawItem(NativeWindow& nw, NativeControl& sheet, DRAWITEMSTRUCT* di);
 NativeControl* SheetOfTab(NativeWindow& nw, Control tab);
+// The brush that paints a sheet as the tab control does, with its pattern's origin at the sheet's
+// top-left corner; nullptr when the sheet has no size.
+HBRUSH SheetPageBrush(NativeWindow& nw, NativeControl& sheet);
+// Forgets the painted sheet (its tabs, size or the theme changed); it is painted again when asked for.
+void SheetRelease(NativeControl& sheet);
+// The shown sheet whose area holds the whole rectangle (pixels of the window's client area), the
+// sheet that lies on the others when several do; nullptr when none.
+NativeControl* SheetUnder(NativeWindow& nw, const RECT& r);
 
 // ---- drawn controls (Drawn.cpp): labels, regions, boxes, lines, panels, images ----
 const wchar_t* LabelClass();
@@ -231,6 +244,8 @@ const wchar_t* ImageClass();
 const wchar_t* RegionClass();
 void RegisterDrawnClasses();
 void PaintBackdrop(HWND self, HDC dc);
+// Places a pattern brush's picture (of the given size) with its top-left corner at x, y of dc.
+void AlignPattern(HDC dc, int x, int y, SIZE pattern);
 void DrawFlatButton(NativeWindow& nw, NativeControl& nc, DRAWITEMSTRUCT* di);
 void ShapeRegion(NativeWindow& nw, NativeControl& nc);
 void ImageReload(NativeWindow& nw, NativeControl& nc);

@@ -195,6 +195,7 @@ void DestroyBuried() {
       if (nc.icon) DestroyIcon(nc.icon);
       if (nc.bitmap) DeleteObject(nc.bitmap);
       ListRelease(nc);
+      SheetRelease(nc);
     }
     if (nw->font) DeleteObject(nw->font);
   }

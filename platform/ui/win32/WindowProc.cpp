@@ -210,6 +210,12 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
         return true;
       }
       return false;
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      // The sheets paint their pages anew in the new colours.
+      for (auto& [c, nc] : nw.controls)
+        if (nc.kind == ControlKind::Sheet) SheetRelease(nc);
+      return false;
     case WM_MENUSELECT:
       MenuSelect(nw, LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(lp));
       return false;
