@@ -15,6 +15,8 @@ namespace {
 
 // ByteFile, its name and its buffer are one for the process.
 std::mutex transferMutex;
+// The blocks of the last transfer (under transferMutex).
+std::vector<std::size_t> lastBlocks;
 
 std::string Cut(std::string_view name) { return std::string(name.substr(0, rt::CutPoint(name, 255))); }
 
@@ -22,6 +24,7 @@ std::string Cut(std::string_view name) { return std::string(name.substr(0, rt::C
 
 std::int32_t FileToBlob(rt::TableFile& table, int blob, std::string_view fileName) {
   std::lock_guard lock(transferMutex);
+  lastBlocks.clear();
   rt::Table& target = table.Handle();
   ByteFile.SetName(Cut(fileName));
   if (target.SetBlobSize(blob, 0) != 0) return 0;
@@ -43,6 +46,7 @@ std::int32_t FileToBlob(rt::TableFile& table, int blob, std::string_view fileNam
       file.Close();
       return 0;
     }
+    lastBlocks.push_back(rt::RawBytesRead(file));
     std::int64_t length = std::min<std::int64_t>(static_cast<std::int64_t>(ByteBlockSize), total - position);
     target.WriteBlob(blob, position, DOS->BYTES.data(), static_cast<std::size_t>(length));
     position += length;
@@ -53,6 +57,7 @@ std::int32_t FileToBlob(rt::TableFile& table, int blob, std::string_view fileNam
 
 std::uint8_t BlobToFile(rt::TableFile& table, int blob, std::string_view fileName) {
   std::lock_guard lock(transferMutex);
+  lastBlocks.clear();
   rt::Table& source = table.Handle();
   if (blob < 1 || blob > static_cast<int>(source.BlobData().size())) return 0;
   std::int64_t size = source.BlobSize(blob);
@@ -79,9 +84,15 @@ std::uint8_t BlobToFile(rt::TableFile& table, int blob, std::string_view fileNam
     std::size_t length = static_cast<std::size_t>(std::min<std::int64_t>(ByteBlockSize, size - position));
     if (source.ReadBlob(blob, position, DOS->BYTES.data(), length) != static_cast<std::int64_t>(length)) return fail();
     if (rt::AddRaw(file, length) != 0) return fail();
+    lastBlocks.push_back(length);
     position += static_cast<std::int64_t>(length);
   }
   if (file.Close() != 0) return fail();
   if (file.Rename(target) != 0) return fail();
   return 1;
+}
+
+std::vector<std::size_t> LastTransferBlocks() {
+  std::lock_guard lock(transferMutex);
+  return lastBlocks;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/classlib/TableAccess.h"
 
@@ -21,3 +22,8 @@ std::uint8_t BlobToFile(rt::TableFile& table, int blob, std::string_view fileNam
 
 // The size of ByteFile's blocks.
 inline constexpr std::size_t ByteBlockSize = 65535;
+
+// The blocks the last transfer moved through ByteFile, in order, by their sizes in bytes: the
+// blocks FileToBlob read, or the blocks BlobToFile wrote. A file of N bytes takes N / 65535
+// blocks, rounded up, the last one holding what is left.
+std::vector<std::size_t> LastTransferBlocks();

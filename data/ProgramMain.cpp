@@ -8,9 +8,14 @@
 #include "data/TableObjects.h"
 #include "data/TagQueues.h"
 #include "desktop/SendKeys.h"
+#include "frame/Globals.h"
 #include "frame/Main.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
+#include "platform/os/Desktop.h"
+#include "platform/os/File.h"
+#include "platform/os/ProgramCopies.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
 #include "reportwiz/Dorvik.h"
 
@@ -20,6 +25,9 @@ rt::IniStore GlobalIniStore;
 namespace {
 
 std::atomic<void (*)()> frameProcedure{nullptr};
+
+// The data file a copy of the program works on: the one copy per user is counted per data file.
+constexpr const char* DataFileName = "Orvalis.TPS";
 std::mutex observerMutex;
 std::function<void(std::string_view)> observer;
 
@@ -62,6 +70,18 @@ void ObserveProgramSteps(std::function<void(std::string_view step)> o) {
 }
 
 void ProgramMain() {
+  // ---- one copy per user and data file: a second start brings the running copy forward and
+  // ends before it has touched anything (two copies would watch and type twice).
+  rt::os::ProgramCopies& copies = rt::os::CurrentProgramCopies();
+  const std::string copyName =
+      rt::os::ProgramCopyName(rt::os::CurrentDesktop().UserName(), rt::os::FileIdentity(DataFileName));
+  if (!copies.Claim(copyName)) {
+    copies.CallRunningCopy(copyName);
+    Step("CallRunningCopy");
+    return;
+  }
+  copies.OnCalled([] { rt::Post(SecondCopyEvent, 0, 1); });
+
   // ---- start-up
   BuildFileOwnerKey();
   Step("BuildFileOwnerKey");
@@ -97,6 +117,7 @@ void ProgramMain() {
   Step("KillTables");
   GlobalErrorReporter.Kill();
   Step("GlobalErrorReporter.Kill");
+  copies.Release();
 }
 
 bool KeepsWindowPosition(bool hidden, bool iconized, bool maximized, int x, int y) {

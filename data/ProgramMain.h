@@ -19,7 +19,9 @@ extern rt::ErrorReporter GlobalErrorReporter;
 extern rt::IniStore GlobalIniStore;
 
 // Start-up in its order, then the frame (Main) until it returns, then shut-down in its order.
-// Called once by the process's entry point, on thread 1.
+// Called once by the process's entry point, on thread 1. A second copy started by the same user
+// on the same data file ("Orvalis.TPS" of the working folder) calls the running copy's frame
+// forward and returns at once, having started nothing.
 void ProgramMain();
 
 // Registers the tables that the upgrade kit converts when their stored layout is older, with

@@ -142,7 +142,14 @@ class OVPASAccessClass : public ProgramTableAccess {
     Reporter().SetField("Category of account");
     std::string saved = OVCATAccess->SaveBuffer();
     CAT->Category = PAS->Category;
-    bool opened = !OVCATAccess->IsOpen() && OVCATAccess->Open() == 0;
+    // A look-up, not an open of the categories for work: when OVCAT cannot be opened the check
+    // fails with its own message below; the open's recovery (its messages, a wait, the fatal
+    // "File Access Error") would end the program over a field check.
+    bool opened = false;
+    if (!OVCATAccess->IsOpen()) {
+      BuildFileOwnerKey();
+      opened = OVCATAccess->TryOpen() == 0;
+    }
     int found = OVCATAccess->IsOpen() ? OVCATAccess->TryFetch(CAT_K_Category) : rt::FileNotOpen;
     if (opened) OVCATAccess->Close();
     OVCATAccess->RestoreBuffer(saved);

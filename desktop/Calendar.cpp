@@ -37,11 +37,12 @@ rt::WindowDecl Layout() {
   static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   rt::WindowDecl decl = rt::window("Calendar", {0, 0, 143, 144}).centered();
   decl.add(rt::box(HeaderBox, {2, 2, 139, 16}))
-      .add(rt::button(PreviousYearButton, "", {4, 4, 12, 12}).tip("Previous Year"))
-      .add(rt::button(PreviousMonthButton, "", {17, 4, 12, 12}).tip("Previous month"))
+      // The navigation buttons show which way they go: a double angle a year, a single one a month.
+      .add(rt::button(PreviousYearButton, "\u00AB", {4, 4, 12, 12}).tip("Previous Year"))
+      .add(rt::button(PreviousMonthButton, "\u2039", {17, 4, 12, 12}).tip("Previous month"))
       .add(rt::string(MonthHeader, "Month, Year", {31, 6, 81, 10}))
-      .add(rt::button(NextMonthButton, "", {114, 4, 12, 12}).tip("Next month"))
-      .add(rt::button(NextYearButton, "", {127, 4, 12, 12}).tip("Next year"))
+      .add(rt::button(NextMonthButton, "\u203A", {114, 4, 12, 12}).tip("Next month"))
+      .add(rt::button(NextYearButton, "\u00BB", {127, 4, 12, 12}).tip("Next year"))
       .add(rt::box(GridBox, {2, 20, 139, 104}));
   for (int i = 0; i < 7; ++i) decl.add(rt::string(FirstHeading + i, weekdays[i], {7 + i * 19, 23, 16, 8}));
   decl.add(rt::line(HeadingLine, {4, 32, 135, 0}));

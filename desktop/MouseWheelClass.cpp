@@ -109,6 +109,7 @@ void MouseWheelClass::Scroll(int direction) {
   const rt::Control target = FindTarget();
   if (target == 0) return;
   rt::Window& w = *window_;
+  w.InputNoted();
   const rt::ControlKind kind = w.KindOf(target);
   rt::os::Desktop& desktop = rt::os::CurrentDesktop();
   for (int i = 0; i < TURNS; ++i) {

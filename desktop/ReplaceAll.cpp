@@ -28,3 +28,28 @@ void ReplaceAll(rt::TextRef text, std::string_view token, std::string_view repla
   }
   text = text.Size() == text.Capacity() ? std::string_view(work) : rt::Clip(work);
 }
+
+void ReplaceAllNoCase(rt::TextRef text, std::string_view token, std::string_view replacement) {
+  const std::size_t length = text.Capacity();
+  std::string work(text.Text());
+  work.resize(length, ' ');
+  if (token.empty()) return;
+  const std::string upperToken = rt::Upper(token);
+  // Upper-casing keeps every byte count (ASCII and two-byte Latin-1 letters), so positions in the
+  // upper-cased copy are positions in the text.
+  std::string upper = rt::Upper(work);
+  std::size_t from = 0;
+  while (from < length) {
+    const std::size_t at = upper.find(upperToken, from);
+    if (at == std::string::npos) break;
+    std::string next = work.substr(0, at);
+    next += replacement;
+    next += std::string_view(work).substr(at + token.size());
+    next.resize(rt::CutPoint(next, length));
+    next.resize(length, ' ');
+    work = std::move(next);
+    upper = rt::Upper(work);
+    from = at + replacement.size();
+  }
+  text = text.Size() == text.Capacity() ? std::string_view(work) : rt::Clip(work);
+}

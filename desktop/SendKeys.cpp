@@ -125,6 +125,9 @@ class KeySender {
     return !stopped_;
   }
 
+  // True once a keystroke went out.
+  bool TypedAny() const { return typedAny_; }
+
  private:
   bool IsDelimiter(std::size_t at, char d) const { return text_[at] == d && !literal_[at]; }
 
@@ -144,6 +147,16 @@ class KeySender {
 
   std::size_t ClippedEnd(std::size_t from) const {
     return from + rt::Clip(std::string_view(text_).substr(from)).size();
+  }
+
+  // Injects the events; with a target, waits until the target has taken them and handled what
+  // they gave, so that the next look at the front sees what they did: keystrokes that a window
+  // had not taken yet would go wherever its focus has moved meanwhile.
+  void Inject(const std::vector<InputEvent>& events) {
+    if (events.empty()) return;
+    typedAny_ = true;
+    desktop_.SendInput(events);
+    if (target_ != 0 && !desktop_.AwaitInput(target_, static_cast<unsigned>(events.size()))) stopped_ = true;
   }
 
   bool InFront() {
@@ -191,7 +204,7 @@ class KeySender {
     for (const Modifier& m : SendModifiers) {
       if (code & m.bit) events.push_back(InputEvent::KeyUp(m.virtualKey, desktop_.ScanCode(m.virtualKey)));
     }
-    desktop_.SendInput(events);
+    Inject(events);
   }
 
   // A character with no key of its own on the layout (or outside ASCII) is typed as itself.
@@ -207,7 +220,7 @@ class KeySender {
     } else {
       unit(static_cast<char16_t>(c));
     }
-    desktop_.SendInput(events);
+    Inject(events);
   }
 
   void TypeChar(char32_t c) {
@@ -230,14 +243,14 @@ class KeySender {
     std::vector<InputEvent> caps;
     if (capsLock) {
       Press(rt::os::vk::Capital, caps);
-      desktop_.SendInput(caps);
+      Inject(caps);
     }
     for (std::size_t at = 0; at < text.size();) {
       if (!InFront()) break;
       TypeChar(DecodeUtf8(text, at));
       DelayStep();
     }
-    if (capsLock) desktop_.SendInput(caps);
+    if (capsLock) Inject(caps);
   }
 
   const SendKeysClass& keys_;
@@ -246,6 +259,7 @@ class KeySender {
   std::string text_;
   std::vector<bool> literal_;
   bool stopped_ = false;
+  bool typedAny_ = false;
 };
 
 }  // namespace
@@ -270,7 +284,8 @@ void SendKeysClass::SendString(std::string_view text) {
   SendParts(std::span(&part, 1));
 }
 
-bool SendKeysClass::SendParts(std::span<const SendPart> parts, WindowHandle target) {
+bool SendKeysClass::SendParts(std::span<const SendPart> parts, WindowHandle target, bool* typedAny) {
+  if (typedAny) *typedAny = false;
   if (sendingOnThisThread) return false;
   std::lock_guard lock(sendLock);
   sendingOnThisThread = true;
@@ -280,9 +295,13 @@ bool SendKeysClass::SendParts(std::span<const SendPart> parts, WindowHandle targ
 
   if (target != 0) {
     auto& desktop = rt::os::CurrentDesktop();
-    if (!desktop.IsWindow(target) || !desktop.IsVisible(target) || desktop.IsOwnWindow(target)) return false;
+    if (!desktop.IsWindow(target) || !desktop.IsVisible(target) || !desktop.IsEnabled(target) ||
+        desktop.IsOwnWindow(target))
+      return false;
   }
   KeySender sender(*this, target);
   sender.SetText(parts);
-  return sender.Run();
+  const bool complete = sender.Run();
+  if (typedAny) *typedAny = sender.TypedAny();
+  return complete;
 }

@@ -48,10 +48,12 @@ class SendKeysClass {
 
   // Types the parts as one send, as SendString types their concatenation, except that the
   // delimiters inside a literal part are ordinary characters. With a target window, nothing is
-  // typed unless it is a visible window of another program in front, and typing stops as soon
-  // as it is no longer in front. True when everything was typed; false when nothing or not all
+  // typed unless it is a visible, enabled window of another program in front; each keystroke
+  // waits until the target has taken it (Desktop::AwaitInput), and typing stops as soon as the
+  // target is no longer in front, so nothing goes to a window it turned to. True when everything was typed; false when nothing or not all
   // of it was typed (target not in front, or a send already running on this thread).
-  bool SendParts(std::span<const SendPart> parts, rt::os::WindowHandle target = 0);
+  // `typedAny`, when given, tells whether any keystroke went out (false: nothing was typed).
+  bool SendParts(std::span<const SendPart> parts, rt::os::WindowHandle target = 0, bool* typedAny = nullptr);
 };
 
 // The program's one key sender, with the delimiters "[" and "]" once the start-up has run

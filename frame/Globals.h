@@ -17,6 +17,9 @@
 // Posted to thread 1 after an account was added, changed or deleted, and at log-on: the frame
 // forgets the windows it has served and rebuilds its watch list.
 inline constexpr int AccountsChangedEvent = 1100;
+// Posted to thread 1 when the program is started a second time by the same user on the same data:
+// the frame comes forward (the second copy ends).
+inline constexpr int SecondCopyEvent = 1101;
 
 // True while the master password has been given.
 extern std::atomic<bool> LoggedOn;

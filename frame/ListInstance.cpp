@@ -263,6 +263,7 @@ void ListWindow::StartKit(rt::QueueBase& queue, rt::Control cancelButton) {
 }
 
 void ListWindow::StartDesktopClasses() {
+  W().AddHandler(&Activity);
   LookupKeys.Init(W(), rt::F5Key, 0);
   // Tabs in front keep their standard look, tabs behind turn grey; wizard pages are left alone.
   TabColors.Init(W(), rt::ColorNone, rt::ColorNone, 0xA3A3A3, rt::ColorNone, 0, 1, 0);
@@ -315,6 +316,7 @@ int ListWindow::Kill() {
     kit_->SaveLayout(procedure_, KitListName, kit_->CurrentColumn.Clip(), save);
   }
   MouseWheel.Kill();
+  if (opened) W().RemoveHandler(&Activity);
   if (Registered) ReleaseGlobals();
   if (opened) SaveWindowPosition(GlobalIniStore, W(), procedure_);
   if (Registered) {

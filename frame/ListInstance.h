@@ -7,7 +7,8 @@
 //   A list opened to select a record (request 4) neither looks nor registers.
 // - ListWindow: the window object of every list window: its start steps, the highlight of the
 //   focused list, the routing of the list kit's events and keys, the View button's read-only
-//   depth, the window's position and the kit's layout kept in "Orvalis.INI", and its close.
+//   depth, the user's activity, the window's position and the kit's layout kept in
+//   "Orvalis.INI", and its close.
 // - ListBrowse: the list object of every list window (a ViewBrowseClass): the kit's column
 //   orders, locator text and double click.
 // - ListKit: the list kit as every list window supplies it: a sort order, a thumb step and a
@@ -164,6 +165,12 @@ class ListWindow : public rt::WindowController {
 
   ListBrowse* list_ = nullptr;   // set by the window
   ListKit* kit_ = nullptr;
+  // Every input the user gives the window (a row chosen, a scroll, a key, the wheel, a click)
+  // is activity: the inactivity log-off counts from it (LastActivity).
+  struct ActivityRecorder : rt::WindowHandler {
+    int TakeEvent(rt::Window&) override { return rt::LevelBenign; }
+    void TookInput(rt::Window&) override { RecordActivity(); }
+  } Activity;
   LookupKeyClass LookupKeys;
   MouseWheelClass MouseWheel;
   TabColorClass TabColors;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "accounts/BrowseOVCAT.h"
+#include "accounts/BrowseOVPAS.h"
 #include "accounts/Wizard_GeneratePassword.h"
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
@@ -20,7 +22,6 @@
 #include "desktop/TrayWindowProc.h"
 #include "desktop/WindowList.h"
 #include "desktop/WindowRuntimeLink.h"
-#include "frame/BrowseOVPAS.h"
 #include "frame/CloseWindows.h"
 #include "frame/Globals.h"
 #include "frame/Watch.h"
@@ -209,7 +210,7 @@ constexpr std::size_t WindowStack = 25000;
 
 const StartedWindow StartedWindows[] = {
     {PasswordsItem, "BrowseOVPAS", ListStack, &BrowseOVPAS},
-    {CategoriesItem, "BrowseOVCAT", ListStack, nullptr},
+    {CategoriesItem, "BrowseOVCAT", ListStack, &BrowseOVCAT},
     {ThemesItem, "BrowseOVGSD", ListStack, nullptr},
     {AddPasswordItem, "Wizard:AddPassword", WindowStack, nullptr},
     {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, &Wizard_GeneratePassword},
@@ -439,7 +440,7 @@ void MainFrame::ReadMasterRecord() {
 
 void MainFrame::FrameAsk() {
   const int interval = static_cast<int>(W().Get(0, rt::Prop::Timer).ToInteger());
-  if (interval < 1 || interval > 100) W().Set(0, rt::Prop::Timer, 100);
+  if (FrameTimerInterval(interval) != interval) W().Set(0, rt::Prop::Timer, FrameTimerInterval(interval));
   ShowClock();
   WindowController::Ask();
 }
@@ -543,6 +544,14 @@ int MainFrame::FrameWindowEvent() {
     case TrayRightDoubleClickEvent: break;
     case TaskbarCreatedEvent: FrameTrayIcon.AddIcon(FrameTrayIcon.GetIcon(), FrameTrayIcon.GetTip()); break;
     case HotKeyEvent: TakeHotKey(); break;
+    case SecondCopyEvent:
+      // The program was started again: the running copy comes forward as on a double click.
+      TrayDoubleClick();
+      break;
+    case QueryEndSessionEvent:
+      // Windows ends the session: nothing of the accounts stays open while it does.
+      if (LoggedOn.load()) EnterLoggedOff();
+      break;
     case rt::EventCloseWindow:
       if (!exit_) {
         // Hidden in the notification area by the tray icon (see ReadMasterRecord).
@@ -627,7 +636,7 @@ void MainFrame::LogOn() {
 void MainFrame::LogOff() {
   const int self = rt::ThisThread();
   for (int thread = 2; thread <= rt::MaxThreads; ++thread) {
-    if (thread != self) CloseEveryWindowOf(thread);
+    if (thread != self) WithdrawWindowsOf(thread);
   }
   LoggedOn = false;
   W().Disable(-1, ChangeSettingsItem);
@@ -692,10 +701,13 @@ void TrackForegroundWindow() {
   const WindowHandle frame = FrameWindowHandle.load();
   if (foreground == 0 || foreground == frame || foreground == DesktopWindowHandle.load()) return;
   if (frame != 0 && (desktop.Parent(foreground) == frame || desktop.TopChild(frame) == foreground)) return;
-  // The program's own windows (its forms and dialogs) are never a target either.
-  if (desktop.IsOwnWindow(foreground)) return;
+  // The program's own windows (its forms and dialogs) are never a target either, nor the shell's
+  // (a click on the notification-area icon puts the taskbar in front).
+  if (desktop.IsOwnWindow(foreground) || desktop.IsShellWindow(foreground)) return;
   LastForegroundWindow = foreground;
 }
+
+int FrameTimerInterval(int declared) { return declared >= 1 && declared <= 100 ? declared : 100; }
 
 void Main() {
   MainFrame frame;

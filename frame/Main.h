@@ -10,17 +10,22 @@ void Main();
 
 // The two log-on states (on the frame's thread; other threads post "accepted" to the Logon item
 // -26 or the Logoff item -27 instead). Logging on enables the menus, opens the account list and
-// posts AccountsChangedEvent; logging off closes every window of threads 2 to 64, disables the
-// menus and empties the watch lists.
+// posts AccountsChangedEvent; logging off takes every window of threads 2 to 64 off the screen at
+// once (a message box open on one of them included) and closes them, disables the menus and
+// empties the watch lists. The end of the Windows session logs off too.
 void EnterLoggedOn();
 void EnterLoggedOff();
 
 // Starts the setup wizard on a thread of its own.
 void StartSettings();
 
-// Takes the foreground window as LastForegroundWindow unless it belongs to the program or is the
-// desktop.
+// Takes the foreground window as LastForegroundWindow unless it belongs to the program or to the
+// shell (the desktop, the taskbar and the notification area).
 void TrackForegroundWindow();
+
+// The timer interval the frame runs with (hundredths of a second): its declared one when that
+// lies from 1 to 100, else 100.
+int FrameTimerInterval(int declared);
 
 // The frame's controls that other code posts to.
 enum : int {

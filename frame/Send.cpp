@@ -47,6 +47,8 @@ const Token* TokenAt(std::string_view text, std::size_t at) {
 
 void Show(const std::string& message) { rt::Message(message, CannotSendCaption); }
 
+constexpr std::size_t MessageStack = 25000;
+
 // Waits on the runtime's clock with the windows painted; 0 only lets the other threads run.
 void Pause(int milliseconds) { rt::WaitMilliseconds(milliseconds); }
 
@@ -102,7 +104,8 @@ bool IsSendTarget(WindowHandle window) {
   if (frame != 0 && (window == frame || desktop.Parent(window) == frame || desktop.TopChild(frame) == window)) {
     return false;
   }
-  return desktop.IsWindow(window) && desktop.IsVisible(window) && !desktop.IsOwnWindow(window);
+  return desktop.IsWindow(window) && desktop.IsVisible(window) && desktop.IsEnabled(window) &&
+         !desktop.IsOwnWindow(window) && !desktop.IsShellWindow(window);
 }
 
 bool ChildWindowShows(std::string_view text) {
@@ -139,6 +142,10 @@ std::vector<SendPart> ExpandActionTokens(const PasswordRecord& account, int toda
   }
   add(std::string(action.substr(plain)), false);
   return parts;
+}
+
+void TellCannotSend(std::string message) {
+  rt::Start([message = std::move(message)] { Show(message); }, MessageStack);
 }
 
 SendTurn::SendTurn(Mode mode) {

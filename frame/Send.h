@@ -31,8 +31,9 @@ inline constexpr std::size_t ActionTextSize = 1024;
 // blanks ignored.
 bool TitleMatches(std::string_view title, std::string_view pattern);
 
-// True for a window that keystrokes may go to: a visible window of another program that is neither
-// the frame, the desktop, a child of the frame nor the frame's topmost child.
+// True for a window that keystrokes may go to: a visible, enabled window of another program that is
+// neither the frame, the desktop, a child of the frame, the frame's topmost child nor a window of
+// the shell (taskbar, notification area).
 bool IsSendTarget(rt::os::WindowHandle window);
 
 // True when one of the windows in the calling thread's Q_CWIN has a title that matches `text`.
@@ -67,3 +68,7 @@ std::string TextMissingMessage(std::string_view pattern, std::string_view text);
 inline constexpr const char* NoTargetMessage =
     "Target window not set, and no window has received focus since Qel Orvalis has started.";
 inline constexpr const char* NoFocusMessage = "Unable to set focus on target window.";
+
+// Shows a "Cannot Send" message on a thread of its own, so that the caller (the frame's watch
+// pass) goes on meanwhile.
+void TellCannotSend(std::string message);

@@ -110,17 +110,26 @@ void SendToWatchedWindow() {
   const std::string childTitle(Q_CWIN->Buffer().TITLE.View());
 
   PAS->PAS_ID = watch.PAS_PAS_ID;
-  if (OVPASAccess->TryFetch(PAS_K_PAS_ID) == 0) {
-    // A manual Send that is running keeps its turn; this window is looked at again next tick.
-    SendTurn turn(SendTurn::TryOnce);
-    if (!turn.Held()) return;
-    auto& desktop = rt::os::CurrentDesktop();
-    desktop.SetFocus(window.HANDLE);
-    rt::WaitMilliseconds(0);
-    desktop.SetForeground(window.HANDLE);
-    const std::vector<SendPart> parts = ExpandActionTokens(*PAS, rt::Today());
-    if (PAS->Wait != 0) rt::WaitMilliseconds(PAS->Wait * 1000);
-    GlobalSendKeys.SendParts(parts, window.HANDLE);
+  if (OVPASAccess->TryFetch(PAS_K_PAS_ID) != 0) {
+    // The account has gone: the window counts as served, nothing is typed.
+    RecordServed(window, childTitle);
+    return;
   }
+  // A manual Send that is running keeps its turn; this window is looked at again next tick.
+  SendTurn turn(SendTurn::TryOnce);
+  if (!turn.Held()) return;
+  auto& desktop = rt::os::CurrentDesktop();
+  desktop.SetFocus(window.HANDLE);
+  rt::WaitMilliseconds(0);
+  desktop.SetForeground(window.HANDLE);
+  const std::vector<SendPart> parts = ExpandActionTokens(*PAS, rt::Today());
+  if (PAS->Wait != 0) rt::WaitMilliseconds(PAS->Wait * 1000);
+  // Typed only while the window is in front. One that another window kept from the front got
+  // nothing and is tried again on the next passes; one that lost the front half-way counts as
+  // served, so that it is never typed twice, and the user is told.
+  bool typedAny = false;
+  const bool typed = GlobalSendKeys.SendParts(parts, window.HANDLE, &typedAny);
+  if (!typed && !typedAny) return;
   RecordServed(window, childTitle);
+  if (!typed) TellCannotSend(NoFocusMessage);
 }

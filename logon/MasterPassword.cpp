@@ -5,6 +5,8 @@
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "frame/Globals.h"
+#include "logon/Logon_Image.h"
+#include "logon/Logon_ImageByLocation.h"
 #include "logon/Logon_Normal.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
@@ -36,12 +38,9 @@ bool LoadLogonTheme() {
 
 std::string GetMasterPassword(int useImage, std::string_view storedPassword, std::string_view basis,
                               std::string_view prompt) {
-  (void)storedPassword;
-  (void)basis;
   if (useImage == 0) return Logon_Normal(prompt);
-  // The image entries (the grid, and click positions on the picture) are not built yet: an image
-  // log-on is refused until they are.
-  return std::string(CancelledEntry);
+  if (rt::Clip(basis) == "Location") return Logon_ImageByLocation(storedPassword, prompt);
+  return Logon_Image(prompt);
 }
 
 void CheckInactivity() {

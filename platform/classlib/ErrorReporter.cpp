@@ -28,8 +28,8 @@ std::vector<ErrorEntry> StandardTable() {
       {MsgRestrictDelete, "Referential Integrity Delete Error",
        "This record is referenced from the file %File. This record cannot be deleted while these references exist.",
        warn, ButtonOk, ButtonOk, LevelNotify},
-      {MsgDuplicateKey, "Duplicate Key Error", "Adding this record creates a duplicate entry for the key: %Message",
-       warn, ButtonOk, ButtonOk, LevelNotify},
+      // The text is the description of the key that another record already holds.
+      {MsgDuplicateKey, "Duplicate Key Error", "%Message", warn, ButtonOk, ButtonOk, LevelNotify},
       {MsgInvalidKey, "Invalid Key", "%File key file is invalid. Key must be rebuilt.", warn, ButtonOk, ButtonOk,
        LevelNotify},
       {MsgAccessDenied, "Access Denied", "Could not get write access to %File so trying read-only.", warn, ButtonOk,

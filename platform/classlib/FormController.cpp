@@ -1,12 +1,16 @@
 #include "platform/classlib/FormController.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/ui/Run.h"
 
 namespace rt {
 
 namespace {
+// A form's history record lives for the process; two copies of a form may run on two threads.
+std::mutex historyMutex;
+
 ErrorReporter& FallbackReporter() {
   static auto* r = new ErrorReporter;
   return *r;
@@ -52,6 +56,20 @@ void FormController::Open() {
   if (history_ && historyKey_ != 0)
     for (auto& [control, field] : historyFields_) W().Alert(control, historyKey_);
   WindowController::Open();
+  RememberShownRecord();
+}
+
+// The record as the opened form shows it is what "Save Record" compares with: a field that the
+// form's start changed, or one that its control cannot show exactly, is no change of the user's.
+// The record itself is left as it was.
+void FormController::RememberShownRecord() {
+  if (!record_ || !prepared_ || !Opened()) return;
+  const std::string before = record_->Snapshot();
+  W().Display();
+  W().Update();
+  snapshot_ = record_->Snapshot();
+  record_->Restore(before);
+  W().Display();
 }
 
 int FormController::SaveRecord() {
@@ -101,7 +119,12 @@ int FormController::OnFieldEvent() {
   if (Event() == EventAlertKey && history_ && historyKey_ != 0 && KeyCode() == historyKey_) {
     auto it = historyFields_.find(Field());
     if (it != historyFields_.end()) {
-      W().Set(Field(), Prop::UseValue, historyLayout_->Get(history_, it->second));
+      Value value;
+      {
+        std::lock_guard lock(historyMutex);
+        value = historyLayout_->Get(history_, it->second);
+      }
+      W().Set(Field(), Prop::UseValue, value);
       SetKeyCode(0);
       return LevelBenign;
     }
@@ -112,8 +135,10 @@ int FormController::OnFieldEvent() {
 int FormController::OnCompleted() {
   // The history record takes the record as the completion begins, before it is stored.
   if (history_ && historyCurrent_) {
-    if (void* current = historyCurrent_())
+    if (void* current = historyCurrent_()) {
+      std::lock_guard lock(historyMutex);
       std::memcpy(history_, current, historyLayout_->Length());
+    }
   }
   if (SaveRecord() != 0) return LevelBenign;  // the failure was reported; the form stays
   return WindowController::OnCompleted();

@@ -4,7 +4,7 @@
 // or the close box on a changed record asks "Save Record" (Yes stores as OK does, Cancel returns
 // to the form, No closes); a delete request asks "Confirm Delete" and deletes before any window
 // opens. The history key puts a field's value of the last stored record into its control.
-// Storing goes through a FormRecord, which the table objects provide.
+// Storing goes through a FormRecord (TableFormRecord for a table).
 
 #include <functional>
 #include <map>
@@ -24,8 +24,9 @@ class FormRecord {
   virtual int Insert() = 0;
   virtual int Update() = 0;
   virtual int Delete() = 0;
-  // The record's bytes, to tell whether the user changed it.
+  // The record's bytes, to tell whether the user changed it, and putting them back.
   virtual std::string Snapshot() const = 0;
+  virtual void Restore(const std::string& snapshot) = 0;
 };
 
 class FormController : public WindowController {
@@ -42,7 +43,8 @@ class FormController : public WindowController {
   // the result LevelNotify tells the form to end without opening its window (the response says
   // whether the record was deleted). Remembers the record as it stands, to find changes.
   int PrepareRecord();
-  // True when the record differs from the one PrepareRecord saw (after taking the entries).
+  // True when the record differs from the one the form showed when its window opened (or the one
+  // PrepareRecord saw, before that), after taking the entries.
   bool RecordChanged();
 
   // The history key (Ctrl+' by default) in a control puts the field of the history record into
@@ -64,6 +66,7 @@ class FormController : public WindowController {
  private:
   int AskSave();
   ErrorReporter* Reporter();
+  void RememberShownRecord();
 
   FormRecord* record_ = nullptr;
   ErrorReporter* reporter_ = nullptr;

@@ -196,6 +196,27 @@ int TableAccess::OpenFirst() {
   return report(MsgOpenError, ErrorCode() ? ErrorCode() : FileNotOpen);
 }
 
+int TableAccess::TryOpen() {
+  int& users = file_->Users();
+  Table& table = file_->Handle();
+  if (users > 0 && table.IsOpen()) {
+    ++users;
+    ClearError();
+    return 0;
+  }
+  if (table.IsOpen()) table.Close();
+  TableDecl decl = file_->CurrentDecl();
+  table.SetName(decl.name);
+  table.SetOwner(decl.owner);
+  int rc = ds_FileOpen(table, openMode_);
+  // Someone keeps the file from writers: reading is all a look-up needs.
+  if (Denied(rc) && Writes(openMode_)) rc = ds_FileOpen(table, openMode_ & 0xF0);
+  if (rc != 0) return Fail(rc);
+  users = 1;
+  ClearError();
+  return 0;
+}
+
 int TableAccess::Close() {
   int& users = file_->Users();
   if (users <= 0) return Fail(FileNotOpen);
@@ -216,18 +237,28 @@ void TableAccess::PrimeRecord() {
   for (int b = 1; b <= static_cast<int>(table.BlobData().size()); ++b) table.SetBlobSize(b, 0);
   PrimeDefaults();
   if (!table.IsOpen()) return;
-  // The next number of every auto-numbered key: its highest stored value plus 1, or 1.
+  // The next number of every auto-numbered key: its highest stored value plus 1, or 1. The
+  // look-up reads into a buffer of its own and the record last read becomes current again
+  // afterwards, so a write or delete that follows still reaches the record it was meant for.
+  const Position current = table.CurrentPosition();
+  std::string scratch(layout.Length(), '\0');
+  bool moved = false;
   const auto& keys = file_->Keys();
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (!keys[k].AutoNumber() || keys[k].components.empty()) continue;
     int field = keys[k].components.back();
-    std::string last(layout.Length(), '\0');
-    table.SetBuffer(last.data());
+    table.SetBuffer(scratch.data());
     std::int64_t next = 1;
+    moved = true;
     if (table.SetKeyOrder(static_cast<int>(k + 1)) == 0 && table.Previous() == 0)
-      next = layout.Get(last.data(), field).ToInteger() + 1;
+      next = layout.Get(scratch.data(), field).ToInteger() + 1;
     table.SetBuffer(buffer);
     layout.Set(buffer, field, Value(next));
+  }
+  if (moved && !current.empty()) {
+    table.SetBuffer(scratch.data());
+    table.Reget(current);
+    table.SetBuffer(buffer);
   }
   for (int b = 1; b <= static_cast<int>(table.BlobData().size()); ++b) table.SetBlobSize(b, 0);
   ClearError();

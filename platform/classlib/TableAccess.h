@@ -146,6 +146,10 @@ class TableAccess {
   virtual int ValidateField(int field);
 
   // ---- opening and closing
+  // Opens the table for one more user of the calling thread without any message and without
+  // the open's recovery (nothing is created, rebuilt or waited for); a file kept from writers
+  // is opened for reading. For look-ups that must fail quietly: 0 or the error code.
+  int TryOpen();
   // Gives up one user of the calling thread; the last one closes the table.
   int Close();
   bool IsOpen();
@@ -153,7 +157,8 @@ class TableAccess {
 
   // ---- records (the calling thread's buffer)
   // A new record: clears the buffer and its BLOBs, sets the defaults (PrimeDefaults) and gives
-  // an auto-numbered key the next number when the table is open.
+  // an auto-numbered key the next number when the table is open. The record last read stays
+  // the current one (a later Put or Delete still reaches it).
   void PrimeRecord();
   // Checks every field from the first to the last and stops at the first failure.
   int ValidateRecord();

@@ -48,6 +48,25 @@ int Size(SizeRule rule, int origin, int windowFrom, int windowTo) {
 
 }  // namespace
 
+// Reads or writes in the measure the window had at Reset, whatever measure it counts in now.
+class WindowResizer::MeasureScope {
+ public:
+  MeasureScope(Window& w, bool pixels) : w_(w), was_(w.Get(0, Prop::Pixels).IsTrue()) {
+    if (was_ != pixels) w_.Set(0, Prop::Pixels, pixels ? 1 : 0);
+    changed_ = was_ != pixels;
+  }
+  ~MeasureScope() {
+    if (changed_) w_.Set(0, Prop::Pixels, was_ ? 1 : 0);
+  }
+  MeasureScope(const MeasureScope&) = delete;
+  MeasureScope& operator=(const MeasureScope&) = delete;
+
+ private:
+  Window& w_;
+  bool was_;
+  bool changed_ = false;
+};
+
 WindowResizer::~WindowResizer() { Kill(); }
 
 void WindowResizer::Init(WindowController& controller, ResizeStrategy strategy, int minWidth, int minHeight) {
@@ -84,15 +103,17 @@ void WindowResizer::Exclude(Control c) { rules_[c].excluded = true; }
 void WindowResizer::Reset() {
   if (!window_ && controller_) window_ = controller_->WindowPtr();
   if (!window_) return;
-  windowOrigin_ = window_->UnitsRect(0);
+  pixels_ = window_->Get(0, Prop::Pixels).IsTrue();
+  windowOrigin_ = window_->GetRect(0);
   origins_.clear();
-  for (Control c : window_->Controls()) origins_[c] = window_->UnitsRect(c);
+  for (Control c : window_->Controls()) origins_[c] = window_->GetRect(c);
 }
 
 void WindowResizer::Resize() { ResizeControls(); }
 
 void WindowResizer::ResizeControls() {
   if (!window_) return;
+  MeasureScope measure(*window_, pixels_);
   for (const auto& [c, from] : origins_) {
     if (!window_->Exists(c) || !Placed(window_->KindOf(c))) continue;
     auto rule = rules_.find(c);
@@ -126,16 +147,16 @@ void WindowResizer::ApplyTo(Control c, const Rect& from) {
     if (r.w == SizeRule::Default) r.w = s;
     if (r.hgt == SizeRule::Default) r.hgt = s;
   }
-  Rect now = window_->UnitsRect(0);
-  const int minW = static_cast<int>(window_->Get(0, Prop::Pixels).IsTrue() ? 0 : window_->Get(0, Prop::MinWidth).ToInteger());
-  const int minH = static_cast<int>(window_->Get(0, Prop::Pixels).IsTrue() ? 0 : window_->Get(0, Prop::MinHeight).ToInteger());
+  Rect now = window_->GetRect(0);
+  const int minW = static_cast<int>(window_->Get(0, Prop::MinWidth).ToInteger());
+  const int minH = static_cast<int>(window_->Get(0, Prop::MinHeight).ToInteger());
   const int W = std::max(now.width, minW), H = std::max(now.height, minH);
   Rect to;
   to.width = Size(r.w, from.width, windowOrigin_.width, W);
   to.height = Size(r.hgt, from.height, windowOrigin_.height, H);
   to.x = Position(r.h, from.x, from.width, windowOrigin_.width, W);
   to.y = Position(r.v, from.y, from.height, windowOrigin_.height, H);
-  window_->SetUnitsRect(c, to);
+  window_->SetRect(c, to);
 }
 
 int WindowResizer::TakeEvent(Window& window) {

@@ -3,6 +3,8 @@
 // a rule for its horizontal and vertical position and for its width and height; controls without
 // a rule of their own follow the resizer's default strategy. Reset takes the present geometry as
 // the one the rules are measured from; Resize applies them (it runs on every sized event).
+// It measures in the window's measure at Reset: a window that counts in pixels is resized to the
+// pixel, so a panel framing a picture stays flush with it.
 
 #include <map>
 
@@ -53,6 +55,7 @@ class WindowResizer : public WindowComponent {
   struct Origin {
     Rect rect;
   };
+  class MeasureScope;
   void ApplyTo(Control c, const Rect& from);
 
   WindowController* controller_ = nullptr;
@@ -60,6 +63,7 @@ class WindowResizer : public WindowComponent {
   std::map<Control, Rule> rules_;
   std::map<Control, Rect> origins_;
   Rect windowOrigin_;
+  bool pixels_ = false;
 };
 
 }  // namespace rt

@@ -124,9 +124,14 @@ class Desktop {
   virtual WindowHandle DesktopWindow() = 0;
   virtual bool IsWindow(WindowHandle window) = 0;
   virtual bool IsVisible(WindowHandle window) = 0;
+  // False for a disabled window (one that takes no input, such as a window under a modal box).
+  virtual bool IsEnabled(WindowHandle window) = 0;
   virtual bool IsIconic(WindowHandle window) = 0;
   // True when the window belongs to this process.
   virtual bool IsOwnWindow(WindowHandle window) = 0;
+  // True for a window of the shell, or one it owns: the taskbar, the notification area and its
+  // overflow, the desktop. Keystrokes are never meant for them.
+  virtual bool IsShellWindow(WindowHandle window) = 0;
   virtual void ShowWindow(WindowHandle window, ShowCommand command) = 0;
 
   // --- Foreground and focus
@@ -139,6 +144,11 @@ class Desktop {
   // --- Input
   // Injects the events as one batch; the number injected.
   virtual unsigned SendInput(std::span<const InputEvent> events) = 0;
+  // Waits until the thread of `window` has taken the last `events` input events and handled what
+  // they gave (a character, a change of focus), so that nothing injected later can reach it, or a
+  // window it turned to, before the caller has looked again. False when the window did not answer
+  // within a few seconds (it is hung or gone).
+  virtual bool AwaitInput(WindowHandle window, unsigned events) = 0;
   // The keyboard layout's key for a character: low byte the virtual key, high byte the shift
   // state (1 Shift, 2 Ctrl, 4 Alt); -1 when the layout has no key for it.
   virtual int KeyForChar(char16_t ch) = 0;

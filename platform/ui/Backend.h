@@ -48,6 +48,11 @@ class Backend {
   virtual void RowsChanged(Window& w, Control c) = 0;
   virtual void FocusChanged(Window& w, Control c) = 0;
   virtual void* NativeHandle(const Window& w) = 0;
+  // The model has withdrawn the thread (rt::Withdraw): hide its windows and its dialogs at once
+  // and end the dialog it runs as declined. Called from any thread; must not wait for `thread`.
+  // From now on the model asks the backend for no dialog on that thread, and the backend shows
+  // none of its windows.
+  virtual void Withdraw(int thread) = 0;
   // A standard action the model leaves to the backend (window arrangement, printer set-up);
   // false when the backend has none.
   virtual bool PerformStd(Window& w, StdAction action) = 0;

@@ -56,6 +56,7 @@ const char* KindName(ControlKind kind) {
     case ControlKind::Menu: return "menu";
     case ControlKind::Item: return "item";
     case ControlKind::Toolbar: return "toolbar";
+    case ControlKind::Ellipse: return "ellipse";
   }
   return "?";
 }
@@ -75,6 +76,7 @@ std::string PropName(Prop p) {
     RT_PROP(Heading) RT_PROP(Handle) RT_PROP(Timer) RT_PROP(Iconize) RT_PROP(Maximize) RT_PROP(Pixels) RT_PROP(MinWidth)
     RT_PROP(MinHeight) RT_PROP(StatusText) RT_PROP(StatusZones) RT_PROP(Help) RT_PROP(ImmediateMoves)
     RT_PROP(Opened) RT_PROP(AcceptAll) RT_PROP(Active) RT_PROP(Thread) RT_PROP(FirstControl) RT_PROP(Focus)
+    RT_PROP(MouseX) RT_PROP(MouseY)
 #undef RT_PROP
   }
   return "Prop" + std::to_string(static_cast<int>(p));

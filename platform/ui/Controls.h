@@ -32,6 +32,7 @@ enum class ControlKind : int {
   Menu,         // a menu (of the menu bar, or a submenu); its items are its children
   Item,         // a menu item
   Toolbar,      // the window's toolbar; its buttons are its children
+  Ellipse,      // an ellipse inside its rectangle (line width, colours), like a box
 };
 
 // True for the kinds whose contents the user edits (they take the accept-all pass).
@@ -115,7 +116,7 @@ enum class Prop : int {
   SelStart, SelEnd,// entries: the selection; SelStart alone is the caret position (from 1)
   RangeLow, RangeHigh, Step,
   Wizard,          // a sheet whose tabs are hidden: pages are stepped by the program
-  LineWidth,       // boxes and lines; their line takes the ColorText colour
+  LineWidth,       // boxes, ellipses and lines; their line takes the ColorText colour
   VScroll, HScroll,  // controls and the window: scroll bars
   Image,           // the picture file of an image control (stretched to the control's size; an
                    // image declared without a size shows the picture at its natural size)
@@ -137,6 +138,8 @@ enum class Prop : int {
   Thread,          // (read only) the thread the window runs on
   FirstControl,    // the control that gets the focus when the window opens
   Focus,           // (read only) the control that has the focus
+  MouseX, MouseY,  // (read only) where the mouse was at the window's last mouse input, in the
+                   // window's measure from the top-left corner of its client area
 };
 
 std::string PropName(Prop p);

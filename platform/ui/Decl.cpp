@@ -41,6 +41,7 @@ ControlDecl sheet(Control c, Rect r) { return Make(ControlKind::Sheet, c, {}, r)
 ControlDecl tab(Control c, std::string text) { return Make(ControlKind::Tab, c, std::move(text), {}); }
 ControlDecl group(Control c, std::string text, Rect r) { return Make(ControlKind::Group, c, std::move(text), r); }
 ControlDecl box(Control c, Rect r) { return Make(ControlKind::Box, c, {}, r); }
+ControlDecl ellipse(Control c, Rect r) { return Make(ControlKind::Ellipse, c, {}, r); }
 ControlDecl line(Control c, Rect r) { return Make(ControlKind::Line, c, {}, r); }
 ControlDecl panel(Control c, Rect r) { return Make(ControlKind::Panel, c, {}, r); }
 ControlDecl image(Control c, std::string file, Rect r) {

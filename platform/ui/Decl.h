@@ -126,6 +126,7 @@ ControlDecl sheet(Control c, Rect r);
 ControlDecl tab(Control c, std::string text);
 ControlDecl group(Control c, std::string text, Rect r);
 ControlDecl box(Control c, Rect r);
+ControlDecl ellipse(Control c, Rect r);
 ControlDecl line(Control c, Rect r);
 ControlDecl panel(Control c, Rect r);
 ControlDecl image(Control c, std::string file, Rect r);

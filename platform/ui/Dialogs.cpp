@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/ui/Backend.h"
+#include "platform/ui/Run.h"
 #include "platform/ui/ThreadTable.h"
 
 namespace rt {
@@ -37,18 +38,30 @@ int Message(std::string_view text, std::string_view caption, MessageIcon icon, i
       break;
     }
   r.defaultButton = (defaultButton & r.buttons) && (defaultButton & (defaultButton - 1)) == 0 ? defaultButton : first;
+  // A withdrawn thread shows nothing: the box is declined before anyone could see it.
+  if (Withdrawn()) return DeclinedAnswer(r.buttons);
   return CurrentBackend().RunMessage(r);
 }
 
+int DeclinedAnswer(int buttons) {
+  if (buttons == 0) buttons = ButtonOk;
+  for (int b : {ButtonCancel, ButtonNo, ButtonAbort, ButtonOk, ButtonIgnore, ButtonRetry, ButtonYes})
+    if (buttons & b) return b;
+  return ButtonOk;
+}
+
 bool FileDialog(const FileDialogRequest& request, std::string& path) {
+  if (Withdrawn()) return false;
   return CurrentBackend().RunFileDialog(request, path);
 }
 
 bool ColorDialog(std::string_view title, int& colour) {
+  if (Withdrawn()) return false;
   return CurrentBackend().RunColorDialog(std::string(title), colour);
 }
 
 int PopupAtCursor(const std::vector<PopupItem>& items) {
+  if (Withdrawn()) return 0;
   return CurrentBackend().RunPopup(items);
 }
 

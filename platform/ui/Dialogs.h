@@ -34,6 +34,9 @@ struct MessageRequest {
 // a new line. Closing the box without a button gives Cancel when it is offered, else the default.
 int Message(std::string_view text, std::string_view caption = {}, MessageIcon icon = MessageIcon::None,
             int buttons = ButtonOk, int defaultButton = 0);
+// The answer of a message box that its thread's withdrawal ended (rt::Withdraw): the button that
+// commits to least, whatever the default: Cancel, else No, else Abort, else OK.
+int DeclinedAnswer(int buttons);
 
 struct FileFilter {
   std::string name;     // "All Files"

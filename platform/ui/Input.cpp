@@ -64,6 +64,15 @@ struct InputOps {
   }
 
   static void Queue(Window& w, int event, Control c) { w.Internals().immediate.push_back(QueuedItem{event, c, {}}); }
+
+  // The window's handlers hear of the user's input as it arrives.
+  static void Noted(Window& w) {
+    std::vector<WindowHandler*> handlers = w.Internals().handlers;
+    for (WindowHandler* h : handlers) {
+      const auto& now = w.Internals().handlers;
+      if (std::find(now.begin(), now.end(), h) != now.end()) h->TookInput(w);
+    }
+  }
   static void QueueAction(Window& w, std::function<void()> f) {
     w.Internals().immediate.push_back(QueuedItem{0, 0, std::move(f)});
   }
@@ -377,6 +386,7 @@ struct InputOps {
 };
 
 bool Window::InputKey(int keyCode, char32_t character) {
+  InputOps::Noted(*this);
   Impl& d = *d_;
   detail::RecordKey(keyCode, static_cast<int>(character));
   Control f = d.focus;
@@ -393,6 +403,7 @@ bool Window::InputKey(int keyCode, char32_t character) {
 }
 
 bool Window::InputText(Control c, std::string_view text) {
+  InputOps::Noted(*this);
   ControlState* cs = d_->Find(c);
   if (!cs || !Editable(cs->kind) || !InputOps::Usable(*this, c) || cs->readOnly) return false;
   if (d_->focus != c) {
@@ -407,6 +418,7 @@ bool Window::InputText(Control c, std::string_view text) {
 }
 
 bool Window::InputAccept(Control c) {
+  InputOps::Noted(*this);
   ControlState* cs = d_->Find(c);
   if (!cs || !InputOps::Usable(*this, c)) return false;
   Update(c);
@@ -415,6 +427,7 @@ bool Window::InputAccept(Control c) {
 }
 
 bool Window::InputPress(Control c) {
+  InputOps::Noted(*this);
   Impl& d = *d_;
   ControlState* cs = d.Find(c);
   if (!cs) return false;
@@ -466,7 +479,13 @@ bool Window::InputPress(Control c) {
   }
 }
 
+void Window::InputMouse(double x, double y) {
+  d_->mouseX = x;
+  d_->mouseY = y;
+}
+
 bool Window::InputChoose(Control c, int choice) {
+  InputOps::Noted(*this);
   Impl& d = *d_;
   ControlState* cs = d.Find(c);
   if (!cs || !InputOps::Usable(*this, c)) return false;
@@ -520,6 +539,7 @@ bool Window::InputChoose(Control c, int choice) {
 }
 
 bool Window::InputFocus(Control c) {
+  InputOps::Noted(*this);
   ControlState* cs = d_->Find(c);
   if (!cs || !CanHaveFocus(cs->kind) || !InputOps::Usable(*this, c)) return false;
   if (d_->focus == c) return true;
@@ -529,6 +549,7 @@ bool Window::InputFocus(Control c) {
 }
 
 bool Window::InputScroll(Control c, int direction) {
+  InputOps::Noted(*this);
   ControlState* cs = d_->Find(c);
   if (!cs || !InputOps::Usable(*this, c) || direction == 0) return false;
   if (cs->kind == ControlKind::Spin) return InputOps::Step(*this, *cs, direction > 0 ? 1 : -1);
@@ -537,23 +558,27 @@ bool Window::InputScroll(Control c, int direction) {
 }
 
 bool Window::InputClose() {
+  InputOps::Noted(*this);
   InputOps::Queue(*this, EventCloseWindow, 0);
   return true;
 }
 
 void Window::InputMoved(int x, int y) {
+  InputOps::Noted(*this);
   Set(0, Prop::Xpos, x);
   Set(0, Prop::Ypos, y);
   InputOps::Queue(*this, EventMoved, 0);
 }
 
 void Window::InputSized(int width, int height) {
+  InputOps::Noted(*this);
   Set(0, Prop::Width, width);
   Set(0, Prop::Height, height);
   InputOps::Queue(*this, EventSized, 0);
 }
 
 void Window::InputIconize() {
+  InputOps::Noted(*this);
   InputOps::Queue(*this, EventIconize, 0);
   InputOps::QueueAction(*this, [this] {
     Set(0, Prop::Iconize, 1);
@@ -562,16 +587,20 @@ void Window::InputIconize() {
 }
 
 void Window::InputMaximize() {
+  InputOps::Noted(*this);
   Set(0, Prop::Maximize, 1);
   InputOps::Queue(*this, EventSized, 0);
 }
 
 void Window::InputRestore() {
+  InputOps::Noted(*this);
   Set(0, Prop::Iconize, 0);
   Set(0, Prop::Maximize, 0);
   InputOps::Queue(*this, EventRestore, 0);
 }
 
 void Window::InputGainFocus() { InputOps::Queue(*this, EventGainFocus, 0); }
+
+void Window::InputNoted() { InputOps::Noted(*this); }
 
 }  // namespace rt

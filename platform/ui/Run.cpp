@@ -92,6 +92,43 @@ bool Post(int event, Control control, int thread) {
 
 bool ThreadRunning(int thread) { return detail::ThreadInUse(thread); }
 
+bool Withdraw(int thread) {
+  if (thread < 1 || thread > MaxThreads) return false;
+  detail::ThreadSlot& s = detail::Slot(thread);
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.used) return false;
+    s.withdrawn = true;
+    detail::Touch();
+  }
+  CurrentBackend().Withdraw(thread);
+  return true;
+}
+
+bool Withdrawn(int thread) {
+  if (thread == 0) thread = ThisThread();
+  if (thread < 1 || thread > MaxThreads) return false;
+  detail::ThreadSlot& s = detail::Slot(thread);
+  std::lock_guard lock(s.mutex);
+  return s.used && s.withdrawn;
+}
+
+bool PostToEveryWindow(int event, int thread) {
+  if (thread < 1 || thread > MaxThreads) return false;
+  std::vector<Window*> windows;
+  {
+    detail::ThreadSlot& s = detail::Slot(thread);
+    std::lock_guard lock(s.mutex);
+    if (!s.used) return false;
+    windows = s.windows;
+  }
+  bool posted = false;
+  // From the top one down, so that a modal window closes before the one under it.
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    posted = detail::PostToWindow(thread, *it, detail::QueuedItem{event, 0, {}, false}) || posted;
+  return posted;
+}
+
 Window* ThisWindow() { return detail::ActiveWindowOf(ThisThread()); }
 
 int ActiveThread() { return detail::ActiveThreadNumber(); }

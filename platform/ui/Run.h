@@ -32,6 +32,19 @@ bool Post(int event, Control control = 0, int thread = 0);
 // True while a runtime thread with this number runs.
 bool ThreadRunning(int thread);
 
+// Takes everything a thread shows off the screen at once, from any thread and whatever the thread
+// is doing, a modal message box included: its windows are hidden, the dialog it shows (message
+// box, file or colour dialog, popup menu) ends as declined (DeclinedAnswer), and until the thread
+// ends it shows nothing more: windows it opens stay hidden, dialogs it starts end at once as
+// declined. The log-off and the program's end withdraw a thread before they close its windows, so
+// nothing of it stays on the screen while it closes them. False when no such thread runs.
+bool Withdraw(int thread);
+// True while the thread (0: the caller's own) is withdrawn.
+bool Withdrawn(int thread = 0);
+// Queues an event for every open window of a thread, not only its active one: a window under a
+// modal one takes it once it is active again. False when the thread has no window.
+bool PostToEveryWindow(int event, int thread);
+
 // The calling thread's active window, nullptr when it has none.
 Window* ThisWindow();
 // The open window whose native handle this is (the desktop classes keep windows by handle);

@@ -51,6 +51,7 @@ int AllocateThread() {
     s.windows.clear();
     s.wakePending = false;
     s.activity = Activity::Running;
+    s.withdrawn = false;
     Touch();
     return n;
   }
@@ -65,6 +66,7 @@ void FreeThread(int thread) {
   s.windows.clear();
   s.wakePending = false;
   s.activity = Activity::Running;
+  s.withdrawn = false;
   Touch();
 }
 

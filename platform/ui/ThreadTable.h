@@ -38,6 +38,7 @@ struct ThreadSlot {
   std::vector<Window*> windows;  // open windows, the active one last
   bool wakePending = false;
   Activity activity = Activity::Running;
+  bool withdrawn = false;      // shows nothing until it ends (rt::Withdraw)
 };
 
 // Slots 1..64.

@@ -530,6 +530,8 @@ Value Window::Get(Control c, Prop p, int index) const {
       case Prop::Thread: return Value(d.thread);
       case Prop::FirstControl: return Value(d.firstControl);
       case Prop::Focus: return Value(d.focus);
+      case Prop::MouseX: return du(d.mouseX, true);
+      case Prop::MouseY: return du(d.mouseY, false);
       case Prop::Handle: return Value(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(NativeHandle())));
       case Prop::FontName: return Value(d.decl.fontName);
       case Prop::FontSize: return Value(d.decl.fontSize);

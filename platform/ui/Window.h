@@ -39,6 +39,10 @@ class WindowHandler {
  public:
   virtual ~WindowHandler() = default;
   virtual int TakeEvent(Window& window) = 0;
+  // The user gave the window input (a key, a click, typing, a choice, scrolling, the wheel, a move
+  // or size): called on the window's thread as the input arrives, before the events it gives are
+  // handled. A window's gain of focus is not counted: the system gives it too.
+  virtual void TookInput(Window& window) { (void)window; }
 };
 
 class Window {
@@ -170,6 +174,10 @@ class Window {
   bool InputAccept(Control c);
   // A click on a button, menu item, toolbar button, region, check box (toggles) or radio.
   bool InputPress(Control c);
+  // Where the mouse is, in dialog units from the top-left corner of the client area (fractions
+  // kept): what Prop::MouseX and Prop::MouseY report until the next mouse input. A backend gives
+  // it before the click it belongs to; it queues no event.
+  void InputMouse(double x, double y);
   // A row of a list, drop list or combo; a tab of a sheet; a radio (by its position) of an option.
   bool InputChoose(Control c, int choice);
   bool InputFocus(Control c);
@@ -181,6 +189,9 @@ class Window {
   void InputMaximize();
   void InputRestore();
   void InputGainFocus();
+  // The user worked in the window in a way the model has no event for (a control's scroll bar or
+  // the wheel moved what it shows): only the handlers hear of it (WindowHandler::TookInput).
+  void InputNoted();
 
   struct Impl;
   Impl& Internals() { return *d_; }

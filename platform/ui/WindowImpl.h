@@ -59,6 +59,7 @@ struct Window::Impl {
   bool hidden = false, iconized = false, maximized = false, pixels = false, autoDisplay = true,
        immediateMoves = false, hasRegion = false, vscroll = false, hscroll = false;
   int timer = 0, minW = 0, minH = 0;
+  double mouseX = 0, mouseY = 0;  // the mouse at the last mouse input, dialog units of the client area
   std::vector<std::string> status;
   Control firstControl = 0;
   Rect region;

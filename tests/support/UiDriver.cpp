@@ -11,6 +11,7 @@
 #include "platform/ui/Run.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ThreadTable.h"
+#include "platform/ui/WindowImpl.h"
 
 namespace rt::test {
 
@@ -204,6 +205,19 @@ bool WindowProbe::Key(int code, char32_t character) {
 
 bool WindowProbe::Press(Control c) {
   return Do([c](Window& w) { return w.InputPress(c); });
+}
+
+bool WindowProbe::PressAt(Control c, int x, int y) {
+  return Do([c, x, y](Window& w) {
+    double dx = x, dy = y;
+    if (w.Get(0, Prop::Pixels).IsTrue()) {
+      const BaseUnits u = w.Internals().units;
+      dx = x * 4.0 / u.x;
+      dy = y * 8.0 / u.y;
+    }
+    w.InputMouse(dx, dy);
+    return w.InputPress(c);
+  });
 }
 
 bool WindowProbe::Choose(Control c, int choice) {

@@ -58,6 +58,9 @@ class WindowProbe {
   bool Key(int code, char32_t character = 0);
   // Clicks a button, menu item, toolbar button, region, check box or radio.
   bool Press(Control c);
+  // Clicks a control with the mouse at a point of the window, in the window's measure (pixels when
+  // it counts in them) from the top-left corner of its client area.
+  bool PressAt(Control c, int x, int y);
   // Picks a row of a list, drop list or combo, a tab of a sheet, a radio of an option.
   bool Choose(Control c, int choice);
   // Picks the row of a drop list or combo whose text is `text`.

@@ -196,6 +196,11 @@ void FakeDesktop::SetCaption(WindowHandle window, std::string caption) {
   if (Window* w = Find(window)) w->info.caption = std::move(caption);
 }
 
+void FakeDesktop::SetEnabled(WindowHandle window, bool enabled) {
+  std::lock_guard lock(mutex_);
+  if (Window* w = Find(window)) w->info.enabled = enabled;
+}
+
 void FakeDesktop::SetText(WindowHandle window, std::string text) {
   std::lock_guard lock(mutex_);
   if (Window* w = Find(window)) w->info.text = std::move(text);
@@ -218,6 +223,17 @@ void FakeDesktop::SwitchForegroundAfter(std::size_t events, WindowHandle window)
 void FakeDesktop::RefuseForeground(bool refuse) {
   std::lock_guard lock(mutex_);
   refuseForeground_ = refuse;
+}
+
+void FakeDesktop::RefuseForegroundFor(int attempts) {
+  std::lock_guard lock(mutex_);
+  refuseAttempts_ = attempts;
+}
+
+void FakeDesktop::SetTopChild(WindowHandle window, WindowHandle child) {
+  std::lock_guard lock(mutex_);
+  if (child == 0) topChildren_.erase(window);
+  else topChildren_[window] = child;
 }
 
 void FakeDesktop::SetCapsLock(bool on) {
@@ -433,6 +449,7 @@ WindowHandle FakeDesktop::Parent(WindowHandle window) {
 
 WindowHandle FakeDesktop::TopChild(WindowHandle window) {
   std::lock_guard lock(mutex_);
+  if (auto it = topChildren_.find(window); it != topChildren_.end()) return it->second;
   for (WindowHandle h : order_) {
     if (windows_.at(h).info.parent == window) return h;
   }
@@ -464,6 +481,18 @@ bool FakeDesktop::IsOwnWindow(WindowHandle window) {
   return w && w->info.own;
 }
 
+bool FakeDesktop::IsEnabled(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  const Window* w = Find(window);
+  return w && w->info.enabled;
+}
+
+bool FakeDesktop::IsShellWindow(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  const Window* w = Find(window);
+  return w && w->info.shell;
+}
+
 void FakeDesktop::ShowWindow(WindowHandle window, ShowCommand command) {
   static constexpr const char* names[] = {"Hide", "Show", "Restore", "Minimize"};
   std::lock_guard lock(mutex_);
@@ -489,6 +518,10 @@ bool FakeDesktop::SetForeground(WindowHandle window) {
   std::lock_guard lock(mutex_);
   Record(Cat({"SetForeground ", HandleText(window)}));
   if (refuseForeground_ || !Find(window)) return false;
+  if (refuseAttempts_ > 0) {
+    --refuseAttempts_;
+    return false;
+  }
   foreground_ = window;
   active_ = window;
   focus_ = window;
@@ -591,6 +624,13 @@ unsigned FakeDesktop::SendInput(std::span<const InputEvent> events) {
     if (switchAfter_ > 0 && --switchAfter_ == 0) foreground_ = focus_ = active_ = switchTo_;
   }
   return static_cast<unsigned>(events.size());
+}
+
+// The fake's windows take their input at once; a hung one never answers.
+bool FakeDesktop::AwaitInput(WindowHandle window, unsigned) {
+  std::lock_guard lock(mutex_);
+  const Window* w = Find(window);
+  return w && !w->info.hung;
 }
 
 int FakeDesktop::KeyForChar(char16_t ch) {

@@ -34,6 +34,8 @@ class FakeDesktop final : public Desktop {
     WindowHandle parent = 0;             // 0: a top-level window
     bool visible = true;
     bool own = false;                    // a window of this process
+    bool shell = false;                  // a window of the shell (taskbar, notification area)
+    bool enabled = true;                 // takes input (false: disabled, as under a modal box)
     std::optional<std::string> text;     // what WM_GETTEXT answers, when not the caption
     bool hung = false;                   // answers no message
   };
@@ -63,6 +65,7 @@ class FakeDesktop final : public Desktop {
   WindowHandle AddWindow(const WindowInfo& info);
   void RemoveWindow(WindowHandle window);   // with its descendants
   void SetCaption(WindowHandle window, std::string caption);
+  void SetEnabled(WindowHandle window, bool enabled);
   void SetText(WindowHandle window, std::string text);   // the WM_GETTEXT answer
   // The user brings a window to the front (0: none is in front).
   void BringToFront(WindowHandle window);
@@ -70,6 +73,10 @@ class FakeDesktop final : public Desktop {
   void SwitchForegroundAfter(std::size_t events, WindowHandle window);
   // From now on SetForeground fails (another program keeps the foreground).
   void RefuseForeground(bool refuse);
+  // The next `attempts` calls of SetForeground fail, the later ones succeed.
+  void RefuseForegroundFor(int attempts);
+  // What TopChild answers for a window (instead of its first child); 0 goes back to that.
+  void SetTopChild(WindowHandle window, WindowHandle child);
   void SetCapsLock(bool on);
   // Overrides the layout's key for a character (-1: the layout has none).
   void SetKeyForChar(char16_t ch, int key);
@@ -126,6 +133,8 @@ class FakeDesktop final : public Desktop {
   bool IsVisible(WindowHandle window) override;
   bool IsIconic(WindowHandle window) override;
   bool IsOwnWindow(WindowHandle window) override;
+  bool IsShellWindow(WindowHandle window) override;
+  bool IsEnabled(WindowHandle window) override;
   void ShowWindow(WindowHandle window, ShowCommand command) override;
   WindowHandle Foreground() override;
   bool SetForeground(WindowHandle window) override;
@@ -133,6 +142,7 @@ class FakeDesktop final : public Desktop {
   WindowHandle SetActive(WindowHandle window) override;
   bool BringToTop(WindowHandle window) override;
   unsigned SendInput(std::span<const InputEvent> events) override;
+  bool AwaitInput(WindowHandle window, unsigned events) override;
   int KeyForChar(char16_t ch) override;
   unsigned ScanCode(unsigned virtualKey) override;
   bool CapsLockOn() override;
@@ -180,6 +190,8 @@ class FakeDesktop final : public Desktop {
   WindowHandle focus_ = 0;
   WindowHandle active_ = 0;
   bool refuseForeground_ = false;
+  int refuseAttempts_ = 0;
+  std::map<WindowHandle, WindowHandle> topChildren_;
   bool capsLock_ = false;
   bool failTrayAdd_ = false;
   std::map<unsigned, bool> held_;      // keys down

@@ -20,6 +20,8 @@ class EmptyDesktop final : public Desktop {
   bool IsVisible(WindowHandle) override { return false; }
   bool IsIconic(WindowHandle) override { return false; }
   bool IsOwnWindow(WindowHandle) override { return false; }
+  bool IsShellWindow(WindowHandle) override { return false; }
+  bool IsEnabled(WindowHandle) override { return false; }
   void ShowWindow(WindowHandle, ShowCommand) override {}
   WindowHandle Foreground() override { return 0; }
   bool SetForeground(WindowHandle) override { return false; }
@@ -27,6 +29,7 @@ class EmptyDesktop final : public Desktop {
   WindowHandle SetActive(WindowHandle) override { return 0; }
   bool BringToTop(WindowHandle) override { return false; }
   unsigned SendInput(std::span<const InputEvent>) override { return 0; }
+  bool AwaitInput(WindowHandle, unsigned) override { return false; }
   int KeyForChar(char16_t) override { return -1; }
   unsigned ScanCode(unsigned) override { return 0; }
   bool CapsLockOn() override { return false; }

@@ -30,6 +30,20 @@ int UnitsFor(std::size_t maxBytes) {
   return static_cast<int>(maxBytes < 0x7FFF ? maxBytes + 1 : 0x8000);
 }
 
+// The window classes of the shell's own windows: the taskbar (on every monitor), the
+// notification area's overflow, the desktop with the windows behind its icons, and the
+// notification area that Wine shows in a window of its own when there is no taskbar.
+bool IsShellClass(HWND h) {
+  static constexpr const wchar_t* shellClasses[] = {L"Shell_TrayWnd",           L"Shell_SecondaryTrayWnd",
+                                                    L"NotifyIconOverflowWindow", L"Progman",
+                                                    L"WorkerW",                  L"__winex11_standalone_tray"};
+  wchar_t name[64] = {};
+  if (GetClassNameW(h, name, 64) == 0) return false;
+  for (const wchar_t* shell : shellClasses)
+    if (lstrcmpiW(name, shell) == 0) return true;
+  return false;
+}
+
 BOOL CALLBACK Collect(HWND h, LPARAM list) {
   reinterpret_cast<std::vector<WindowHandle>*>(list)->push_back(W(h));
   return TRUE;
@@ -79,10 +93,21 @@ class Win32Desktop final : public Desktop {
   bool IsWindow(WindowHandle window) override { return window != 0 && ::IsWindow(H(window)); }
   bool IsVisible(WindowHandle window) override { return IsWindowVisible(H(window)); }
   bool IsIconic(WindowHandle window) override { return ::IsIconic(H(window)); }
+  bool IsEnabled(WindowHandle window) override { return IsWindowEnabled(H(window)) != FALSE; }
 
   bool IsOwnWindow(WindowHandle window) override {
     DWORD pid = 0;
     return window != 0 && GetWindowThreadProcessId(H(window), &pid) != 0 && pid == GetCurrentProcessId();
+  }
+
+  bool IsShellWindow(WindowHandle window) override {
+    HWND h = H(window);
+    if (!h || !::IsWindow(h)) return false;
+    HWND root = GetAncestor(h, GA_ROOTOWNER);
+    if (!root) root = h;
+    const HWND shell = GetShellWindow();
+    if (h == GetDesktopWindow() || root == GetDesktopWindow() || (shell && (h == shell || root == shell))) return true;
+    return IsShellClass(h) || IsShellClass(root);
   }
 
   void ShowWindow(WindowHandle window, ShowCommand command) override {
@@ -132,6 +157,21 @@ class Win32Desktop final : public Desktop {
     }
     if (inputs.empty()) return 0;
     return ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  }
+
+  // Injected input waits in the target thread's queue, and whatever focus that thread has when it
+  // takes an event decides where the event goes. A message sent to the window is handled the next
+  // time its thread asks for a message, before it takes the next one; so each answered round trip
+  // means one more message of the queue taken and the one before it handled. An event gives at
+  // most one more message (the character that the key makes), and two more round trips cover the
+  // last message taken and handled.
+  bool AwaitInput(WindowHandle window, unsigned events) override {
+    const unsigned rounds = events + (events + 1) / 2 + 2;
+    for (unsigned i = 0; i < rounds; ++i) {
+      DWORD_PTR answer = 0;
+      if (!SendMessageTimeoutW(H(window), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &answer)) return false;
+    }
+    return true;
   }
 
   int KeyForChar(char16_t ch) override {

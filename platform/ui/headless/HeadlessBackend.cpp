@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/core/Threads.h"
+#include "platform/ui/Run.h"
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/Window.h"
 
@@ -89,6 +90,12 @@ DialogAnswer HeadlessBackend::Show(ShownDialog dialog) {
     d->answered = true;
     scripts_.erase(it);
     break;
+  }
+  if (!d->answered && d->thread != 0 && Withdrawn(d->thread)) {
+    // Withdrawn between the model's look and here: declined as the withdrawal would have.
+    if (d->kind == DialogKind::Message) d->answer.button = DeclinedAnswer(d->message.buttons);
+    if (d->kind == DialogKind::Color) d->answer.colour = d->colour;
+    d->answered = true;
   }
   if (!d->answered && d->thread == 0) {
     // A test's own thread: nobody could answer it, so it takes its default.
@@ -222,6 +229,32 @@ void HeadlessBackend::Script(DialogKind kind, const DialogAnswer& answer) {
   scripts_.emplace_back(kind, answer);
 }
 
+void HeadlessBackend::Withdraw(int thread) {
+  {
+    std::lock_guard lock(mutex_);
+    withdrawals_.push_back(thread);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      ShownDialog& d = **it;
+      if (d.thread != thread) {
+        ++it;
+        continue;
+      }
+      d.answer = DialogAnswer{};
+      if (d.kind == DialogKind::Message) d.answer.button = DeclinedAnswer(d.message.buttons);
+      if (d.kind == DialogKind::Color) d.answer.colour = d.colour;
+      d.answered = true;
+      detail::DialogAnswered(d.thread);
+      it = pending_.erase(it);
+    }
+  }
+  answered_.notify_all();
+}
+
+std::vector<int> HeadlessBackend::Withdrawals() const {
+  std::lock_guard lock(mutex_);
+  return withdrawals_;
+}
+
 void HeadlessBackend::AnswerAllWithDefaults() {
   {
     std::lock_guard lock(mutex_);
@@ -267,6 +300,7 @@ void HeadlessBackend::Reset() {
   clipboard_.clear();
   help_.clear();
   programs_.clear();
+  withdrawals_.clear();
   stdActions_.clear();
   busy_ = 0;
   beeps_ = 0;

@@ -57,6 +57,8 @@ class HeadlessBackend : public Backend {
   // A token of its own for every open window (it means nothing to the system), so that code
   // which keeps windows by their handles works headless too.
   void* NativeHandle(const Window& w) override;
+  // Ends the thread's waiting dialogs as declined (there is nothing on a screen to hide).
+  void Withdraw(int thread) override;
   bool PerformStd(Window& w, StdAction action) override;
   int RunMessage(const MessageRequest& request) override;
   bool RunFileDialog(const FileDialogRequest& request, std::string& path) override;
@@ -86,6 +88,8 @@ class HeadlessBackend : public Backend {
     HelpCommand command;
   };
   std::vector<HelpShown> HelpLog() const;
+  // The threads withdrawn since the last Reset, in order.
+  std::vector<int> Withdrawals() const;
   std::vector<std::string> ProgramsRun() const;
   std::vector<std::pair<std::string, StdAction>> StdActions() const;
   bool Busy() const;
@@ -115,6 +119,7 @@ class HeadlessBackend : public Backend {
   std::string clipboard_;
   std::vector<HelpShown> help_;
   std::vector<std::string> programs_;
+  std::vector<int> withdrawals_;
   std::vector<std::pair<std::string, StdAction>> stdActions_;
   std::map<const Window*, std::uintptr_t> handles_;
   std::uintptr_t nextHandle_ = 0x10000;

@@ -5,8 +5,12 @@
 #include <cstring>
 
 #include "platform/ui/Keys.h"
+#include "platform/ui/Run.h"
+#include "platform/ui/ThreadTable.h"
 #include "platform/ui/win32/ModelAccess.h"
 #include "platform/ui/win32/Native.h"
+
+#include <uxtheme.h>  // after the Windows headers
 
 namespace rt::win32 {
 
@@ -45,6 +49,8 @@ void PlaceZ(NativeWindow& nw, NativeControl& nc) {
   const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
   if (!nc.background) {
     SetWindowPos(nc.hwnd, HWND_TOP, 0, 0, 0, 0, flags);
+    // A spin's arrows lie with it, above a sheet it stands on.
+    if (nc.buddy) SetWindowPos(nc.buddy, nc.hwnd, 0, 0, 0, 0, flags);
     return;
   }
   HWND first = GetWindow(nw.hwnd, GW_CHILD);
@@ -97,6 +103,7 @@ void ApplyText(NativeWindow& nw, NativeControl& nc) {
     case ControlKind::Progress:
     case ControlKind::Region:
     case ControlKind::Box:
+    case ControlKind::Ellipse:
     case ControlKind::Line:
     case ControlKind::Panel: return;
     default: break;
@@ -293,10 +300,37 @@ LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id
       if (nw->model && !Quiet() && CanHaveFocus(nc.kind)) OnFocus(*nw, c);
       return r;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      // The control scrolls what it shows by itself: the model has no event for it, but it is
+      // the user's input all the same.
+      w.InputNoted();
+      break;
     case WM_KEYDOWN:
+      w.InputNoted();
       if (nc.kind == ControlKind::Spin && (wp == VK_UP || wp == VK_DOWN)) {
         w.InputScroll(c, wp == VK_UP ? 1 : -1);
         return 0;
+      }
+      // A key that an entry handles itself is still the thread's last key, with the character
+      // it types (WM_CHAR below): type-ahead tells typing from moving the caret by it.
+      if (IsEditable(nc.kind)) rt::detail::RecordKey(KeyCodeOf(static_cast<UINT>(wp)), 0);
+      break;
+    case WM_CHAR:
+      if (IsEditable(nc.kind)) {
+        // A character that types something is typing whatever keys made it (AltGr included); a
+        // control character keeps the key that made it (Ctrl+C), Backspace its own.
+        const auto ch = static_cast<wchar_t>(wp);
+        int code = rt::KeyCode();
+        if (ch == L'\b') {
+          code = KeyCodeOf(VK_BACK);
+        } else if (ch >= 0x20) {
+          const SHORT vk = VkKeyScanW(ch);
+          code = (vk == -1 ? 0 : LOBYTE(vk)) | (GetKeyState(VK_SHIFT) < 0 ? ShiftKey : 0);
+        }
+        rt::detail::RecordKey(code, static_cast<int>(ch));
       }
       break;
     case WM_KEYUP:
@@ -311,6 +345,7 @@ LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: {
+      w.InputNoted();
       int code = MouseCode(msg, wp);
       if (w.IsAlerted(c, code) || w.IsAlerted(0, code)) {
         if (CanHaveFocus(nc.kind) && w.Focus() != c) {
@@ -451,8 +486,12 @@ void CreateNativeControl(NativeWindow& nw, Control c) {
       break;
     case ControlKind::Sheet:
       nc.hwnd = CreateChild(nw, nc, 0, WC_TABCONTROLW, L"", child | TCS_FOCUSNEVER);
+      // The page takes the window's face, as the prompts, check boxes and frames on it do (a
+      // themed page is lighter, and every control on it would stand on a patch of its own).
+      if (nc.hwnd) SetWindowTheme(nc.hwnd, L" ", L" ");
       break;
     case ControlKind::Box:
+    case ControlKind::Ellipse:
     case ControlKind::Line:
     case ControlKind::Panel:
       nc.hwnd = CreateChild(nw, nc, 0, ShapeClass(), L"", child);
@@ -589,7 +628,7 @@ void PlaceControl(NativeWindow& nw, NativeControl& nc) {
     }
     default:
       SetWindowPos(nc.hwnd, nullptr, r.left, r.top, cw, ch, flags);
-      if (nc.kind == ControlKind::Box) ShapeRegion(nw, nc);
+      if (nc.kind == ControlKind::Box || nc.kind == ControlKind::Ellipse) ShapeRegion(nw, nc);
       if (nc.kind == ControlKind::Prompt || nc.kind == ControlKind::String || nc.kind == ControlKind::Region ||
           (nc.kind == ControlKind::Button && nw.model->Get(nc.number, Prop::Flat).IsTrue()))
         InvalidateRect(nc.hwnd, nullptr, TRUE);
@@ -827,7 +866,11 @@ bool OnCommand(NativeWindow& nw, int id, int code, HWND from) {
     case ControlKind::Entry:
     case ControlKind::Text:
     case ControlKind::Spin:
-      if (code == EN_CHANGE) w.InputText(c, WindowText(nc.hwnd));
+      if (code == EN_CHANGE) {
+        w.InputText(c, WindowText(nc.hwnd));
+        // The caret stands where the edit put it, not at the end of the text.
+        if (nw.model) SyncSelection(nw, nc);
+      }
       return true;
     case ControlKind::Combo:
     case ControlKind::DropList: {

@@ -103,6 +103,20 @@ void PaintShape(HWND hwnd, HDC dc) {
       DeleteObject(pen);
       break;
     }
+    case ControlKind::Ellipse: {
+      // Without a fill the window's region is a ring: what lies under it shows inside.
+      if (fill == ColorNone) PaintBackdrop(hwnd, dc);
+      HBRUSH brush = fill != ColorNone ? CreateSolidBrush(ColourOf(fill, 0)) : nullptr;
+      HPEN pen = CreatePen(PS_INSIDEFRAME, width, ink);
+      HGDIOBJ oldPen = SelectObject(dc, pen);
+      HGDIOBJ oldBrush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
+      Ellipse(dc, r.left, r.top, r.right, r.bottom);
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+      DeleteObject(pen);
+      if (brush) DeleteObject(brush);
+      break;
+    }
     case ControlKind::Line: {
       // The window's region is a band around the line: what lies under the band shows beside it.
       PaintBackdrop(hwnd, dc);
@@ -293,6 +307,13 @@ void ShapeRegion(NativeWindow& nw, NativeControl& nc) {
       r.right > 2 * width && r.bottom > 2 * width) {
     region = CreateRectRgn(0, 0, r.right, r.bottom);
     HRGN inner = CreateRectRgn(width, width, r.right - width, r.bottom - width);
+    CombineRgn(region, region, inner, RGN_DIFF);
+    DeleteObject(inner);
+  } else if (nc.kind == ControlKind::Ellipse && w.Get(nc.number, Prop::Color, ColorFill).ToInteger() == ColorNone &&
+             r.right > 2 * (width + 1) && r.bottom > 2 * (width + 1)) {
+    // A ring a pixel wider than the line on each side, so that no pixel of the line is cut off.
+    region = CreateEllipticRgn(0, 0, r.right + 1, r.bottom + 1);
+    HRGN inner = CreateEllipticRgn(width + 1, width + 1, r.right - width, r.bottom - width);
     CombineRgn(region, region, inner, RGN_DIFF);
     DeleteObject(inner);
   } else if (nc.kind == ControlKind::Line && r.right > width && r.bottom > width) {

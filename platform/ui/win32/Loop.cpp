@@ -102,7 +102,23 @@ void RefreshChecks() {
   }
 }
 
+// The model learns where the mouse is over its windows before any click there is handled, so
+// that a click's handler reads the place of that click.
+void NoteMouse(const MSG& m) {
+  if (m.message != WM_MOUSEMOVE && m.message != WM_LBUTTONDOWN && m.message != WM_RBUTTONDOWN &&
+      m.message != WM_MBUTTONDOWN && m.message != WM_LBUTTONDBLCLK && m.message != WM_RBUTTONDBLCLK &&
+      m.message != WM_MBUTTONDBLCLK)
+    return;
+  NativeWindow* nw = OwnerOf(m.hwnd);
+  if (!nw || !nw->model || !nw->hwnd) return;
+  POINT at = m.pt;
+  ScreenToClient(nw->hwnd, &at);
+  const POINT origin = ClientOrigin(*nw);
+  nw->model->InputMouse(DuX(*nw, at.x - origin.x), DuY(*nw, at.y - origin.y));
+}
+
 bool PreTranslate(MSG& m) {
+  NoteMouse(m);
   if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
     if (TranslateKey(m)) return true;
   }
@@ -223,6 +239,8 @@ void WaitForWork(int thread, int milliseconds) {
     DestroyBuried();
     ShowPending();
     RefreshChecks();
+    for (NativeWindow* nw : ThreadWindows())
+      if (nw->model) UpdateScrollBars(*nw);
   }
   HANDLE e = WakeEvent(thread);
   DWORD timeout = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/Run.h"
 #include "platform/ui/win32/Native.h"
 
 namespace rt::win32 {
@@ -14,6 +15,7 @@ namespace {
 constexpr int ButtonIdBase = 1000;
 constexpr int TextId = 900;
 constexpr int IconId = 901;
+constexpr const wchar_t* BoxPropName = L"Orvalis.MessageBox";
 
 struct Box {
   const MessageRequest* request = nullptr;
@@ -162,6 +164,12 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(dlg, DWLP_USER, lp);
       box = reinterpret_cast<Box*>(lp);
+      SetPropW(dlg, BoxPropName, reinterpret_cast<HANDLE>(1));
+      if (Withdrawn()) {
+        // Withdrawn while the box was being made: it never shows.
+        EndDialog(dlg, DeclinedAnswer(box->request->buttons));
+        return FALSE;
+      }
       Layout(dlg, *box);
       if (!GetWindow(dlg, GW_OWNER)) SetForegroundWindow(dlg);
       MessageBeep(BeepOf(box->request->icon));
@@ -181,11 +189,20 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return FALSE;
     }
+    case MsgWithdraw:
+      // The thread was withdrawn (log-off, the program's end): the box ends as declined.
+      EndDialog(dlg, DeclinedAnswer(box->request->buttons));
+      return TRUE;
+    case WM_DESTROY:
+      RemovePropW(dlg, BoxPropName);
+      return FALSE;
     default: return FALSE;
   }
 }
 
 }  // namespace
+
+bool IsMessageBox(HWND h) { return GetPropW(h, BoxPropName) != nullptr; }
 
 int RunMessageBox(const MessageRequest& request) {
   Box box;

@@ -28,6 +28,8 @@ enum : UINT {
   MsgFixFocus = WM_APP + 0x103,   // the focused control was hidden or disabled: move the focus on
   MsgRebuildSheet = WM_APP + 0x104,  // wParam: a sheet whose tabs changed
   MsgDialogShown = WM_APP + 0x105,   // a dialog of the MDI child's thread runs: only the child waits
+  MsgWithdraw = WM_APP + 0x106,      // the thread was withdrawn: end its dialogs (posted to one of its windows)
+  MsgRedrawTree = WM_APP + 0x107,    // a frame came on the screen: draw it again with everything inside it
 };
 
 struct NativeControl {
@@ -107,6 +109,9 @@ struct NativeWindow {
   bool inSizeMove = false;
   int echo = 0;                 // > 0 while the backend itself writes the model
   bool regionSet = false;
+  bool autoPlaced = false;      // the backend chose the place (centred): a new size before the
+                                // window first shows centres it again
+  POINT scroll{0, 0};           // how far a window with scroll bars is scrolled, in pixels
 };
 
 // ---- registry (Registry.cpp) ----
@@ -175,8 +180,13 @@ double DuY(const NativeWindow& nw, int px);
 POINT ModelPlace(const NativeWindow& nw);
 // A control's rectangle in pixels of the window's client area.
 RECT ControlRect(const NativeWindow& nw, Control c);
-// The origin of the controls in the client area (below a toolbar).
+// The origin of the controls in the client area (below a toolbar, moved by the scroll bars).
 POINT ClientOrigin(const NativeWindow& nw);
+// A window whose model asks for scroll bars scrolls its controls: the bars show while the
+// controls reach beyond the client area. Called when the window or its controls may have changed.
+void UpdateScrollBars(NativeWindow& nw);
+// A scroll bar of the window was moved (WM_VSCROLL, WM_HSCROLL).
+void OnWindowScroll(NativeWindow& nw, int bar, int request);
 BaseUnits MeasureUnits(const std::string& fontName, int fontSize, int dpi);
 HFONT MakeFont(const std::string& name, int pointSize, int weight, int dpi);
 int DpiOf(HWND hwnd);
@@ -292,8 +302,16 @@ int KeyCodeOf(UINT vk);
 // True while a WM_MOUSEWHEEL the loop redirected to a window is passed on to its control.
 HWND& WheelSource();
 
+// ---- withdrawal (Withdraw.cpp) ----
+// Hides a runtime thread's windows and dialogs and makes it end its dialogs (any thread).
+void WithdrawThread(int thread);
+// On the thread itself: ends the popup menu and the dialogs it runs, as declined.
+void EndThreadDialogs();
+
 // ---- dialogs and services ----
 int RunMessageBox(const MessageRequest& request);
+// True for a message box of ours (any thread).
+bool IsMessageBox(HWND h);
 bool RunFileBox(const FileDialogRequest& request, std::string& path);
 bool RunColourBox(const std::string& title, int& colour);
 void SetClipboardText(const std::string& text);

@@ -120,6 +120,7 @@ class Win32Backend final : public Backend {
   }
 
   void* NativeHandle(const Window& w) override { return HandleOf(w); }
+  void Withdraw(int thread) override { WithdrawThread(thread); }
 
   bool PerformStd(Window& w, StdAction action) override { return PerformStdAction(w, action); }
 

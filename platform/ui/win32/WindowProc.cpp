@@ -32,7 +32,7 @@ bool Quiet() { return Applying() > 0; }
 void ReportSize(NativeWindow& nw) {
   RECT r;
   GetClientRect(nw.hwnd, &r);
-  int h = r.bottom - ClientOrigin(nw).y;
+  int h = r.bottom - ClientOrigin(nw).y - nw.scroll.y;
   if (nw.status) {
     RECT s;
     GetWindowRect(nw.status, &s);
@@ -170,8 +170,24 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
         case SC_CLOSE: w.InputClose(); return true;
         default: return false;
       }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      // The window's own scroll bars (a spin's arrows notify otherwise).
+      if (lp != 0) return false;
+      OnWindowScroll(nw, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wp));
+      return true;
+    case WM_SHOWWINDOW:
+      // Windows of other threads inside a frame that comes on the screen (the lists in the MDI
+      // client) may have painted while it was hidden, and Wine does not always draw them again:
+      // once the showing is over, the frame draws itself and everything inside it again.
+      if (wp && nw.kind == WindowKind::Frame) PostMessageW(hwnd, MsgRedrawTree, 0, 0);
+      return false;
+    case MsgRedrawTree:
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      return true;
     case WM_SIZE:
       OnSize(nw, wp);
+      if (!Quiet()) UpdateScrollBars(nw);
       return nw.kind == WindowKind::Frame;  // the frame lays out its client itself
     case WM_MOVE:
       OnMove(nw);
@@ -286,6 +302,10 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (FrameHandle() == hwnd) SetFrame(nullptr, nullptr);
     if (nw) nw->hwnd = nullptr;
     return r;
+  }
+  if (msg == MsgWithdraw) {
+    EndThreadDialogs();
+    return 0;
   }
   if (msg == MsgStatusText && (!nw || !nw->model)) {
     delete reinterpret_cast<std::wstring*>(lp);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Run.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/win32/Native.h"
 
@@ -107,6 +108,16 @@ void CenterOver(NativeWindow& nw, SIZE outer, POINT& at) {
   at.y = std::max<LONG>(work.top, std::min<LONG>(at.y, work.bottom - outer.cy));
 }
 
+// True when the model's size differs from the window's present one.
+bool SizeChanges(const NativeWindow& nw) {
+  const Window& w = *nw.model;
+  const SIZE outer = OuterSize(nw, PxX(nw, ModelToDu(nw, w.Get(0, Prop::Width), true)),
+                               PxY(nw, ModelToDu(nw, w.Get(0, Prop::Height), false)));
+  RECT now;
+  GetWindowRect(nw.hwnd, &now);
+  return outer.cx != now.right - now.left || outer.cy != now.bottom - now.top;
+}
+
 // Places the window where the model says (not while iconized or maximized: then its restored
 // place follows at the restore).
 void PlaceWindow(NativeWindow& nw, bool first) {
@@ -131,6 +142,7 @@ void PlaceWindow(NativeWindow& nw, bool first) {
   // moved event), so that a later change of its size or a restore of a saved place that finds
   // nothing saved leaves it there, and closing it saves where it really was.
   if (first && (w.Declaration().isCentered || !placed)) {
+    nw.autoPlaced = true;
     const POINT got = ModelPlace(nw);
     EchoScope echo(nw);
     nw.model->Set(0, Prop::Xpos, static_cast<int>(got.x));
@@ -246,7 +258,101 @@ double ModelToDu(const NativeWindow& nw, const Value& v, bool horizontal) {
 
 POINT ClientOrigin(const NativeWindow& nw) {
   if (nw.kind == WindowKind::Frame) return POINT{0, 0};
-  return POINT{0, ToolbarHeight(nw)};
+  return POINT{-nw.scroll.x, ToolbarHeight(nw) - nw.scroll.y};
+}
+
+namespace {
+
+// How far the visible controls reach, in pixels of the unscrolled client area.
+SIZE ContentExtent(NativeWindow& nw) {
+  SIZE extent{0, 0};
+  for (auto& [c, nc] : nw.controls) {
+    if (!nc.hwnd || !IsWindowVisible(nc.hwnd)) continue;
+    RECT r;
+    GetWindowRect(nc.hwnd, &r);
+    MapWindowPoints(nullptr, nw.hwnd, reinterpret_cast<POINT*>(&r), 2);
+    extent.cx = std::max<LONG>(extent.cx, r.right + nw.scroll.x);
+    extent.cy = std::max<LONG>(extent.cy, r.bottom + nw.scroll.y);
+  }
+  return extent;
+}
+
+void ScrollTo(NativeWindow& nw, POINT to) {
+  if (to.x == nw.scroll.x && to.y == nw.scroll.y) return;
+  nw.scroll = to;
+  ApplyingScope quiet;
+  for (auto& [c, nc] : nw.controls) PlaceControl(nw, nc);
+  InvalidateRect(nw.hwnd, nullptr, TRUE);
+}
+
+}  // namespace
+
+void UpdateScrollBars(NativeWindow& nw) {
+  if (!nw.hwnd || !nw.model || nw.kind == WindowKind::Frame) return;
+  const bool vertical = nw.model->Get(0, Prop::VScroll).IsTrue();
+  const bool horizontal = nw.model->Get(0, Prop::HScroll).IsTrue();
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(nw.hwnd, GWL_STYLE));
+  if (!vertical && !horizontal && !(style & (WS_VSCROLL | WS_HSCROLL)) && nw.scroll.x == 0 && nw.scroll.y == 0) return;
+  // The bars come and go without the model hearing of a new size: the model's size is the
+  // content's, and the client area shows what fits of it.
+  ApplyingScope quiet;
+  POINT to = nw.scroll;
+  for (int pass = 0; pass < 2; ++pass) {   // a bar that appears narrows the other axis
+    const SIZE extent = ContentExtent(nw);
+    RECT client;
+    GetClientRect(nw.hwnd, &client);
+    const int top = ToolbarHeight(nw);
+    struct Axis {
+      int bar;
+      bool on;
+      LONG extent, page;
+      LONG& pos;
+    } axes[] = {{SB_HORZ, horizontal, extent.cx, client.right, to.x},
+                {SB_VERT, vertical, extent.cy, client.bottom - top, to.y}};
+    for (Axis& a : axes) {
+      if (!a.on) {
+        a.pos = 0;
+        ShowScrollBar(nw.hwnd, a.bar, FALSE);
+        continue;
+      }
+      a.pos = std::max<LONG>(0, std::min<LONG>(a.pos, a.extent - a.page));
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      si.nMin = 0;
+      si.nMax = std::max<LONG>(0, a.extent - 1);
+      si.nPage = static_cast<UINT>(std::max<LONG>(0, a.page));
+      si.nPos = a.pos;
+      SetScrollInfo(nw.hwnd, a.bar, &si, TRUE);
+    }
+  }
+  ScrollTo(nw, to);
+}
+
+void OnWindowScroll(NativeWindow& nw, int bar, int request) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  if (!GetScrollInfo(nw.hwnd, bar, &si)) return;
+  const int line = bar == SB_VERT ? PxY(nw, 8) : PxX(nw, 8);
+  int pos = si.nPos;
+  switch (request) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
+    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = si.nMax; break;
+    default: return;
+  }
+  pos = std::max(si.nMin, std::min(pos, si.nMax - static_cast<int>(si.nPage) + 1));
+  pos = std::max(pos, 0);
+  SetScrollPos(nw.hwnd, bar, pos, TRUE);
+  POINT to = nw.scroll;
+  (bar == SB_VERT ? to.y : to.x) = pos;
+  ScrollTo(nw, to);
 }
 
 RECT ControlRect(const NativeWindow& nw, Control c) {
@@ -340,6 +446,8 @@ void ShowIfPending(NativeWindow& window) {
     if (!nw->pendingShow || !nw->model || !nw->hwnd) return;
     nw->pendingShow = false;
     if (nw->model->Get(0, Prop::Hide).IsTrue()) return;
+    // A withdrawn thread shows nothing more (rt::Withdraw).
+    if (Withdrawn(nw->thread)) return;
     const bool first = !nw->everShown;
     nw->everShown = true;
     int cmd = SW_SHOW;
@@ -431,10 +539,23 @@ void ApplyWindowProp(NativeWindow& nw, Prop p, int index) {
     case Prop::Icon: ApplyIcon(nw); break;
     case Prop::Xpos:
     case Prop::Ypos:
+      if (!echo) {
+        // A place given again where the window is (a restore that found nothing saved) keeps it
+        // the backend's.
+        const POINT now = ModelPlace(nw);
+        if (w.Get(0, Prop::Xpos).ToInteger() != now.x || w.Get(0, Prop::Ypos).ToInteger() != now.y) nw.autoPlaced = false;
+        PlaceWindow(nw, false);
+      }
+      break;
     case Prop::Width:
     case Prop::Height:
-      if (!echo) PlaceWindow(nw, false);
+      // A window that takes its size before it first shows (to fit a picture) is centred at that
+      // size, where the backend chose its place.
+      if (!echo) PlaceWindow(nw, nw.autoPlaced && !nw.everShown && SizeChanges(nw));
+      UpdateScrollBars(nw);
       break;
+    case Prop::VScroll:
+    case Prop::HScroll: UpdateScrollBars(nw); break;
     case Prop::Hide:
       if (echo) break;
       if (w.Get(0, Prop::Hide).IsTrue()) {

@@ -147,6 +147,13 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   bool Started() const { return pi_.hProcess != nullptr; }
+  DWORD ProcessId() const { return pi_.dwProcessId; }
+  // The exit code once the program has ended (STILL_ACTIVE while it runs).
+  DWORD ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+  }
   bool Ended(int timeoutMs) { return WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0; }
 
   // The program's first top-level window with this title (visible or not), nullptr when none.

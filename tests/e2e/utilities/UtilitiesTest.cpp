@@ -115,29 +115,34 @@ class Utilities : public ::testing::Test {
     return true;
   }
 
-  // Closes whatever menus are open, as a user does with Escape.
-  static void CloseMenus() {
-    for (int i = 0; i < 4 && !MenuWindows().empty(); ++i) {
-      e2e::PressKeys({VK_ESCAPE});
-      gui::PumpUntil([] { return MenuWindows().empty(); }, 500);
+  // Closes whatever menus are open, as a user does with a click beside them: on the frame's
+  // status bar, where a click does nothing else (Escape could reach the account list and close it
+  // when a menu had already gone).
+  static void CloseMenus(HWND frame) {
+    RECT r{};
+    GetWindowRect(frame, &r);
+    for (int i = 0; i < 3 && !MenuWindows().empty(); ++i) {
+      Click(POINT{r.left + 40, r.bottom - 12});
+      gui::PumpUntil([] { return MenuWindows().empty(); }, 1000);
     }
   }
 
   // A walk through the menus, tried again from the start when a menu opened too late for the
   // mouse (a loaded machine): the user would simply go again.
   template <class Walk>
-  static bool ThroughMenus(Walk walk) {
+  static bool ThroughMenus(HWND frame, Walk walk) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (walk()) return true;
       rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\menu-failed-" + std::to_string(attempt) + ".png");
-      CloseMenus();
+      CloseMenus(frame);
+      gui::PumpUntil([] { return false; }, 300);
     }
     return false;
   }
 
   // Database Tools > Passwords > Import (0) or Export (1).
   static bool PasswordsTransfer(HWND frame, int item) {
-    return ThroughMenus([&] {
+    return ThroughMenus(frame, [&] {
       if (!OpenDatabaseTools(frame)) return false;
       Mouse(ItemOfNewestMenu(0, 3), 0);  // "&Passwords" opens its submenu
       if (!gui::PumpUntil([] { return MenuWindows().size() == 3; }, 5000)) return false;
@@ -149,7 +154,7 @@ class Utilities : public ::testing::Test {
 
   // Database Tools > Repair.
   static bool RepairItem(HWND frame) {
-    return ThroughMenus([&] {
+    return ThroughMenus(frame, [&] {
       if (!OpenDatabaseTools(frame)) return false;
       gui::PumpUntil([] { return false; }, 200);
       Click(ItemOfNewestMenu(2, 3));

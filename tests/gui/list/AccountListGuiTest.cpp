@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,7 @@
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/BrowseOVPAS.h"
+#include "accounts/BrowseOVPAS.h"
 #include "frame/ListInstance.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
@@ -92,10 +93,21 @@ class ListGui : public ::testing::Test {
     AddAccounts();
     frameThread_ = ui_.Start(FrameWindow);
     ASSERT_EQ(frameThread_, 1);
+    if (FrameHiddenFirst()) {
+      // As the program starts with its frame hidden in the notification area: the frame comes
+      // up, the notification area's icon hides it, and the list opens inside it unseen.
+      HWND frame = ui_.ActiveWindow(frameThread_).Handle();
+      ASSERT_TRUE(NativeDriver::WaitFor([frame] { return IsWindowVisible(frame) != 0; }));
+      ShowWindow(frame, SW_HIDE);
+    }
     listThread_ = ui_.Start(BrowseOVPAS, 50000);
     list_ = ui_.ActiveWindow(listThread_);
     ASSERT_TRUE(list_);
-    ASSERT_TRUE(NativeDriver::WaitFor([this] { return IsWindowVisible(list_.Handle()) != 0; }));
+    if (FrameHiddenFirst()) {
+      ASSERT_TRUE(NativeDriver::WaitFor([this] { return (GetWindowLongPtrW(list_.Handle(), GWL_STYLE) & WS_VISIBLE) != 0; }));
+    } else {
+      ASSERT_TRUE(NativeDriver::WaitFor([this] { return IsWindowVisible(list_.Handle()) != 0; }));
+    }
     ui_.Settle();
   }
 
@@ -152,6 +164,8 @@ class ListGui : public ::testing::Test {
     }
     OVCATRelations->Close();
   }
+
+  virtual bool FrameHiddenFirst() const { return false; }
 
   HWND ListView() const { return list_.ControlWindow(AccountList); }
 
@@ -274,8 +288,9 @@ TEST_F(ListGui, ThePrintPreviewShowsAPageWithTheRows) {
   EXPECT_EQ(ui_.ActiveWindow(listThread_).Title(), "Passwords");
 }
 
-TEST_F(ListGui, TheWheelOverTheListMovesItsSelection) {
+TEST_F(ListGui, TheWheelOverTheListMovesItsSelectionAndIsActivity) {
   EXPECT_TRUE(list_.Choose(AccountList, 1));
+  LastActivity = 0.0;
   HWND header = HeaderOf(ListView());
   RECT r{};
   GetWindowRect(ListView(), &r);
@@ -284,6 +299,43 @@ TEST_F(ListGui, TheWheelOverTheListMovesItsSelection) {
   NativeDriver::WaitFor([this] { return list_.Choice(AccountList) == 3; }, 3000);
   ui_.Settle();
   EXPECT_EQ(list_.Choice(AccountList), 3);
+  EXPECT_EQ(LastActivity.load(), ActivityMoment()) << "the wheel is the user's activity";
+}
+
+class HiddenStartListGui : public ListGui {
+ protected:
+  bool FrameHiddenFirst() const override { return true; }
+};
+
+// How many pixels of two pictures of one rectangle differ.
+std::size_t Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+TEST_F(HiddenStartListGui, TheListIsDrawnWhenTheFrameComesOnTheScreen) {
+  HWND frame = ui_.ActiveWindow(frameThread_).Handle();
+  ASSERT_FALSE(IsWindowVisible(frame));
+  // The user brings the frame forward from the notification area.
+  ShowWindow(frame, SW_SHOW);
+  SetForegroundWindow(frame);
+  ASSERT_TRUE(NativeDriver::WaitFor([this] { return IsWindowVisible(list_.Handle()) != 0; }));
+  ui_.Settle();
+  NativeDriver::WaitFor([] { return false; }, 1000);
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(list_.Handle(), &r));
+  // The screen as it is, nothing drawn again first...
+  const std::vector<std::uint32_t> shown = rt::test::ScreenPixels(r);
+  EXPECT_TRUE(rt::test::SaveScreenshot(list_.Handle(), rt::test::ScreenshotFolder() + "\\account-list-hidden-start.png",
+                                       false));
+  // ... and once everything in the list has drawn itself again: the same.
+  RedrawWindow(list_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  NativeDriver::WaitFor([] { return false; }, 500);
+  const std::vector<std::uint32_t> redrawn = rt::test::ScreenPixels(r);
+  // A caret may blink in between; a tab row or a frame not drawn is hundreds of pixels.
+  EXPECT_LT(Differing(shown, redrawn), 100u) << "parts of the list were not drawn";
 }
 
 }  // namespace

@@ -470,17 +470,10 @@ BOOL CALLBACK Repaint(HWND h, LPARAM) {
 }
 }  // namespace
 
-bool SaveScreenshot(HWND window, const std::string& path) {
-  // Every window paints what it shows now (the windows of other threads in their threads).
-  if (window) Repaint(window, 0);
-  else EnumWindows(Repaint, 0);
-  GdiFlush();
-  Sleep(50);
-  RECT r;
-  if (window) GetWindowRect(window, &r);
-  else r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+std::vector<std::uint32_t> ScreenPixels(const RECT& r) {
   const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return false;
+  if (w <= 0 || h <= 0) return {};
+  GdiFlush();
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
   BITMAPINFO bi{};
@@ -496,8 +489,28 @@ bool SaveScreenshot(HWND window, const std::string& path) {
   SelectObject(mem, old);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
-  auto* px = static_cast<BYTE*>(bits);
-  for (int i = 0; i < w * h; ++i) px[i * 4 + 3] = 255;
+  const auto* px = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> out(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  DeleteObject(dib);
+  for (std::uint32_t& p : out) p |= 0xFF000000u;
+  return out;
+}
+
+bool SaveScreenshot(HWND window, const std::string& path, bool repaint) {
+  // Every window paints what it shows now (the windows of other threads in their threads).
+  if (repaint) {
+    if (window) Repaint(window, 0);
+    else EnumWindows(Repaint, 0);
+    GdiFlush();
+    Sleep(50);
+  }
+  RECT r;
+  if (window) GetWindowRect(window, &r);
+  else r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  std::vector<std::uint32_t> pixels = ScreenPixels(r);
+  if (pixels.empty()) return false;
+  BYTE* px = reinterpret_cast<BYTE*>(pixels.data());
 
   bool saved = false;
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -526,7 +539,6 @@ bool SaveScreenshot(HWND window, const std::string& path) {
     if (factory) factory->Release();
   }
   if (SUCCEEDED(init)) CoUninitialize();
-  DeleteObject(dib);
   return saved;
 }
 

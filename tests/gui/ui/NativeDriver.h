@@ -10,10 +10,12 @@
 // left to do, so a test reads the results at once. Time moves only with Advance.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/ui/Dialogs.h"
@@ -105,8 +107,11 @@ class NativeDriver {
   FakeClock clock_;
 };
 
-// Saves what the screen shows of a window as a PNG file; false when it could not.
-bool SaveScreenshot(HWND window, const std::string& path);
+// Saves what the screen shows of a window as a PNG file; false when it could not. With `repaint`
+// every window of the process paints what it shows first; without, the screen is taken as it is.
+bool SaveScreenshot(HWND window, const std::string& path, bool repaint = true);
+// The pixels the screen shows in a rectangle (0xAARRGGBB, rows top down), nothing painted first.
+std::vector<std::uint32_t> ScreenPixels(const RECT& r);
 // The folder for screenshots: build/<kind>/screenshots under the test's binary folder.
 std::string ScreenshotFolder();
 

@@ -25,6 +25,7 @@ class BlobTransfer : public DataTest {
   }
   void TearDown() override {
     OVEF.SetName("OVEF");
+    ByteFile.SetName("");
     DataTest::TearDown();
   }
 };
@@ -46,6 +47,25 @@ TEST_F(BlobTransfer, FilesOfEverySizeComeBackByteForByte) {
     EXPECT_EQ(ReadAll(out), bytes) << size;
     ASSERT_EQ(OVEFAccess->DeleteRecord(), 0);
     OVEFAccess->PrimeRecord();
+  }
+}
+
+TEST_F(BlobTransfer, AFileGoesInBlocksOf65535Bytes) {
+  struct Case {
+    std::size_t size;
+    std::vector<std::size_t> blocks;
+  } cases[] = {
+      {65535, {65535}},
+      {65536, {65535, 1}},
+      {1, {1}},
+      {131071, {65535, 65535, 1}},
+  };
+  for (const Case& c : cases) {
+    WriteAll("in.bin", Pattern(c.size));
+    EXPECT_EQ(FileToBlob(OVEF, EF_Binary, "in.bin"), static_cast<std::int32_t>(c.size));
+    EXPECT_EQ(LastTransferBlocks(), c.blocks) << "read, " << c.size << " bytes";
+    EXPECT_EQ(BlobToFile(OVEF, EF_Binary, "out.bin"), 1);
+    EXPECT_EQ(LastTransferBlocks(), c.blocks) << "written, " << c.size << " bytes";
   }
 }
 

@@ -1,10 +1,14 @@
 // Start-up and shut-down in their order, and the rule by which windows keep their position.
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "data/ProgramMain.h"
 #include "data/TagQueues.h"
 #include "desktop/SendKeys.h"
+#include "frame/Globals.h"
+#include "platform/os/fake/FakeProgramCopies.h"
 #include "platform/ui/Decl.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Run.h"
@@ -92,6 +96,62 @@ TEST_F(ProgramMainRun, ShutDownEmptiesTheTagQueues) {
   ProgramMain();
   EXPECT_EQ(TagQueuePtr.Records(), 0u);
   EXPECT_EQ(TagQueuePos.Records(), 0u);
+}
+
+// ---- one copy per user and data file
+
+// Stands in for the frame of the copy that runs: it waits until a second copy calls it forward.
+void FrameUntilCalled() {
+  auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, 100, 50}).frame());
+  while (w->Accept()) {
+    if (w->Event() == SecondCopyEvent) w->Close();
+  }
+}
+
+TEST_F(ProgramMainRun, ASecondCopyCallsTheRunningOneForwardAndEndsHavingStartedNothing) {
+  rt::os::FakeProgramCopies first, second, later;
+  rt::os::UseProgramCopies(&first);
+  UseFrameProcedure(&FrameUntilCalled);
+  rt::test::UiDriver ui;
+  const int running = ui.Start([] { ProgramMain(); });
+  ASSERT_TRUE(ui.ActiveWindow(running));
+
+  std::mutex m;
+  std::vector<std::string> steps;
+  ObserveProgramSteps([&](std::string_view step) {
+    std::lock_guard lock(m);
+    steps.emplace_back(step);
+  });
+  rt::os::UseProgramCopies(&second);
+  ProgramMain();
+  {
+    std::lock_guard lock(m);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "CallRunningCopy");
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "BuildFileOwnerKey"), 0) << "the second copy started nothing";
+  }
+  EXPECT_EQ(second.Calls().size(), 2u);
+  EXPECT_EQ(second.Calls().at(1).substr(0, 5), "Call ");
+  // The running copy heard of it: its frame ended here, and the copy gave its claim up.
+  EXPECT_TRUE(ui.WaitThreadEnded(running));
+  EXPECT_EQ(first.Calls().back(), "Release");
+
+  // Once it has ended, the next start runs.
+  ObserveProgramSteps(nullptr);
+  rt::os::UseProgramCopies(&later);
+  UseFrameProcedure(&LookAround);
+  ProgramMain();
+  EXPECT_EQ(later.Calls().front().substr(0, 8), "Claimed ");
+  rt::os::UseProgramCopies(nullptr);
+}
+
+TEST(ProgramCopyName, OnePerUserAndDataFile) {
+  const std::string name = rt::os::ProgramCopyName("jsmith", "/data/orvalis.tps");
+  EXPECT_EQ(name.rfind("Local\\Orvalis.", 0), 0u) << name;
+  EXPECT_EQ(name.find('\\', 6), std::string::npos) << "one namespace separator only: " << name;
+  EXPECT_EQ(rt::os::ProgramCopyName("JSmith", "/data/orvalis.tps"), name) << "user names ignore case";
+  EXPECT_NE(rt::os::ProgramCopyName("ann", "/data/orvalis.tps"), name);
+  EXPECT_NE(rt::os::ProgramCopyName("jsmith", "/other/orvalis.tps"), name);
 }
 
 // ---- window positions

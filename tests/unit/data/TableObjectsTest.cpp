@@ -2,6 +2,7 @@
 // rules, auto-numbers, duplicates, and how a damaged data file is reported.
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "logon/NewThemeCellMap.h"
@@ -96,6 +97,60 @@ TEST_F(TableObjects, AnAccountsCategoryMustExist) {
   PAS->Category = "Banking";
   EXPECT_EQ(OVPASAccess->ValidateField(2), 0);
   EXPECT_TRUE(CAT->Category == "Untouched");
+}
+
+TEST_F(TableObjects, ACategoryCheckThatCannotOpenTheCategoriesRefusesQuietly) {
+  ASSERT_EQ(OVCATRelations->Open(), 0);  // both tables exist
+  AddCategories({"Personal"});
+  OVCATRelations->Close();
+  ASSERT_EQ(OVPASAccess->Open(), 0);     // the accounts alone, as an import opens them
+  // Another opener keeps the categories to itself.
+  rt::Table holder(OVCAT.CurrentDecl());
+  CategoryRecord r;
+  holder.SetBuffer(&r);
+  ASSERT_EQ(holder.Open(rt::ReadWriteDenyAll), 0);
+  ForgetMessages();
+  const auto started = std::chrono::steady_clock::now();
+  OVPASAccess->PrimeRecord();
+  PAS->Category = "Personal";
+  PAS->Description = "Mail";
+  EXPECT_EQ(OVPASAccess->Insert(), rt::FieldCheckFailed);
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "Field contents error: The value of Category of account must be found in the OVCAT file."});
+  EXPECT_TRUE(fatal_.empty()) << "the program goes on";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "a look-up waits for nobody";
+  EXPECT_FALSE(OVCATAccess->IsOpen());
+  EXPECT_EQ(OVCATAccess->UseCount(), 0);
+  EXPECT_EQ(OVPAS.Handle().Records(), 0);
+  // A category table kept from writers is still read.
+  holder.Close();
+  ASSERT_EQ(holder.Open(rt::ReadWriteDenyWrite), 0);
+  ForgetMessages();
+  EXPECT_EQ(OVPASAccess->Insert(), 0);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(OVPASAccess->UseCount(), 1);
+  EXPECT_EQ(OVCATAccess->UseCount(), 0);
+}
+
+TEST_F(TableObjects, PreparingANewRecordKeepsTheRecordLastRead) {
+  ASSERT_EQ(OVPASRelations->Open(), 0);
+  AddCategories({"Personal"});
+  for (const char* d : {"first", "second", "third"}) AddAccount("Personal", d);
+  PAS->PAS_ID = 1;
+  ASSERT_EQ(OVPASAccess->TryFetch(PAS_K_PAS_ID), 0);
+  const std::string first = OVPASAccess->SaveBuffer();
+  OVPASAccess->PrimeRecord();  // as a list does before it opens a form to add
+  EXPECT_EQ(PAS->PAS_ID, 4);
+  // A change of the record read before goes to that record, not to the last one.
+  OVPASAccess->RestoreBuffer(first);
+  PAS->Description = "first, changed";
+  ASSERT_EQ(OVPASRelations->Update(), 0);
+  OVPASAccess->PrimeRecord();
+  ASSERT_EQ(OVPASRelations->Delete(), 0);  // and so does a delete
+  std::vector<std::string> left;
+  ASSERT_EQ(OVPAS.Handle().SetKeyOrder(PAS_K_PAS_ID), 0);
+  while (OVPAS.Handle().Next() == 0) left.push_back(PAS->Description.Clip());
+  EXPECT_EQ(left, (std::vector<std::string>{"second", "third"}));
 }
 
 TEST_F(TableObjects, AThemeHasOneToNineColumnsAndRows) {
@@ -234,7 +289,7 @@ TEST_F(TableObjects, ADuplicateNamesItsKey) {
   OVMASAccess->PrimeRecord();
   ForgetMessages();
   EXPECT_EQ(OVMASAccess->Insert(), rt::DuplicateKey);
-  EXPECT_EQ(LastMessage(), "Duplicate Key Error: Adding this record creates a duplicate entry for the key: Primary ID");
+  EXPECT_EQ(LastMessage(), "Duplicate Key Error: Primary ID");
   EXPECT_EQ(OVMAS.Handle().Records(), 1);
 
   AddCategories({"Personal"});
@@ -242,7 +297,7 @@ TEST_F(TableObjects, ADuplicateNamesItsKey) {
   CAT->Category = "PERSONAL";
   ForgetMessages();
   EXPECT_EQ(OVCATAccess->Insert(), rt::DuplicateKey);
-  EXPECT_EQ(LastMessage(), "Duplicate Key Error: Adding this record creates a duplicate entry for the key: Category");
+  EXPECT_EQ(LastMessage(), "Duplicate Key Error: Category");
   EXPECT_TRUE(CAT->Category == "PERSONAL") << "the refused record stays in the buffer";
   ForgetMessages();
   EXPECT_EQ(OVCATAccess->TryInsert(), rt::DuplicateKey);

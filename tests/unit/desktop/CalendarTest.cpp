@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop/Calendar.h"
 #include "desktop/ShowMessage.h"
@@ -45,6 +47,22 @@ class CalendarWindow : public ::testing::Test {
   int thread = 0;
   std::atomic<int> result{NoResult};
 };
+
+TEST_F(CalendarWindow, TheNavigationButtonsShowWhichWayTheyGo) {
+  auto w = Open(DayNumber(2026, 2, 10), "");
+  const std::pair<rt::Control, const char*> buttons[] = {
+      {PreviousYear, "Previous Year"}, {PreviousMonth, "Previous month"}, {NextMonth, "Next month"}, {NextYear, "Next year"}};
+  std::vector<std::string> captions;
+  for (const auto& [button, tip] : buttons) {
+    EXPECT_EQ(w.Get(button, rt::Prop::Tip).ToText(), tip);
+    EXPECT_TRUE(w.Visible(button));
+    captions.push_back(w.Text(button));
+  }
+  // A double angle for a year, a single one for a month, each pointing its way.
+  EXPECT_EQ(captions, (std::vector<std::string>{"\u00AB", "\u2039", "\u203A", "\u00BB"}));
+  w.Press(CancelButton);
+  EXPECT_EQ(Finished(), DayNumber(2026, 2, 10));
+}
 
 TEST_F(CalendarWindow, AFebruaryStartingOnSundayFillsExactlyFourRows) {
   ASSERT_EQ(rt::Weekday(DayNumber(2026, 2, 1)), 0);

@@ -52,3 +52,43 @@ TEST(ReplaceAll, ACStringKeepsItsDeclaredLengthAndGainsNoBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReplaceAllNoCase, ReplacesFromTheStartAndGoesOnAfterWhatItInserted) {
+  struct Case {
+    std::string text;
+    const char* token;
+    const char* replacement;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"&Description:", "&", "", "Description:"},
+      {"a&b&c&", "&", "", "abc"},
+      {"@prompt must be @PROMPT", "@Prompt", "\"Name\"", "\"Name\" must be \"Name\""},
+      {"[N]", "[n]", "[N][N]", "[N][N]"},          // the replacement holds the token: inserted once
+      {"xAx", "a", "aa", "xaax"},
+      {"none here", "@TIP", "tip", "none here"},
+      {"[T]", "", "boom", "[T]"},                   // an empty token replaces nothing
+      {"ä-Ä", "Ä", "o", "o-o"},                     // letters beyond ASCII in either case
+  };
+  for (const Case& c : cases) {
+    rt::String<24> text;
+    text = c.text;
+    ReplaceAllNoCase(text, c.token, c.replacement);
+    EXPECT_EQ(text.Clip(), c.result) << c.text << " / " << c.token;
+  }
+}
+
+TEST(ReplaceAllNoCase, KeepsTheTextsDeclaredLength) {
+  rt::String<10> text;
+  text = "ab@Xcd";
+  ReplaceAllNoCase(text, "@x", "1234567890");
+  EXPECT_EQ(text.Raw(), "ab12345678");
+  rt::CString<8> c;
+  c = "@x@x";
+  ReplaceAllNoCase(c, "@X", "abc");
+  EXPECT_EQ(c.View(), "abcabc");
+}
+
+}  // namespace

@@ -156,7 +156,19 @@ TEST_F(SendKeys, WithATargetNothingGoesAnywhereElse) {
   EXPECT_FALSE(keys.SendParts(parts, own));      // the program's own window
   fake.BringToFront(hidden);
   EXPECT_FALSE(keys.SendParts(parts, hidden));   // an invisible window
+  const auto disabled = fake.AddWindow({.caption = "Login", .enabled = false});
+  fake.BringToFront(disabled);
+  EXPECT_FALSE(keys.SendParts(parts, disabled));  // a window that takes no input (under a modal box)
   EXPECT_TRUE(fake.Inputs().empty());
+
+  // A target that stops answering takes nothing more: what it has not taken could end up anywhere.
+  const auto hung = fake.AddWindow({.caption = "Busy", .hung = true});
+  fake.BringToFront(hung);
+  bool typedAny = false;
+  EXPECT_FALSE(keys.SendParts(parts, hung, &typedAny));
+  EXPECT_TRUE(typedAny);
+  EXPECT_EQ(fake.Typed(hung), "s");
+  fake.ClearInputs();
 
   fake.BringToFront(target);
   fake.SwitchForegroundAfter(4, other);          // the user clicks elsewhere after "se"

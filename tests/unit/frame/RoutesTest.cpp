@@ -194,6 +194,104 @@ TEST_F(RoutesTest, ExitClosesTheOtherThreadsBeforeTheFrameEnds) {
   EXPECT_FALSE(rt::ThreadRunning(accountList));
 }
 
+// The account list's Send for an account whose target does not exist: its "Cannot Send" box
+// stays open on the list's thread until someone answers it. The list's thread.
+int OpenCannotSendOnTheAccountList(rt::test::UiDriver& ui) {
+  const int list = AccountListThread.load();
+  EXPECT_NE(list, 0);
+  EXPECT_TRUE(ui.ActiveWindow(list).Press(AccountListSendControl.load()));
+  const auto box = ui.PendingMessage(list);
+  EXPECT_TRUE(box.has_value());
+  if (box) {
+    EXPECT_EQ(box->caption, "Cannot Send");
+  }
+  return list;
+}
+
+TEST_F(RoutesTest, LogOffTakesAListWithAMessageBoxOffTheScreenAndClosesIt) {
+  AddAccount({.pattern = "*No Such Window*"});
+  AddMaster("");
+  StartFrame();
+  // The menu item, then the toolbar's button after a log-on (blank master password).
+  for (rt::Control logOff : {rt::Control{LogoffItem}, rt::Control{-56}}) {
+    SCOPED_TRACE(logOff);
+    if (!LoggedOn.load()) {
+      ASSERT_TRUE(Frame().Press(-55));
+    }
+    ASSERT_TRUE(LoggedOn.load());
+    const int list = OpenCannotSendOnTheAccountList(ui_);
+    ui_.Backend().Reset();
+    ASSERT_TRUE(Frame().Press(logOff));
+    // Nothing waits for an answer: the list's thread was withdrawn (its box ended), then the
+    // list closed.
+    EXPECT_TRUE(ui_.Pending().empty());
+    EXPECT_TRUE(ui_.WaitThreadEnded(list));
+    EXPECT_EQ(ui_.Backend().Withdrawals(), std::vector<int>{list});
+    EXPECT_FALSE(LoggedOn.load());
+    EXPECT_EQ(AccountListThread.load(), 0);
+  }
+}
+
+TEST_F(RoutesTest, ExitEndsAMessageBoxOnAnotherThreadAndThenTheProgram) {
+  AddAccount({.pattern = "*No Such Window*"});
+  AddMaster("");
+  StartFrame();
+  const int list = OpenCannotSendOnTheAccountList(ui_);
+  ASSERT_TRUE(Frame().Press(-15));
+  // Well before the frame's time-out for the other threads.
+  EXPECT_TRUE(ui_.WaitThreadEnded(1, 5000));
+  EXPECT_FALSE(rt::ThreadRunning(list));
+  EXPECT_TRUE(ui_.Pending().empty());
+}
+
+TEST_F(RoutesTest, TheEndOfTheWindowsSessionLogsOff) {
+  AddMaster("");
+  StartFrame();
+  const int list = AccountListThread.load();
+  ASSERT_NE(list, 0);
+  EXPECT_EQ(desktop_.Deliver(link_.frame, rt::os::msg::QueryEndSession, 0, 0), 1) << "the session may end";
+  ui_.Settle();
+  EXPECT_FALSE(LoggedOn.load());
+  EXPECT_TRUE(ui_.WaitThreadEnded(list));
+}
+
+TEST_F(RoutesTest, ASecondCopyBringsTheFrameForwardWithTheLogOn) {
+  AddMaster("abc");
+  StartFrame();
+  ASSERT_FALSE(FrameShown());
+  ASSERT_TRUE(rt::Post(SecondCopyEvent, 0, 1));
+  ui_.Settle();
+  EXPECT_TRUE(FrameShown());
+  EXPECT_EQ(ui_.ActiveWindow(1).Title(), "Enter Master Password");
+}
+
+TEST_F(RoutesTest, TheToolbarsLogOnButtonAsksForTheMasterPassword) {
+  AddMaster("abc");
+  StartFrame();
+  ASSERT_TRUE(Frame().Press(-55));
+  auto dialog = ui_.ActiveWindow(1);
+  ASSERT_EQ(dialog.Title(), "Enter Master Password");
+  ASSERT_TRUE(dialog.Type(2, "abc"));
+  ASSERT_TRUE(dialog.Press(3));
+  EXPECT_TRUE(LoggedOn.load());
+}
+
+TEST_F(RoutesTest, BackupRunsTheBackupProgramOnTheDataFile) {
+  StartFrameWithoutAccountList("");
+  ASSERT_TRUE(Frame().Press(-5));
+  EXPECT_EQ(ui_.Backend().ProgramsRun(), std::vector<std::string>{"QelBack.EXE Orvalis.TPS"});
+}
+
+TEST_F(RoutesTest, TheTrayMenusHelpOpensTheWelcomeTopic) {
+  StartFrameWithoutAccountList("");
+  TrayMenu("Help");
+  const auto help = ui_.Backend().HelpLog();
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0].file, "ORVALIS.HLP");
+  EXPECT_EQ(help[0].topic, "WelcomeTo");
+  EXPECT_EQ(help[0].command, rt::HelpCommand::Topic);
+}
+
 TEST_F(RoutesTest, TrayExitEndsTheProgramAndARecreatedTaskbarGetsTheIconBack) {
   StartFrameWithoutAccountList("");
   desktop_.RecreateTaskbar();

@@ -90,6 +90,24 @@ TEST_F(SendTest, EachFailureIsShownAndNothingIsTyped) {
        },
        {.pattern = "*login"},
        "Unable to set focus on target window."},
+      {"only a window the system reports as the frame's topmost child matches",
+       [](World& w) {
+         const WindowHandle top = w.AddWindow({.caption = "Orvalis Toolbar"});
+         w.SetTopChild(FrameWindowHandle.load(), top);
+       },
+       {.pattern = "Orvalis*"},
+       "Target window (Orvalis*) does not exist."},
+      {"the only matching window takes no input",
+       [](World& w) { w.AddWindow({.caption = "Bank Login", .enabled = false}); },
+       {.pattern = "Bank*"},
+       "Target window (Bank*) does not exist."},
+      {"only the shell's windows match",
+       [](World& w) {
+         w.AddWindow({.caption = "Wine System Tray", .className = "Shell_TrayWnd", .shell = true});
+         w.AddWindow({.caption = "Program Manager", .className = "Progman", .shell = true});
+       },
+       {.pattern = "*"},
+       "Target window (*) does not exist."},
       {"the window last in front has closed since",
        [](World& w) {
          const WindowHandle notepad = w.AddWindow({.caption = "Untitled - Notepad"});
@@ -150,6 +168,35 @@ TEST_F(SendTest, ABlankPatternTypesIntoTheWindowLastInFront) {
   EXPECT_TRUE(ui_.WaitThreadEnded(t));
   EXPECT_EQ(desktop_.Typed(notepad), "jsmith");
   EXPECT_EQ(desktop_.Typed(other), "");
+}
+
+TEST_F(SendTest, TheTargetIsBroughtToTheFrontOverSeveralRounds) {
+  const WindowHandle other = AddProgramWindow("Calculator");
+  const WindowHandle notepad = AddProgramWindow("Untitled - Notepad");
+  desktop_.BringToFront(other);
+  // The system lets the target come to the front only at the fourth asking.
+  desktop_.RefuseForegroundFor(3);
+  const int t = StartSend({.pattern = "*Notepad*", .action = "[NAME]"});
+  EXPECT_FALSE(RunUntilDone(t).has_value());
+  EXPECT_TRUE(ui_.WaitThreadEnded(t));
+  EXPECT_EQ(desktop_.Typed(notepad), "jsmith");
+  EXPECT_EQ(desktop_.Typed(other), "");
+}
+
+TEST_F(SendTest, ATargetThatLosesTheFrontHalfWayStopsTheTypingAndTheUserIsTold) {
+  const WindowHandle notepad = AddProgramWindow("Untitled - Notepad");
+  const WindowHandle other = AddProgramWindow("Calculator");
+  // "jsmith", Tab and "a" have gone out (key down and up each) when the user clicks elsewhere.
+  desktop_.SwitchForegroundAfter(16, other);
+  const int t = StartSend({.password = "a{b}c", .pattern = "*Notepad*"});
+  auto message = RunUntilDone(t);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->caption, "Cannot Send");
+  EXPECT_EQ(message->text, "Unable to set focus on target window.");
+  EXPECT_EQ(desktop_.Typed(notepad), "jsmith\ta");
+  EXPECT_EQ(desktop_.Typed(other), "") << "nothing more is typed anywhere";
+  ui_.Answer(rt::ButtonOk, t);
+  EXPECT_TRUE(ui_.WaitThreadEnded(t));
 }
 
 TEST_F(SendTest, ValuesAreTypedExactlyAsTheyStand) {

@@ -2,8 +2,11 @@
 // record, the word list renumbered, the file-encryption stamp; and its end through Exit only.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/unit/frame/FrameFixture.h"
 #include "platform/core/Picture.h"
+#include "platform/ui/Keys.h"
 #include "platform/core/Random.h"
 #include "platform/core/Text.h"
 
@@ -93,13 +96,48 @@ TEST_F(FrameTest, TheStatusBarShowsTheDefaultTargetAndTheClock) {
   Tick();
   EXPECT_EQ(LastForegroundWindow.load(), notepad);
   EXPECT_EQ(Frame().Raw()->Status(2), "Default target: Untitled - Notepad");
+  // Neither do the shell's (a click on the notification-area icon puts the taskbar in front).
+  desktop_.BringToFront(desktop_.AddWindow({.caption = "Wine System Tray", .className = "Shell_TrayWnd", .shell = true}));
+  Tick();
+  EXPECT_EQ(LastForegroundWindow.load(), notepad);
+  EXPECT_EQ(Frame().Raw()->Status(2), "Default target: Untitled - Notepad");
   // The program's own windows do not count; a target that has closed leaves the text as it was.
   desktop_.BringToFront(link_.frame);
   desktop_.RemoveWindow(notepad);
   Tick();
   EXPECT_EQ(LastForegroundWindow.load(), notepad);
   EXPECT_EQ(Frame().Raw()->Status(2), "Default target: Untitled - Notepad");
-  EXPECT_EQ(Frame().Raw()->Status(4), rt::Format(rt::Value(12 * 360000 + 200), "@t7"));
+  EXPECT_EQ(Frame().Raw()->Status(4), rt::Format(rt::Value(12 * 360000 + 300), "@t7"));
+}
+
+TEST(FrameTimer, AnIntervalOutsideOneToAHundredBecomesAHundred) {
+  const std::pair<int, int> cases[] = {{0, 100}, {150, 100}, {-5, 100}, {101, 100}, {50, 50}, {1, 1}, {100, 100}};
+  for (const auto& [declared, used] : cases) EXPECT_EQ(FrameTimerInterval(declared), used) << declared;
+}
+
+TEST_F(FrameTest, UsingTheAccountListIsActivityForTheInactivityLogOff) {
+  AddAccount({.description = "Bank"});
+  AddAccount({.description = "Mail"});
+  AddMaster("", 1, 1);   // log off after one minute
+  StartFrame();
+  const int list = AccountListThread.load();
+  ASSERT_NE(list, 0);
+  auto w = ui_.ActiveWindow(list);
+  constexpr rt::Control Rows = 1;   // the account list's list control
+  // A click on a row every 20 seconds, a scroll, a key: well past the minute, still logged on.
+  const std::function<bool()> uses[] = {
+      [&] { return w.Choose(Rows, 2); }, [&] { return w.Choose(Rows, 1); },
+      [&] { return w.Scroll(Rows, 1); }, [&] { return w.Key(rt::UpKey); },
+  };
+  for (const auto& use : uses) {
+    ui_.Advance(20000);
+    ASSERT_TRUE(use());
+  }
+  ui_.Advance(20000);
+  EXPECT_TRUE(LoggedOn.load());
+  // Left alone for more than a minute: logged off.
+  ui_.Advance(45000);
+  EXPECT_FALSE(LoggedOn.load());
 }
 
 TEST_F(FrameTest, KeepsOnlyTheMasterRecordWithTheLowestIdentifier) {

@@ -205,6 +205,61 @@ TEST_F(WatchTest, TheDelayWaitsWithoutTheFrameServingAnythingElse) {
   EXPECT_EQ(desktop_.Typed(login), "pw\n");
 }
 
+TEST_F(WatchTest, AWindowKeptFromTheFrontIsTypedIntoOnceItComesToTheFront) {
+  AddAccount(Watched("*Login*"));
+  StartLoggedOn();
+  const WindowHandle other = AddProgramWindow("Calculator");
+  desktop_.BringToFront(other);
+  desktop_.RefuseForeground(true);   // the calculator keeps the foreground
+  const WindowHandle login = AddProgramWindow("Bank Login");
+  Tick();
+  Tick();
+  EXPECT_TRUE(desktop_.Inputs().empty()) << "nothing is typed anywhere";
+  EXPECT_TRUE(QD.empty()) << "a window nothing was typed into is not served";
+  desktop_.RefuseForeground(false);
+  Tick();
+  EXPECT_EQ(desktop_.Typed(login), "pw\n");
+  Tick();
+  Tick();
+  EXPECT_EQ(desktop_.Typed(login), "pw\n");
+  EXPECT_EQ(desktop_.Typed(other), "");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(WatchTest, TypingCutShortByAnotherWindowStopsIsSaidAndIsNotRepeated) {
+  AddAccount(Watched("*Login*"));
+  StartLoggedOn();
+  const WindowHandle other = AddProgramWindow("Calculator");
+  const WindowHandle login = AddProgramWindow("Bank Login");
+  // The user brings the calculator to the front once "p" has gone out (key down and up).
+  desktop_.SwitchForegroundAfter(2, other);
+  Tick();
+  EXPECT_EQ(desktop_.Typed(login), "p");
+  EXPECT_EQ(desktop_.Typed(other), "") << "nothing more is typed anywhere";
+  const auto box = ui_.PendingMessage();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption, "Cannot Send");
+  EXPECT_EQ(box->text, "Unable to set focus on target window.");
+  // The frame goes on meanwhile; the window counts as served and is not typed into again.
+  desktop_.BringToFront(login);
+  Tick();
+  Tick();
+  EXPECT_EQ(desktop_.Typed(login), "p");
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk));
+}
+
+TEST_F(WatchTest, APassWhileLoggedOffTypesNothingWhateverTheListHolds) {
+  AddAccount(Watched("*Login*"));
+  StartLoggedOn();
+  ASSERT_EQ(QW.Records(), 1);
+  // The state alone, as a pass on its way would see it; the watch list is still full.
+  LoggedOn = false;
+  AddProgramWindow("Bank Login");
+  Tick();
+  Tick();
+  EXPECT_TRUE(desktop_.Inputs().empty());
+}
+
 TEST_F(WatchTest, WaitsForAManualSendThatIsRunning) {
   AddAccount(Watched("*Login*"));
   StartLoggedOn();

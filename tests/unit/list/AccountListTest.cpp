@@ -1,6 +1,7 @@
 // The account list on the headless backend: one running copy, its buttons, masking, status
 // icons, the clipboard, Send, the globals the frame reads, and what a change tells the frame.
 #include <atomic>
+#include <functional>
 
 #include "platform/core/Picture.h"
 #include "platform/ui/Keys.h"
@@ -157,6 +158,39 @@ TEST_F(AccountListWindow, PasswordsAreMaskedUnlessRevealedAndTheClipboardGetsThe
     EXPECT_EQ(ui_->Backend().Clipboard(), "jsmith");
     EXPECT_TRUE(w.Close());
     EXPECT_TRUE(ui_->WaitThreadEnded(listThread_));
+  }
+}
+
+TEST_F(AccountListWindow, PlaceOnClipboardCopiesTheFieldTheDropListNames) {
+  AddAccounts({{.category = "Banking", .description = "Savings", .name = "jsmith", .password = "s3cr3t",
+                .url = "https://bank.example", .custom1 = "one", .custom2 = "two", .custom3 = "three"}});
+  WindowProbe w = StartList();
+  const std::pair<const char*, const char*> cases[] = {
+      {"Password", "s3cr3t"}, {"Name", "jsmith"},     {"URL", "https://bank.example"}, {"Category", "Banking"},
+      {"Description", "Savings"}, {"Custom 1", "one"}, {"Custom 2", "two"},            {"Custom 3", "three"},
+  };
+  for (const auto& [field, copied] : cases) {
+    ui_->Backend().SetClipboard("");
+    EXPECT_TRUE(w.ChooseText(ClipboardField, field));
+    EXPECT_TRUE(w.Press(PlaceOnClipboardButton));
+    EXPECT_EQ(ui_->Backend().Clipboard(), copied) << field;
+  }
+}
+
+TEST_F(AccountListWindow, EveryUseOfTheListIsActivity) {
+  AddAccounts({{"Banking", "Savings"}, {"Banking", "Current"}, {"Personal", "Mail"}});
+  WindowProbe w = StartList();
+  const std::pair<const char*, std::function<bool()>> uses[] = {
+      {"a row chosen", [&] { return w.Choose(AccountList, 2); }},
+      {"a key on the list", [&] { return w.Key(rt::DownKey); }},
+      {"a scroll", [&] { return w.Scroll(AccountList, -1); }},
+      {"a tab chosen", [&] { return w.Choose(SortSheet, 2); }},
+      {"a locator typed into", [&] { return w.TypeKeys(DescriptionLocator, "M"); }},
+  };
+  for (const auto& [name, use] : uses) {
+    LastActivity = 0.0;
+    EXPECT_TRUE(use()) << name;
+    EXPECT_EQ(LastActivity.load(), ActivityMoment()) << name;
   }
 }
 

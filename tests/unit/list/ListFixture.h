@@ -17,7 +17,7 @@
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/BrowseOVPAS.h"
+#include "accounts/BrowseOVPAS.h"
 #include "frame/ListInstance.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
@@ -76,6 +76,9 @@ struct Account {
   int watch = 0;
   const char* url = "";
   const char* target = "";   // the target-window pattern
+  const char* custom1 = "";
+  const char* custom2 = "";
+  const char* custom3 = "";
 };
 
 class ListTest : public ::testing::Test {
@@ -147,6 +150,9 @@ class ListTest : public ::testing::Test {
       PAS->Watch = static_cast<std::uint8_t>(a.watch);
       PAS->URL = a.url;
       PAS->TargetWindow = a.target;
+      PAS->Custom1 = a.custom1;
+      PAS->Custom2 = a.custom2;
+      PAS->Custom3 = a.custom3;
       ASSERT_EQ(OVPASAccess->Insert(), 0) << a.description;
     }
     OVCATRelations->Close();

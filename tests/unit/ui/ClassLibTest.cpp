@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "Helpers.h"
@@ -149,6 +150,9 @@ class FakeRecord : public rt::FormRecord {
   }
   int Delete() override { return ++deletes, 0; }
   std::string Snapshot() const override { return std::string(reinterpret_cast<const char*>(&r_), sizeof r_); }
+  void Restore(const std::string& s) override {
+    if (s.size() == sizeof r_) std::memcpy(static_cast<void*>(&r_), s.data(), sizeof r_);
+  }
   int inserts = 0, updates = 0, deletes = 0;
   bool failNext = false;
 
@@ -326,7 +330,7 @@ TEST(ErrorReporter, StandardMessagesFillInTheirTexts) {
       {rt::MsgRestrictDelete, "Referential Integrity Delete Error",
        "This record is referenced from the file Passwords [OVPAS]. This record cannot be deleted while these "
        "references exist."},
-      {rt::MsgDuplicateKey, "Duplicate Key Error", "Adding this record creates a duplicate entry for the key: OVCAT"},
+      {rt::MsgDuplicateKey, "Duplicate Key Error", "OVCAT"},
       {rt::MsgInvalidKey, "Invalid Key", "Passwords [OVPAS] key file is invalid. Key must be rebuilt."},
       {rt::MsgAccessDenied, "Access Denied", "Could not get write access to Passwords [OVPAS] so trying read-only."},
   };
@@ -509,6 +513,32 @@ TEST(WindowResizer, MovesAndSizesTheControlsByTheirRules) {
     w.Close();
     EXPECT_TRUE(ui.WaitThreadEnded(t));
   }
+}
+
+TEST(WindowResizer, AWindowThatCountsInPixelsIsResizedToThePixel) {
+  // Headless, 4 dialog units are 6 pixels across and 8 are 13 down: a few pixels more are a
+  // fraction of a dialog unit, which must not be rounded away.
+  UiDriver ui;
+  rt::WindowController wc(rt::window("R", {0, 0, 200, 100})
+                              .add(rt::panel(BigList, {4, 4, 150, 60}))
+                              .add(rt::button(RightButton, "R", {150, 80, 40, 14})));
+  rt::WindowResizer resizer;
+  int t = ui.Start([&] {
+    wc.OpenWindow();
+    wc.W().Set(0, rt::Prop::Pixels, 1);
+    resizer.Init(wc, rt::ResizeStrategy::Resize);
+    wc.Run();
+    resizer.Kill();
+  });
+  auto w = ui.ActiveWindow(t);
+  const rt::Rect panel = w.Raw()->GetRect(BigList), button = w.Raw()->GetRect(RightButton), window = w.Raw()->GetRect(0);
+  ASSERT_TRUE(w.Size(window.width + 7, window.height + 5));
+  EXPECT_EQ(w.Raw()->GetRect(BigList).width, panel.width + 7);
+  EXPECT_EQ(w.Raw()->GetRect(BigList).height, panel.height + 5);
+  EXPECT_EQ(w.Raw()->GetRect(RightButton).x, button.x + 7);
+  EXPECT_EQ(w.Raw()->GetRect(RightButton).y, button.y + 5);
+  w.Close();
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
 }
 
 // ---- PopupMenu ----

@@ -1,6 +1,8 @@
 // Message boxes, file and colour dialogs, the clipboard, help, programs and the busy cursor.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "Helpers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
@@ -57,6 +59,72 @@ TEST(Message, OnAWindowsThreadItWaitsForTheAnswer) {
   ui.Settle();
   EXPECT_EQ(answers, (std::vector<int>{rt::ButtonRetry, rt::ButtonCancel}));
   ui.ActiveWindow(t).Close();
+}
+
+TEST(Withdraw, EndsTheThreadsBoxAsDeclinedAndShowsNothingMoreUntilTheThreadEnds) {
+  rt::test::UiDriver ui;
+  std::mutex m;
+  std::vector<int> answers;
+  const int boxes[] = {
+      rt::ButtonYes | rt::ButtonNo,                    // No, whatever the default
+      rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel,  // Cancel
+      rt::ButtonAbort | rt::ButtonRetry | rt::ButtonIgnore,
+      rt::ButtonOk,
+  };
+  int t = ui.Start([&] {
+    uitest::RunWindow(rt::window("W", {0, 0, 50, 50}), nullptr, [&](rt::Window& w) {
+      if (w.Event() != rt::EventUser) return;
+      for (int buttons : boxes) {
+        const int answer = rt::Message("Delete it?", "Confirm", rt::MessageIcon::Question, buttons, rt::ButtonYes);
+        std::lock_guard lock(m);
+        answers.push_back(answer);
+      }
+      std::string path;
+      int colour = 0;
+      const bool file = rt::FileDialog(rt::FileDialogRequest{}, path);
+      const bool color = rt::ColorDialog("Colour", colour);
+      const int item = rt::PopupAtCursor({rt::PopupItem{"&Delete"}});
+      std::lock_guard lock(m);
+      answers.push_back(file || color || item != 0 ? -1 : 0);
+    });
+  });
+  rt::Post(rt::EventUser, 0, t);
+  ui.Settle();
+  ASSERT_TRUE(ui.PendingMessage(t).has_value());
+  EXPECT_FALSE(rt::Withdrawn(t));
+  EXPECT_TRUE(rt::Withdraw(t));
+  ui.Settle();
+  EXPECT_TRUE(rt::Withdrawn(t));
+  EXPECT_TRUE(ui.Pending().empty());
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(answers, (std::vector<int>{rt::ButtonNo, rt::ButtonCancel, rt::ButtonAbort, rt::ButtonOk, 0}));
+  }
+  // The first box was shown before the withdrawal; nothing after it.
+  EXPECT_EQ(ui.Messages().size(), 1u);
+
+  ASSERT_TRUE(rt::PostToEveryWindow(rt::EventCloseDown, t));
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+  EXPECT_FALSE(rt::Withdraw(t)) << "no thread runs with that number";
+  // The number goes to the next thread without the mark.
+  const int next = ui.Start([&] { uitest::RunWindow(rt::window("Next", {0, 0, 50, 50}), nullptr); });
+  EXPECT_FALSE(rt::Withdrawn(next));
+  ui.ActiveWindow(next).Close();
+}
+
+TEST(Withdraw, TheDeclinedAnswerCommitsToLeast) {
+  struct Case {
+    int buttons, answer;
+  } cases[] = {
+      {rt::ButtonOk, rt::ButtonOk},
+      {rt::ButtonOk | rt::ButtonCancel, rt::ButtonCancel},
+      {rt::ButtonYes | rt::ButtonNo, rt::ButtonNo},
+      {rt::ButtonRetry | rt::ButtonCancel, rt::ButtonCancel},
+      {rt::ButtonAbort | rt::ButtonRetry | rt::ButtonIgnore, rt::ButtonAbort},
+      {rt::ButtonYes, rt::ButtonYes},
+      {0, rt::ButtonOk},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rt::DeclinedAnswer(c.buttons), c.answer) << c.buttons;
 }
 
 TEST(Dialogs, FileAndColourDialogsTakeTheDriversAnswers) {

@@ -1,6 +1,9 @@
 // Events of one window: objects taking part, timers, redisplay, accept-all, immediate mode, keys.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 #include "Helpers.h"
 #include "platform/ui/Keys.h"
 #include "tests/support/UiDriver.h"
@@ -72,6 +75,51 @@ TEST(Handlers, RunFirstAndLevelNotifyConsumesTheEvent) {
   EXPECT_EQ(log.Count(rt::EventAccepted, OkButton), 1);
   EXPECT_GE(swallower.seen, 2);
   ui.ActiveWindow(t).Close();
+}
+
+// Counts the user's inputs it hears of.
+class InputCounter : public rt::WindowHandler {
+ public:
+  int TakeEvent(rt::Window&) override { return rt::LevelBenign; }
+  void TookInput(rt::Window&) override { ++inputs; }
+  std::atomic<int> inputs{0};
+};
+
+TEST(Handlers, HearOfEveryInputOfTheUserButNotOfPostedEvents) {
+  rt::test::UiDriver ui;
+  Form f;
+  InputCounter counter;
+  int t = ui.Start([&] {
+    auto w = rt::Window::Open(FormDecl(f));
+    w->AddHandler(&counter);
+    while (w->Accept()) {
+      if (w->Event() == rt::EventUser) w->InputNoted();
+      if (w->Event() == rt::EventCloseWindow) w->Close();
+    }
+  });
+  auto w = ui.ActiveWindow(t);
+  EXPECT_EQ(counter.inputs, 0) << "opening is no input";
+  rt::Post(rt::EventAccepted, OkButton, t);
+  rt::Post(rt::EventNewSelection, NameEntry, t);
+  ui.Settle();
+  EXPECT_EQ(counter.inputs, 0) << "posted events are no input";
+  const std::function<bool()> inputs[] = {
+      [&] { return w.Key(rt::TabKey); },      [&] { return w.Focus(AgeEntry); },
+      [&] { return w.Type(NameEntry, "Bo"); }, [&] { return w.Press(AgreeCheck); },
+      [&] { return w.Move(5, 5); },
+  };
+  int before = 0;
+  for (const auto& input : inputs) {
+    EXPECT_TRUE(input());
+    EXPECT_GT(counter.inputs, before);
+    before = counter.inputs;
+  }
+  // What the model has no event for (a scroll bar, the wheel) is heard of all the same.
+  rt::Post(rt::EventUser, 0, t);
+  ui.Settle();
+  EXPECT_EQ(counter.inputs, before + 1);
+  w.Close();
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
 }
 
 TEST(Timer, TicksEveryIntervalOnTheRuntimesClockAndCanBeChanged) {

@@ -89,6 +89,6 @@ std::string AccountQueryFieldBlock();
 
 // The account form and the new-account wizard are run through this procedure: it sets
 // RequestedAction to the request, runs the form (the wizard for an insert) and returns its
-// ActionResponse. Until those windows exist it answers "cancelled"; tests put forms of their own.
+// ActionResponse. Null puts back the program's own (UpdateOVPAS); tests put forms of their own.
 using AccountFormProcedure = int (*)(int request);
 void SetAccountFormProcedure(AccountFormProcedure procedure);

@@ -1,8 +1,9 @@
 // BrowseOVPAS: the account list.
-#include "frame/BrowseOVPAS.h"
+#include "accounts/BrowseOVPAS.h"
 
 #include <atomic>
 
+#include "accounts/UpdateOVPAS.h"
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
@@ -99,14 +100,17 @@ rt::WindowDecl Layout(rt::String<20>& clipboardChoice) {
 
 // ---- the account form and the new-account wizard
 
-int NoForm(int request) {
-  // The account form and the new-account wizard are not part of this program yet.
+int AccountForm(int request) {
   RequestedAction = request;
-  ActionResponse = rt::RequestCancelled;
+  if (request == rt::RequestInsert) {
+    UpdateOVPAS();  // the new-account wizard takes this place once it is part of the program
+  } else {
+    UpdateOVPAS();
+  }
   return ActionResponse;
 }
 
-std::atomic<AccountFormProcedure> formProcedure{&NoForm};
+std::atomic<AccountFormProcedure> formProcedure{&AccountForm};
 
 // ---- the list object
 
@@ -368,7 +372,7 @@ void BrowseOVPAS() {
   ActionResponse = window.Run();
 }
 
-void SetAccountFormProcedure(AccountFormProcedure procedure) { formProcedure = procedure ? procedure : &NoForm; }
+void SetAccountFormProcedure(AccountFormProcedure procedure) { formProcedure = procedure ? procedure : &AccountForm; }
 
 int AccountStatus(int expires, int today, bool watched) {
   if (expires > 0 && expires <= today) return IconExpired;

@@ -1,0 +1,270 @@
+// Logon:ImageByLocation: the master password clicked at chosen places on the theme's picture.
+#include "logon/Logon_ImageByLocation.h"
+
+#include <vector>
+
+#include "data/ProgramMain.h"
+#include "data/TableObjects.h"
+#include "data/Tables.h"
+#include "desktop/WindowList.h"
+#include "frame/Globals.h"
+#include "logon/ImageGrid.h"
+#include "logon/Logon_Image.h"
+#include "logon/MasterPassword.h"
+#include "logon/PositionCode.h"
+#include "platform/classlib/WindowController.h"
+#include "platform/classlib/WindowResizer.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Text.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+enum : rt::Control {
+  OkButton = 1,
+  CancelButton = 2,
+  CoordinateLine = 3,
+  EntryText = 4,
+  ClickRegion = 5,
+  ResetButton = 6,
+};
+
+constexpr const char* Procedure = "Logon:ImageByLocation";
+constexpr std::size_t MaxEntry = 254;
+constexpr int MarkerColour = 0x0000FF;  // red
+
+const rt::WindowDecl& Layout() {
+  static const rt::WindowDecl layout =
+      rt::window("Enter Master Password", {0, 0, 204, 188})
+          .centered()
+          .resizable()
+          .help(Procedure)
+          .timer(100)
+          .add(rt::region(ClickRegion, {4, 4, 196, 150}))
+          .add(rt::string(EntryText, "Password:", {4, 158, 196, 10}))
+          .add(rt::string(CoordinateLine, "", {4, 173, 52, 10}).hide())
+          .add(rt::button(ResetButton, "&Reset", {57, 170, 45, 14}))
+          .add(rt::button(OkButton, "&OK", {106, 170, 45, 14}).isDefault())
+          .add(rt::button(CancelButton, "Cancel", {155, 170, 45, 14}));
+  return layout;
+}
+
+// The diagnostic switch: ".\DEBUG.INI", [Debug] Mouse, taken into a byte.
+int DiagnosticSwitch() {
+  rt::IniFile debug("DEBUG.INI");
+  return debug.GetInteger("Debug", "Mouse", 0) & 0xFF;
+}
+
+class LogonImageByLocationWindow : public rt::WindowController {
+ public:
+  LogonImageByLocationWindow(std::string_view storedPassword, std::string_view prompt)
+      // The stored password without the blanks that pad its field: a pair of blanks stands for a
+      // place just beside the picture's top-left corner, which a click there would snap to.
+      : WindowController(Layout()), stored_(rt::Clip(storedPassword)), prompt_(prompt) {}
+  ~LogonImageByLocationWindow() override {
+    entry_.assign(entry_.size(), '\0');
+    stored_.assign(stored_.size(), '\0');
+  }
+
+  int Init() override {
+    diagnostics_ = DiagnosticSwitch();
+    GlobalErrorReporter.PushProcedure(Procedure);
+    int level = WindowController::Init();
+    if (level != rt::LevelBenign) return level;
+    if (!ReadTheme()) return rt::LevelNotify;
+    SetFirstControl(OkButton);
+    if (!OpenWindow()) return rt::LevelNotify;
+    if (!rt::IsBlank(prompt_)) W().SetText(0, rt::Clip(prompt_));
+    W().Set(0, rt::Prop::MinWidth, 150);
+    W().Set(0, rt::Prop::MinHeight, 50);
+    // From here on the window counts in pixels: clicks are coded to the pixel of the picture.
+    W().Set(0, rt::Prop::Pixels, 1);
+    const rt::Rect window = W().GetRect(0), region = W().GetRect(ClickRegion);
+    windowDesign_ = PictureSize{window.width, window.height};
+    regionDesign_ = PictureSize{region.width, region.height};
+    if (diagnostics_ != 0) W().Unhide(CoordinateLine);
+    resizer_.Init(*this);
+    resizer_.SetStrategy(ClickRegion, rt::PositionRule::FixLeft, rt::PositionRule::FixTop, rt::SizeRule::Constant,
+                         rt::SizeRule::Constant);
+    resizer_.SetStrategy(EntryText, rt::PositionRule::FixLeft, rt::PositionRule::FixBottom, rt::SizeRule::Constant,
+                         rt::SizeRule::Lock);
+    resizer_.SetStrategy(ResetButton, rt::PositionRule::FixRight, rt::PositionRule::FixBottom, rt::SizeRule::Lock,
+                         rt::SizeRule::Lock);
+    GlobalIniStore.RestoreWindow(Procedure, W());
+    resizer_.Resize();
+    resizer_.Reset();
+    if (!BuildLocationImage()) {
+      rt::Message(CannotLoadPictureText(PictureFile()), "Error", rt::MessageIcon::Exclamation);
+      W().Close();
+      return rt::LevelNotify;
+    }
+    ShowLocationEntry();
+    return rt::LevelBenign;
+  }
+
+  int Kill() override {
+    if (themeOpen_) OVGSDRelations->Close();
+    themeOpen_ = false;
+    if (Opened()) SaveWindowPosition(GlobalIniStore, W(), Procedure);
+    resizer_.Kill();
+    int level = WindowController::Kill();
+    GlobalErrorReporter.PopProcedure();
+    return level;
+  }
+
+  int OnAccepted() override {
+    RecordActivity();
+    switch (Field()) {
+      case ResetButton:
+        entry_.clear();
+        ClearClickHints();
+        ShowLocationEntry();
+        return rt::LevelBenign;
+      case OkButton:
+        W().Update();
+        accepted_ = true;
+        W().Close();
+        return rt::LevelBenign;
+      case CancelButton:
+        entry_ = CancelledEntry;
+        W().Close();
+        return rt::LevelBenign;
+      case ClickRegion:
+        OnLocationClick();
+        return rt::LevelBenign;
+      default: return WindowController::OnAccepted();
+    }
+  }
+
+  int OnWindowEvent() override {
+    switch (Event()) {
+      case rt::EventGainFocus: FillWindowQueue(); break;
+      case rt::EventTimer:
+        W().SetText(CoordinateLine, "X: " + W().Get(0, rt::Prop::MouseX).ToText() +
+                                        "  Y: " + W().Get(0, rt::Prop::MouseY).ToText());
+        break;
+      default: break;
+    }
+    return WindowController::OnWindowEvent();
+  }
+
+  std::string Result() const { return accepted_ ? entry_ : std::string(CancelledEntry); }
+
+ private:
+  bool ReadTheme() {
+    OVGSDRelations->Open();
+    themeOpen_ = true;
+    GSD->GSD_ID = GM_RECORD.Get().GSD_ID;
+    if (OVGSDAccess->TryFetch(GSD_K_GSD_ID) == 0) return true;
+    rt::Message("Invalid theme selected.  Contact Qel for support.", "Error");
+    OVGSDRelations->Close();
+    themeOpen_ = false;
+    return false;
+  }
+
+  std::string PictureFile() const { return std::string(rt::Clip(GSD->Image.Raw())); }
+
+  bool BuildLocationImage() {
+    if (image_ != 0) W().Destroy(image_);
+    image_ = W().Create(rt::ControlKind::Image);
+    return LoadLocationImage();
+  }
+
+  bool LoadLocationImage() {
+    rt::Window& w = W();
+    w.Set(image_, rt::Prop::Image, PictureFile());
+    const int width = static_cast<int>(w.Get(image_, rt::Prop::NaturalWidth).ToInteger());
+    const int height = static_cast<int>(w.Get(image_, rt::Prop::NaturalHeight).ToInteger());
+    if (width <= 0 || height <= 0) return false;
+    const rt::Rect region = w.GetRect(ClickRegion);
+    w.SetRect(image_, rt::Rect{region.x + 1, region.y + 1, width, height});
+    w.Hide(image_);
+    SizeLocationWindowToImage();
+    w.Unhide(image_);
+    return true;
+  }
+
+  void SizeLocationWindowToImage() {
+    rt::Window& w = W();
+    const rt::Rect image = w.GetRect(image_);
+    const PictureSize size = WindowForPicture(PictureSize{image.width, image.height}, windowDesign_, regionDesign_);
+    w.Set(0, rt::Prop::Height, size.height);
+    w.Set(0, rt::Prop::Width, size.width);
+    w.Set(ClickRegion, rt::Prop::Width, image.width + 2);
+    w.Set(ClickRegion, rt::Prop::Height, image.height + 2);
+    w.Set(0, rt::Prop::VScroll, 1);
+    w.Set(0, rt::Prop::HScroll, 1);
+    w.Post(rt::EventSized);
+  }
+
+  void OnLocationClick() {
+    const CodePoint mouse{static_cast<int>(W().Get(0, rt::Prop::MouseX).ToInteger()),
+                          static_cast<int>(W().Get(0, rt::Prop::MouseY).ToInteger())};
+    const rt::Rect picture = W().GetRect(image_);
+    // The region frames the picture and grows with the window: a click beside the picture has no
+    // place on the scale (it would code as a blank, a zero or a wrapped character).
+    if (!OnPicture(mouse, picture)) return;
+    std::string code = PointToPositionCode(mouse, picture);
+    const std::string expected = entry_.size() < stored_.size() ? stored_.substr(entry_.size(), 2) : std::string();
+    const CodePoint clicked = PositionCodeToPoint(code, picture);
+    const CodePoint wanted = PositionCodeToPoint(expected, picture);
+    const int tolerance = ClickTolerance(picture);
+    if (WithinTolerance(clicked, wanted, tolerance)) code = expected;
+    entry_ += code;
+    if (entry_.size() > MaxEntry) entry_.resize(MaxEntry);
+    ShowClickHint(mouse, tolerance);
+    ShowStoredPointMarker(wanted, tolerance);
+    ShowLocationEntry();
+    W().Select(OkButton);
+  }
+
+  // A ring around the place clicked, until Reset.
+  void ShowClickHint(CodePoint at, int tolerance) {
+    if (GSD->ShowHint == 0) return;
+    AddHint(rt::ControlKind::Ellipse, at, tolerance, GridColour(*GSD));
+  }
+
+  // Where the stored password expected the click: a diagnostic while a new password is confirmed.
+  void ShowStoredPointMarker(CodePoint at, int tolerance) {
+    if (GSD->ShowHint == 0 || diagnostics_ == 0 || prompt_.empty() || prompt_[0] != 'R') return;
+    AddHint(rt::ControlKind::Box, at, tolerance, MarkerColour);
+  }
+
+  void AddHint(rt::ControlKind kind, CodePoint centre, int tolerance, int colour) {
+    const rt::Control c = W().Create(kind);
+    W().SetRect(c, rt::Rect{centre.x - tolerance, centre.y - tolerance, 2 * tolerance, 2 * tolerance});
+    W().Set(c, rt::Prop::LineWidth, 1);
+    W().Set(c, rt::Prop::Color, colour, rt::ColorText);
+    W().Unhide(c);
+    hints_.push_back(c);
+  }
+
+  void ClearClickHints() {
+    for (rt::Control c : hints_) W().Destroy(c);
+    hints_.clear();
+  }
+
+  void ShowLocationEntry() {
+    W().SetText(EntryText, ImageEntryText(entry_.size() / 2));
+    if (rt::IsBlank(prompt_) && rt::SameText(entry_, GM_RECORD.Get().Password.Raw())) W().Post(rt::EventAccepted, OkButton);
+  }
+
+  std::string stored_;
+  std::string prompt_;
+  std::string entry_;
+  int diagnostics_ = 0;
+  bool accepted_ = false;
+  bool themeOpen_ = false;
+  rt::Control image_ = 0;
+  PictureSize windowDesign_, regionDesign_;
+  std::vector<rt::Control> hints_;
+  rt::WindowResizer resizer_;
+};
+
+}  // namespace
+
+std::string Logon_ImageByLocation(std::string_view storedPassword, std::string_view prompt) {
+  LogonImageByLocationWindow window(storedPassword, prompt);
+  window.Run();
+  return window.Result();
+}

@@ -1,0 +1,234 @@
+// Orvalis.exe under Wine and Xvfb, worked with the keyboard as a user works it: the account form
+// opened from the account list changes an account, the category list opened from the form adds a
+// category with the category form and gives it to the account, and both are in the data file
+// once the program has ended; started again, the program shows the changed account.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "desktop/DesktopEvents.h"
+#include "tests/e2e/frame/ProgramSupport.h"
+
+namespace {
+
+using e2e::Account;
+using e2e::Program;
+
+constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
+
+// The first descendant of a window with this class, nullptr when none.
+HWND ChildOfClass(HWND parent, const wchar_t* cls) {
+  struct Search {
+    const wchar_t* cls;
+    HWND found;
+  } s{cls, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(p);
+        wchar_t name[64] = {};
+        GetClassNameW(h, name, 64);
+        if (lstrcmpiW(name, search->cls) == 0) {
+          search->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The text of a cell (row and column from 0) of a list view of another process.
+std::string ListCell(HWND list, int row, int column) {
+  if (!list) return {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return {};
+  constexpr int Chars = 256;
+  auto* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + Chars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+  std::string text;
+  if (remote) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    item.cchTextMax = Chars;
+    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+    DWORD_PTR n = 0;
+    SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
+                        SMTO_ABORTIFHUNG, 2000, &n);
+    wchar_t buffer[Chars] = {};
+    ReadProcessMemory(process, remote + sizeof(LVITEMW), buffer, sizeof buffer - sizeof(wchar_t), nullptr);
+    text = gui::Utf8(buffer);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
+int ListRows(HWND list) {
+  if (!list) return -1;
+  DWORD_PTR n = 0;
+  SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n);
+  return static_cast<int>(n);
+}
+
+// What "Orvalis.TPS" holds once the program has ended: the accounts' "category/description" and
+// the categories, read with the program's own table objects.
+struct Stored {
+  std::vector<std::string> accounts, categories;
+};
+
+Stored ReadData(const std::wstring& folder) {
+  wchar_t home[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, home);
+  SetCurrentDirectoryW(folder.c_str());
+  rt::StartRuntime();
+  GlobalErrorReporter.Init();
+  BuildFileOwnerKey();
+  InitTables();
+  Stored out;
+  if (OVCATRelations->Open() == 0) {
+    if (OVPAS.Handle().SetKeyOrder(PAS_K_PAS_ID) == 0)
+      while (OVPAS.Handle().Next() == 0) out.accounts.push_back(PAS->Category.Clip() + "/" + PAS->Description.Clip());
+    if (OVCAT.Handle().SetKeyOrder(CAT_K_Category) == 0)
+      while (OVCAT.Handle().Next() == 0) out.categories.push_back(CAT->Category.Clip());
+  }
+  OVCATRelations->Close();
+  KillTables();
+  GlobalErrorReporter.Kill();
+  SetCurrentDirectoryW(home);
+  return out;
+}
+
+// The program with its frame shown and its account list open; nullptr when it did not get there.
+HWND ShowFrame(Program& program) {
+  HWND frame = program.WaitWindow(FrameTitle);
+  if (!frame) return nullptr;
+  if (!gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000)) return nullptr;
+  // A double click on the notification-area icon shows the frame.
+  PostMessageW(frame, TrayCallbackMessage, 101, WM_LBUTTONDBLCLK);
+  if (!gui::PumpUntil([&] { return IsWindowVisible(frame) != 0; }, 10000)) return nullptr;
+  if (!gui::ToFront(frame)) return nullptr;
+  return frame;
+}
+
+void Keys(std::initializer_list<WORD> keys) {
+  e2e::PressKeys(keys);
+  gui::PumpUntil([] { return false; }, 300);
+}
+
+
+// A click of the left mouse button at a point of the screen.
+void Click(POINT at) {
+  INPUT in[3] = {};
+  for (INPUT& i : in) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    i.mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    i.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  }
+  in[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+  in[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in[0], sizeof(INPUT));
+  gui::PumpUntil([] { return false; }, 200);
+  SendInput(2, &in[1], sizeof(INPUT));
+}
+
+// The list view of an MDI child of the frame, found again each time (the runtime may make a list
+// view anew when its colours change).
+HWND ListOf(HWND frame, const wchar_t* title) {
+  HWND child = e2e::ChildWithTitle(frame, title);
+  return child ? ChildOfClass(child, WC_LISTVIEWW) : nullptr;
+}
+
+
+TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
+  const std::wstring folder = e2e::MakeFolder(L"forms");
+  e2e::WriteData(folder, true, "", {Account{.description = "Bank"}});
+  {
+    Program program(folder);
+    ASSERT_TRUE(program.Started());
+    HWND frame = ShowFrame(program);
+    ASSERT_NE(frame, nullptr);
+    auto accountList = [&] { return ListOf(frame, L"Passwords"); };
+    ASSERT_TRUE(gui::PumpUntil([&] { return ListRows(accountList()) == 1; }, 10000));
+    EXPECT_EQ(ListCell(accountList(), 0, 2), "Bank");
+
+    // Alt+C: the list's "&Change" opens the account form on its four tabs.
+    Keys({VK_MENU, 'C'});
+    HWND form = program.WaitWindow(L"Change Password Account", 10000);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == form; }, 5000));
+    HWND sheet = ChildOfClass(form, WC_TABCONTROLW);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(SendMessageW(sheet, TCM_GETITEMCOUNT, 0, 0), 4);
+    // Alt+D puts the caret into the description; End, and two more characters.
+    Keys({VK_MENU, 'D'});
+    Keys({VK_END});
+    e2e::TypeText(L" 2");
+    gui::PumpUntil([] { return false; }, 300);
+
+    // F5 in the category entry (Alt+C) opens the category list to pick one; its "&New" adds a
+    // category with the category form, "&Select" picks it.
+    Keys({VK_MENU, 'C'});
+    Keys({VK_F5});
+    HWND picker = program.WaitWindow(L"Categories", 10000);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == picker; }, 5000));
+    auto categoryList = [&] { return ChildOfClass(picker, WC_LISTVIEWW); };
+    ASSERT_TRUE(gui::PumpUntil([&] { return ListRows(categoryList()) == 1; }, 10000));
+    EXPECT_EQ(ListCell(categoryList(), 0, 0), "Web");
+    Keys({VK_MENU, 'N'});
+    HWND categoryForm = program.WaitWindow(L"Add Category", 10000);
+    ASSERT_NE(categoryForm, nullptr);
+    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == categoryForm; }, 5000));
+    e2e::TypeText(L"Travel");
+    gui::PumpUntil([] { return false; }, 300);
+    Keys({VK_RETURN});
+    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Add Category") == nullptr; }, 10000));
+    EXPECT_TRUE(gui::PumpUntil([&] { return ListRows(categoryList()) == 2; }, 10000));
+    EXPECT_EQ(ListCell(categoryList(), 0, 0), "Travel");
+    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == picker; }, 5000));
+    Keys({VK_MENU, 'S'});
+    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Categories") == nullptr; }, 10000));
+
+    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == form; }, 5000));
+    Keys({VK_RETURN});  // OK, the form's default button
+    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Change Password Account") == nullptr; }, 10000));
+    std::string shown;
+    EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(accountList(), 0, 2)) == "Bank 2"; }, 10000)) << shown;
+    EXPECT_EQ(ListCell(accountList(), 0, 1), "Travel");
+
+    // The close box hides the frame in the notification area; Exit from the area's menu.
+    PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 10000));
+    PostMessageW(frame, TrayCallbackMessage, 101, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(
+        gui::PumpUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10000));
+    // A click on its last item, "Exit".
+    RECT r{};
+    GetWindowRect(menu, &r);
+    Click(POINT{r.left + 40, r.bottom - 10});
+    ASSERT_TRUE(program.Ended(15000));
+  }
+
+  const Stored stored = ReadData(folder);
+  EXPECT_EQ(stored.accounts, std::vector<std::string>{"Travel/Bank 2"});
+  EXPECT_EQ(stored.categories, (std::vector<std::string>{"Travel", "Web"}));
+
+  // Started again, the list shows the account as it was changed.
+  Program again(folder);
+  HWND frame = again.WaitWindow(FrameTitle);
+  ASSERT_NE(frame, nullptr);
+  std::string shown;
+  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(ListOf(frame, L"Passwords"), 0, 2)) == "Bank 2"; }, 15000))
+      << shown;
+}
+
+}  // namespace

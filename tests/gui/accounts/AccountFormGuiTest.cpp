@@ -1,0 +1,267 @@
+// The account form, the category list and the category form as real windows under Wine, opened
+// from the real account list inside a frame: each tab of the form, type-ahead in the real
+// category entry, the category picker with a new category added from it, and the frame's
+// category list. Screenshots go to build/win64/screenshots.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "accounts/BrowseOVCAT.h"
+#include "accounts/BrowseOVPAS.h"
+#include "accounts/UpdateOVCAT.h"
+#include "accounts/UpdateOVPAS.h"
+#include "data/ProgramMain.h"
+#include "data/Settings.h"
+#include "data/TableObjects.h"
+#include "data/Tables.h"
+#include "desktop/AutoCompleteClass.h"
+#include "frame/ListInstance.h"
+#include "platform/classlib/ErrorReporter.h"
+#include "platform/core/Date.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Run.h"
+#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using rt::test::NativeDriver;
+using rt::test::NativeProbe;
+using namespace accountform;
+
+void FrameWindow() {
+  auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, 600, 380}).frame());
+  while (w->Accept()) {
+    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) {
+      for (int t = 2; t <= rt::MaxThreads; ++t) rt::Post(rt::EventCloseWindow, 0, t);
+      w->Close();
+    }
+  }
+}
+
+void Pause(int ms) { NativeDriver::WaitFor([] { return false; }, ms); }
+
+class FormGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rt::StartRuntime());
+    rt::SetKeyDerivationIterations(10);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    home_ = std::filesystem::current_path();
+    dir_ = rt::test::UniqueTempPath("orvformgui-" + std::string(info->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    UseSettingsFile("Orvalis.INI");
+    rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
+    GlobalErrorReporter.Init();
+    GlobalIniStore.Init("Orvalis.INI");
+    BuildFileOwnerKey();
+    InitTables();
+    MasterRecord master{};
+    master.Custom1 = "Custom";
+    master.Custom2 = "Credit Card";
+    master.Custom3 = "Other";
+    GM_RECORD.Set(master);
+    LoggedOn = true;
+    RequestedAction = 0;
+    SetAccountFormProcedure(nullptr);
+    AutoCompleteClass::SetLastCompletionText("");
+    AddAccounts();
+    frameThread_ = ui_.Start(FrameWindow);
+    ASSERT_EQ(frameThread_, 1);
+    listThread_ = ui_.Start(BrowseOVPAS, 50000);
+    list_ = ui_.ActiveWindow(listThread_);
+    ASSERT_TRUE(list_);
+    ASSERT_TRUE(NativeDriver::WaitFor([this] { return IsWindowVisible(list_.Handle()) != 0; }));
+    ui_.Settle();
+  }
+
+  void TearDown() override {
+    for (int i = 0; i < 5; ++i) {
+      auto open = ui_.PendingMessage();
+      if (!open || !ui_.Answer(open->defaultButton != 0 ? open->defaultButton : rt::ButtonOk)) break;
+    }
+    for (int t : {listThread_, categoriesThread_}) {
+      for (int i = 0; i < 4 && t != 0; ++i) {
+        NativeProbe w = ui_.ActiveWindow(t);
+        if (!w.Exists()) break;
+        w.Close();
+        if (auto q = ui_.PendingMessage(t)) ui_.Answer(rt::ButtonNo, t);
+      }
+      if (t != 0) {
+        EXPECT_TRUE(ui_.WaitThreadEnded(t));
+      }
+    }
+    auto frame = ui_.ActiveWindow(frameThread_);
+    if (frame.Exists()) frame.Close();
+    EXPECT_TRUE(ui_.WaitThreadEnded(frameThread_));
+    KillTables();
+    GlobalIniStore.Kill();
+    GlobalErrorReporter.Kill();
+    rt::ErrorReporter::SetFatalHook(nullptr);
+    std::filesystem::current_path(home_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void AddAccounts() {
+    const int today = rt::DayNumber(2026, 3, 14);
+    ASSERT_EQ(OVCATRelations->Open(), 0);
+    for (const char* c : {"Banking", "Business", "Personal"}) {
+      OVCATAccess->PrimeRecord();
+      CAT->Category = c;
+      ASSERT_EQ(OVCATAccess->Insert(), 0);
+    }
+    OVPASAccess->PrimeRecord();
+    PAS->Category = "Banking";
+    PAS->Description = "First National Savings";
+    PAS->Name = "jsmith";
+    PAS->Password = "correct horse";
+    PAS->URL = "https://bank.example";
+    PAS->Custom1 = "4111 1111 1111 1111";
+    PAS->Notes = "Branch: Main Street\r\nAdvisor: Ms Jones";
+    PAS->TargetWindow = "*National Bank*";
+    PAS->ExpiryInterval = 90;
+    PAS->Expires = today + 30;
+    PAS->LastChange = today - 60;
+    ASSERT_EQ(OVPASAccess->Insert(), 0);
+    OVCATRelations->Close();
+  }
+
+  NativeProbe OpenForm() {
+    EXPECT_TRUE(list_.Choose(AccountList, 1));
+    EXPECT_TRUE(list_.Press(ChangeButton));
+    NativeProbe f = ui_.ActiveWindow(listThread_);
+    EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(f.Handle()) != 0; }));
+    ui_.Settle();
+    return f;
+  }
+
+  void Shot(const char* name) {
+    Pause(400);
+    EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\" + name));
+  }
+
+  std::filesystem::path home_, dir_;
+  NativeDriver ui_{rt::DayNumber(2026, 3, 14)};
+  int frameThread_ = 0, listThread_ = 0, categoriesThread_ = 0;
+  NativeProbe list_;
+};
+
+TEST_F(FormGui, TheAccountFormShowsEachOfItsFourTabs) {
+  NativeProbe f = OpenForm();
+  ASSERT_EQ(f.Title(), "Change Password Account");
+  EXPECT_NE(GetWindowLongPtrW(f.ControlWindow(PasswordEntry), GWL_STYLE) & ES_PASSWORD, 0) << "masked";
+  EXPECT_EQ(f.NativeText(DescriptionEntry), "First National Savings");
+  Shot("account-form-basic.png");
+  EXPECT_TRUE(f.Choose(AccountSheet, 2));
+  EXPECT_TRUE(f.NativeVisible(NotesText));
+  EXPECT_FALSE(f.NativeVisible(DescriptionEntry));
+  EXPECT_EQ(f.NativeText(Custom2Prompt), "Credit Card");
+  Shot("account-form-notes.png");
+  EXPECT_TRUE(f.Choose(AccountSheet, 3));
+  EXPECT_TRUE(f.NativeVisible(AppendKeyButton));
+  Shot("account-form-interaction.png");
+  EXPECT_TRUE(f.Choose(AccountSheet, 4));
+  EXPECT_TRUE(f.NativeVisible(ExpiresEntry));
+  EXPECT_EQ(f.NativeText(IntervalSpin), " 90") << "@n_3b: three places";
+  // The spin's arrows show above the sheet it lies on.
+  HWND arrows = GetWindow(f.ControlWindow(IntervalSpin), GW_HWNDNEXT);
+  wchar_t cls[64] = {};
+  GetClassNameW(arrows, cls, 64);
+  EXPECT_STREQ(cls, UPDOWN_CLASSW);
+  EXPECT_TRUE(IsWindowVisible(arrows));
+  Shot("account-form-expiry.png");
+
+  // A change typed into the form reaches the list.
+  EXPECT_TRUE(f.Choose(AccountSheet, 1));
+  EXPECT_TRUE(f.Type(DescriptionEntry, "National Savings"));
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return !f.Exists(); }));
+  ui_.Settle();
+  EXPECT_EQ(list_.Cell(AccountList, 1, 3), "National Savings");
+}
+
+TEST_F(FormGui, TypeAheadCompletesInTheRealCategoryEntry) {
+  NativeProbe f = OpenForm();
+  ASSERT_TRUE(f.Focus(DescriptionEntry));
+  ASSERT_TRUE(f.Focus(CategoryEntry));
+  HWND edit = f.ControlWindow(CategoryEntry);
+  // The user selects what the entry holds and types over it, one character at a time.
+  auto type = [&](wchar_t ch) {
+    SendMessageW(edit, WM_CHAR, ch, 1);
+    ui_.Settle();
+  };
+  auto selection = [&] {
+    DWORD from = 0, to = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    return std::make_pair(static_cast<int>(from), static_cast<int>(to));
+  };
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  type(L'b');
+  EXPECT_EQ(f.NativeText(CategoryEntry), "Banking");
+  EXPECT_EQ(selection(), std::make_pair(1, 7)) << "the completed part is selected";
+  type(L'u');
+  EXPECT_EQ(f.NativeText(CategoryEntry), "Business");
+  EXPECT_EQ(selection(), std::make_pair(2, 8));
+  Shot("account-form-type-ahead.png");
+  type(L'\b');
+  EXPECT_EQ(f.NativeText(CategoryEntry), "Banking") << "Backspace backs up to what \"b\" completes";
+  EXPECT_TRUE(f.Key(rt::TabKey));
+  ui_.Settle();
+  EXPECT_EQ(f.Text(CategoryEntry), "Banking");
+  EXPECT_EQ(f.FocusControl(), CategoryLookupButton);
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return !f.Exists(); }));
+}
+
+TEST_F(FormGui, TheCategoryPickerAddsAndPicksACategory) {
+  NativeProbe f = OpenForm();
+  EXPECT_TRUE(f.Press(CategoryLookupButton));
+  NativeProbe picker = ui_.ActiveWindow(listThread_);
+  ASSERT_EQ(picker.Title(), "Categories");
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(picker.Handle()) != 0; }));
+  EXPECT_TRUE(picker.NativeVisible(categorylist::SelectButton));
+  Shot("category-picker.png");
+  EXPECT_TRUE(picker.Press(categorylist::NewButton));
+  NativeProbe category = ui_.ActiveWindow(listThread_);
+  ASSERT_EQ(category.Title(), "Add Category");
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(category.Handle()) != 0; }));
+  EXPECT_TRUE(category.Type(categoryform::CategoryEntry, "Travel"));
+  Shot("category-form.png");
+  EXPECT_TRUE(category.Press(categoryform::OkButton));
+  ui_.Settle();
+  EXPECT_EQ(picker.Cell(categorylist::List, picker.Choice(categorylist::List), 1), "Travel");
+  EXPECT_TRUE(picker.Press(categorylist::SelectButton));
+  ui_.Settle();
+  EXPECT_EQ(f.NativeText(CategoryEntry), "Travel");
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return !f.Exists(); }));
+  ui_.Settle();
+  EXPECT_EQ(list_.Cell(AccountList, 1, 2), "Travel");
+}
+
+TEST_F(FormGui, TheFramesCategoryListIsAWindowOfTheFrame) {
+  categoriesThread_ = ui_.Start(BrowseOVCAT, 50000);
+  NativeProbe w = ui_.ActiveWindow(categoriesThread_);
+  ASSERT_EQ(w.Title(), "Categories");
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
+  EXPECT_FALSE(w.NativeVisible(categorylist::SelectButton));
+  EXPECT_NE(GetWindowLongPtrW(w.Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+  EXPECT_TRUE(w.Choose(categorylist::List, 2));
+  Shot("category-list.png");
+  EXPECT_TRUE(w.Press(categorylist::ViewButton));
+  NativeProbe view = ui_.ActiveWindow(categoriesThread_);
+  EXPECT_EQ(view.Title(), "View Category");
+  EXPECT_FALSE(view.NativeEnabled(categoryform::CategoryEntry));
+  Shot("category-form-view.png");
+  EXPECT_TRUE(view.Press(categoryform::CancelButton));
+}
+
+}  // namespace
