@@ -30,6 +30,8 @@ enum : UINT {
   MsgDialogShown = WM_APP + 0x105,   // a dialog of the MDI child's thread runs: only the child waits
   MsgWithdraw = WM_APP + 0x106,      // the thread was withdrawn: end its dialogs (posted to one of its windows)
   MsgRedrawTree = WM_APP + 0x107,    // a frame came on the screen: draw it again with everything inside it
+  MsgFrameMenu = WM_APP + 0x108,     // wParam: the letter pressed with Alt in an MDI child of another
+                                     // thread, 0 for the menu bar itself (Alt alone, F10) (posted to the frame)
 };
 
 struct NativeControl {
@@ -278,6 +280,8 @@ void BuildMenuBar(NativeWindow& nw);
 void MenuApply(NativeWindow& nw, Control c, Prop p);
 void MenuSelect(NativeWindow& nw, UINT item, UINT flags, HMENU menu);
 void MenuClosed(NativeWindow& nw);
+// The frame's menu loop for a menu key pressed in an MDI child of another thread (MsgFrameMenu).
+void OpenMenuByKey(NativeWindow& frame, wchar_t letter);
 int RunPopupMenu(const std::vector<PopupItem>& items);
 std::wstring KeyName(int keyCode);
 void BuildToolbar(NativeWindow& nw);
@@ -301,6 +305,9 @@ bool TranslateKeyCode(HWND target, int code);
 int KeyCodeOf(UINT vk);
 // True while a WM_MOUSEWHEEL the loop redirected to a window is passed on to its control.
 HWND& WheelSource();
+// True from a press of Alt until another key or a mouse button: Alt alone, when released, opens
+// the menu bar.
+bool& AltAlone();
 
 // ---- withdrawal (Withdraw.cpp) ----
 // Hides a runtime thread's windows and dialogs and makes it end its dialogs (any thread).

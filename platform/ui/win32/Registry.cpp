@@ -34,6 +34,7 @@ struct ThreadData {
   int applying = 0;
   NativeWindow* creating = nullptr;
   HWND wheelSource = nullptr;
+  bool altAlone = false;
 };
 
 // A plain pointer per thread: a thread_local object with a destructor in this DLL would have the
@@ -228,5 +229,6 @@ int RuntimeThreadOf(unsigned long osThread) {
 int& Applying() { return Data().applying; }
 NativeWindow*& Creating() { return Data().creating; }
 HWND& WheelSource() { return Data().wheelSource; }
+bool& AltAlone() { return Data().altAlone; }
 
 }  // namespace rt::win32

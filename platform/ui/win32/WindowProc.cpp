@@ -260,6 +260,9 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
       // A shortcut pressed in a window of another thread, for the frame's menu.
       w.InputKey(static_cast<int>(wp));
       return true;
+    case MsgFrameMenu:
+      OpenMenuByKey(nw, static_cast<wchar_t>(wp));
+      return true;
     case MsgStatusText: {
       std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lp));
       if (!text) StatusApply(nw, 1);
