@@ -276,6 +276,44 @@ TEST_F(Mdi, AMessageBoxOfAListLeavesTheFrameAndTheOtherListsUsable) {
   EXPECT_TRUE(list2.Choose(NameList, 2));
 }
 
+// When a message box or a form over a list closes, the keyboard focus is back in the control
+// that had it, as the user left it.
+TEST_F(Mdi, TheFocusReturnsToTheListAfterAMessageBoxOrAForm) {
+  int t = OpenList();
+  ASSERT_NE(t, 0);
+  auto list = ui_.ActiveWindow(t);
+  const DWORD thread = rt::win32::OsThreadOf(t);
+  HWND rows = list.ControlWindow(NameList);
+  auto focus = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  };
+  ASSERT_TRUE(list.Focus(NameList));
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return focus() == rows; }));
+
+  // A press puts the focus on the button, as a click does.
+  EXPECT_TRUE(list.Press(CheckButton));
+  ASSERT_TRUE(ui_.PendingMessage(t));
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk, t));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return focus() == list.ControlWindow(CheckButton); }))
+      << focus();
+
+  EXPECT_TRUE(list.Press(ChangeButton));
+  auto form = ui_.ActiveWindow(t);
+  ASSERT_EQ(form.Title(), "Change Name");
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return focus() == form.ControlWindow(NameEntry); }));
+  EXPECT_TRUE(form.Type(NameEntry, ""));
+  EXPECT_TRUE(form.Press(FormOk));
+  ASSERT_TRUE(ui_.PendingMessage(t));
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk, t));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return focus() == form.ControlWindow(NameEntry); })) << focus();
+  EXPECT_TRUE(form.Press(FormCancel));
+  EXPECT_FALSE(form.Exists());
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return focus() == list.ControlWindow(ChangeButton); }))
+      << focus();
+}
+
 TEST_F(Mdi, APopupMenuOfAListIsChosenFrom) {
   int t = OpenList();
   auto list = ui_.ActiveWindow(t);
