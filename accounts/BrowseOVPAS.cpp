@@ -2,6 +2,7 @@
 #include "accounts/BrowseOVPAS.h"
 
 #include <atomic>
+#include <cctype>
 
 #include "accounts/UpdateOVPAS.h"
 #include "data/ProgramMain.h"
@@ -141,7 +142,7 @@ class AccountBrowse : public ListBrowse {
  protected:
   void SetViewFilter() override {
     // The query wizard's query is one more filter, joined to the others with AND.
-    SetFilter("6 Query", queryText ? *queryText : std::string());
+    SetFilter("6 Query", queryText ? AccountViewQuery(*queryText) : std::string());
   }
 };
 
@@ -205,6 +206,7 @@ class BrowseOVPASWindow : public ListWindow {
     switch (Field()) {
       case PlaceOnClipboardButton: PlaceOnClipboard(); break;
       case SendButton: Send(); break;
+      case QueryButton: RunQueryWizard(); break;
       case ResetButton: ResetQuery(); break;
       default: break;
     }
@@ -292,12 +294,7 @@ class BrowseOVPASWindow : public ListWindow {
     browse_.AddField(18, 18, false);
   }
 
-  void BuildQueryFieldList() {
-    // The field list the query wizard offers; the query wizard library takes it (and enables
-    // Query) once it is part of the program.
-    fieldBlock_ = AccountQueryFieldBlock();
-    queryReady_ = false;
-  }
+  void BuildQueryFieldList() { queryReady_ = BuildQueryFields(queryFields_, AccountQueryFieldBlock()); }
 
   void SetAccountButtons() {
     if (!Opened()) return;
@@ -347,6 +344,28 @@ class BrowseOVPASWindow : public ListWindow {
     SendToTargetWindow();
   }
 
+  void RunQueryWizard() {
+    Update();
+    rt::String<1024> query(queryText_);
+    rt::TextRef ref(query);
+    const std::uint8_t no = 0;
+    KQ_QWIZARD(&queryFields_, QueryClassName, &ref, nullptr, &no, &no, nullptr, &no);
+    if (KQQW_Response == 0) return;
+    // A filter the list cannot use is said so, and the list stays as it was.
+    const std::string before = queryText_;
+    queryText_ = query.Clip();
+    if (!browse_.ApplyFilter()) {
+      rt::Message("The query cannot be applied to the accounts: " + queryText_, "Query Error",
+                  rt::MessageIcon::Exclamation);
+      queryText_ = before;
+      browse_.ApplyFilter();
+      Reset(true);
+      return;
+    }
+    W().Enable(ResetButton);
+    Reset(true);
+  }
+
   void ResetQuery() {
     Update();
     W().Disable(ResetButton);
@@ -359,7 +378,7 @@ class BrowseOVPASWindow : public ListWindow {
   ListKit kit_object_;
   rt::String<20> clipboardChoice_{"Password"};
   std::string queryText_;      // the query wizard's filter, at most 1,024 characters
-  std::string fieldBlock_;
+  KQQW_FieldsQueue queryFields_;
   bool queryReady_ = false;
   int descriptionOrder_ = 0, nameOrder_ = 0, urlOrder_ = 0, lastChangeOrder_ = 0, expiryOrder_ = 0,
       categoryOrder_ = 0;
@@ -394,6 +413,47 @@ const rt::RecordLayout& BrowseOVPASRow::Layout() {
        RT_FIELD(BrowseOVPASRow, Icon)},
       sizeof(BrowseOVPASRow));
   return layout;
+}
+
+bool BuildQueryFields(KQQW_FieldsQueue& fields, const std::string& block) {
+  fields.Free();
+  fields.ClearBuffer();
+  std::int32_t err = 0;
+  KQ_ADDFIELDSQUEUEDATA(&fields, &err, block.c_str());
+  if (err != 0) {
+    // Not registered: the registry would take the missing fields for removed ones and mark every
+    // saved query invalid.
+    rt::Message("An error has prevented the Query Wizard from initializing.", "Query Wizard Error# " + std::to_string(err),
+                rt::MessageIcon::Exclamation);
+    return false;
+  }
+  KQ_INITFIELDSQUEUE(&fields, QueryClassName);
+  return true;
+}
+
+std::string AccountViewQuery(std::string_view query) {
+  // The list reads accounts only: an account's category (CAT:Category) is the name it holds in
+  // PAS:Category, so the list's filter reads it there. Quoted constants are left as they are.
+  static constexpr std::string_view joined = "CAT:CATEGORY";
+  std::string out;
+  bool quoted = false;
+  for (std::size_t i = 0; i < query.size();) {
+    const char c = query[i];
+    if (c == '\'') quoted = !quoted;
+    const bool startsName = i == 0 || !(std::isalnum(static_cast<unsigned char>(query[i - 1])) || query[i - 1] == '_' ||
+                                        query[i - 1] == ':');
+    if (!quoted && startsName && query.size() - i >= joined.size() &&
+        rt::SameNoCase(query.substr(i, joined.size()), joined) &&
+        (query.size() - i == joined.size() || !(std::isalnum(static_cast<unsigned char>(query[i + joined.size()])) ||
+                                                query[i + joined.size()] == '_' || query[i + joined.size()] == ':'))) {
+      out += "PAS:Category";
+      i += joined.size();
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
 }
 
 std::string AccountQueryFieldBlock() {

@@ -7,10 +7,12 @@
 // AccountListSendControl and AccountListUrlControl name it for the frame's Send routes.
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
 #include "platform/ui/Events.h"
+#include "querywiz/Tamsel.h"
 
 // The window procedure (no parameters): RequestedAction 4 opens it to select an account.
 void BrowseOVPAS();
@@ -86,6 +88,15 @@ struct BrowseOVPASRow {
 // The query wizard's field list of the accounts: 18 records of nine fields, each field followed
 // by A6h and each record by ABh.
 std::string AccountQueryFieldBlock();
+
+// The query wizard's field list from a block, bound to the registry of the class "PASSWORDS";
+// false (after the message) when the block is faulty: the list is then not registered, and the
+// window works without Query and Reset.
+bool BuildQueryFields(KQQW_FieldsQueue& fields, const std::string& block);
+
+// The query wizard's filter as the list applies it: CAT:Category, the account's category, is
+// read as PAS:Category (the list reads accounts only); quoted constants stay as they are.
+std::string AccountViewQuery(std::string_view query);
 
 // The account form and the new-account wizard are run through this procedure: it sets
 // RequestedAction to the request, runs the form (the wizard for an insert) and returns its

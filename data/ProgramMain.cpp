@@ -4,12 +4,15 @@
 #include <memory>
 #include <mutex>
 
+#include "data/DataFileKey.h"
 #include "data/QueryWizardTexts.h"
 #include "data/TableObjects.h"
 #include "data/TagQueues.h"
 #include "desktop/SendKeys.h"
 #include "frame/Globals.h"
 #include "frame/Main.h"
+#include "logon/MasterPassword.h"
+#include "platform/kits/preview/Report.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
 #include "platform/os/Desktop.h"
 #include "platform/os/File.h"
@@ -101,10 +104,19 @@ void ProgramMain() {
   Step("REPWIZINIT");
   SetQueryWizardTexts();
   Step("SetQueryWizardTexts");
+  // Page images of an earlier run that ended without removing them hold account data.
+  rt::preview::RemoveLeftoverPageImages();
+  Step("RemoveLeftoverPageImages");
+  // The data file's key: asked of the user only when the file came from another installation
+  // or profile. When it cannot be had the program ends here, with nothing opened or changed.
+  const bool unlocked = UnlockDataFile(&AskDataFilePassword);
+  Step("UnlockDataFile");
 
-  void (*frame)() = frameProcedure.load();
-  (frame ? frame : &Main)();
-  Step("Main");
+  if (unlocked) {
+    void (*frame)() = frameProcedure.load();
+    (frame ? frame : &Main)();
+    Step("Main");
+  }
 
   // ---- shut-down
   GlobalIniStore.Flush();

@@ -16,13 +16,17 @@ std::unique_ptr<rt::IniFile>& SettingsFile() {
   return file;
 }
 
-std::string Read(const char* entry, const char* fallback) {
-  std::lock_guard lock(settingsMutex);
+rt::IniFile& File() {
   auto& file = SettingsFile();
   if (!file) file = std::make_unique<rt::IniFile>("Orvalis.INI");
-  std::string value = file->GetText(Section, entry, fallback);
-  // A blank value would leave the files without owner, so unencrypted: it counts as not set.
-  return value.find_first_not_of(' ') == std::string::npos ? std::string(fallback) : value;
+  return *file;
+}
+
+// The entry's value; a blank one counts as none, "".
+std::string Read(const char* entry) {
+  std::lock_guard lock(settingsMutex);
+  std::string value = File().GetText(Section, entry);
+  return value.find_first_not_of(' ') == std::string::npos ? std::string() : value;
 }
 
 }  // namespace
@@ -32,9 +36,21 @@ void UseSettingsFile(const std::string& path) {
   SettingsFile() = std::make_unique<rt::IniFile>(path);
 }
 
-std::string DataFileOwnerKeySetting() {
-  rt::String<40> key(Read("DataFileOwnerKey", DefaultDataFileOwnerKey));
+std::string AdministratorOwnerKey() {
+  const std::string value = Read("DataFileOwnerKey");
+  if (value.empty()) return {};
+  rt::String<40> key(value);
   return std::string(key.Raw());
 }
 
-std::string WordListPassword() { return Read("WordListPassword", DefaultWordListPassword); }
+std::string ProtectedOwnerKeyText() { return Read("ProtectedOwnerKey"); }
+
+bool SetProtectedOwnerKeyText(std::string_view hex) {
+  std::lock_guard lock(settingsMutex);
+  return File().SetText(Section, "ProtectedOwnerKey", hex);
+}
+
+std::string WordListPassword() {
+  const std::string value = Read("WordListPassword");
+  return value.empty() ? std::string(DefaultWordListPassword) : value;
+}

@@ -1,20 +1,26 @@
 #pragma once
 // Settings of the installation: values that must be the same on every run of one installation,
-// since files written on one run must open on the next. An installation may set its own in
-// section "Installation" of "Orvalis.INI"; without an entry the built-in default holds, the
-// same on every installation (and the one with which the shipped word list was written). A blank
-// entry counts as none.
+// since files written on one run must open on the next. They live in section "Installation" of
+// "Orvalis.INI". A blank entry counts as none.
 
 #include <string>
+#include <string_view>
 
-// "DataFileOwnerKey": the owner key of "Orvalis.TPS" and of the encrypted file stores, exactly
-// 40 characters (a longer value is cut, a shorter one padded with blanks).
-std::string DataFileOwnerKeySetting();
-// "WordListPassword": the owner password of the word list "OVWRD".
+// "DataFileOwnerKey": an owner key that an administrator wrote in clear for "Orvalis.TPS" and the
+// encrypted file stores, exactly 40 characters (a longer value is cut, a shorter one padded with
+// blanks); "" when there is none. Without it the installation keeps a key of its own, drawn at
+// random and protected for the Windows user (data/DataFileKey.h): no key is built into the
+// program.
+std::string AdministratorOwnerKey();
+// "ProtectedOwnerKey": the installation's own key as the operating system protected it for the
+// Windows user, in hexadecimal; "" when there is none.
+std::string ProtectedOwnerKeyText();
+// Stores it; false (the error code set) when the file cannot be written.
+bool SetProtectedOwnerKeyText(std::string_view hex);
+// "WordListPassword": the owner password of the word list "OVWRD". It protects nothing secret
+// (every installation ships the same word list), so the shipped value is the default.
 std::string WordListPassword();
 
-// The defaults.
-inline constexpr const char* DefaultDataFileOwnerKey = "Toup9hQFnVD1z4m0EHH9UaZ7yfZuafbmyd0TiQqH";
 inline constexpr const char* DefaultWordListPassword = "ljzljrskadtmugkhgsrqrfijiofai";
 
 // Where the settings are read; "Orvalis.INI" in the current folder unless a test says otherwise.

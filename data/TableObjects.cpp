@@ -4,14 +4,17 @@
 #include <mutex>
 #include <set>
 
+#include "data/DataFileKey.h"
 #include "data/ProgramMain.h"
 #include "data/Settings.h"
 #include "logon/NewThemeCellMap.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 #include "platform/os/File.h"
 #include "platform/os/Desktop.h"
+#include "querywiz/Tamsel.h"
 
 rt::TableAccess* OVCATAccess = nullptr;
 rt::TableAccess* OVPASAccess = nullptr;
@@ -41,8 +44,11 @@ rt::TableRelations* TagFilePos_Relations = nullptr;
 
 void BuildFileOwnerKey() {
   // Built whole in a local and published in one step: no thread ever sees half a key.
-  rt::String<40> key(DataFileOwnerKeySetting());
+  rt::String<40> key(InstallationOwnerKey());
   DataFileOwnerKey.Set(key);
+  // The query wizard's file holds values of the accounts (a condition on a password): it is
+  // sealed with the same key.
+  KQ_SETQWOWNER(std::string(key.Raw()).c_str());
 }
 
 namespace {
@@ -82,6 +88,13 @@ class ProgramTableAccess : public rt::TableAccess {
 
   int Open() override {
     if (buildsOwnerKey_) BuildFileOwnerKey();
+    if (UnderInstallationKey() && rt::IsBlank(DataFileOwnerKey.Get().Raw())) {
+      // Without the installation's key a missing file would be made without owner, that is
+      // unencrypted: refused (start-up ends the program before this can happen).
+      rt::SetError(rt::BadOwner);
+      ReportError(rt::MsgOpenError);
+      return rt::BadOwner;
+    }
     int rc = TableAccess::Open();
     if (rc == 0 && File().Handle().LostLatestCommit()) {
       std::string file = FileOf(File().Name());
@@ -105,6 +118,11 @@ class ProgramTableAccess : public rt::TableAccess {
   }
 
  private:
+  bool UnderInstallationKey() {
+    const rt::TableFile* f = &File();
+    return f == &OVPAS || f == &OVCAT || f == &OVMAS || f == &OVGSD || f == &OVEF;
+  }
+
   const char* errorText_;  // null: the library's naming (the tag tables)
   bool buildsOwnerKey_;
 };

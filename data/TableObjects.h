@@ -46,8 +46,10 @@ void InitTables();
 // Releases them in the order InitTables made them.
 void KillTables();
 
-// Sets DataFileOwnerKey: the installation's setting, the same value on every run. Called first
-// at start-up and again before each open of OVCAT, OVPAS, OVMAS and OVGSD.
+// Sets DataFileOwnerKey: the installation's key (data/DataFileKey.h), the same value on every
+// run; blank while it cannot be had, and the tables under it then refuse to open. Hands it to the
+// query wizard library for its file. Called first at start-up and again before each open of
+// OVCAT, OVPAS, OVMAS and OVGSD.
 void BuildFileOwnerKey();
 
 // The user name that Windows reports for the current user (at most 40 bytes): the default user

@@ -29,6 +29,12 @@ rt::TableFileOf<Record>& Owned(rt::TableFileOf<Record>& table, std::string (*own
   return table;
 }
 
+// The tables under the installation's key, a random key: one HKDF step opens them.
+rt::TableDecl UnderInstallationKey(rt::TableDecl d) {
+  d.ownerKind = rt::OwnerKind::RandomKey;
+  return d;
+}
+
 rt::TableDecl WithBlobs(rt::TableDecl d, int blobs) {
   d.blobs = blobs;
   return d;
@@ -40,7 +46,7 @@ Shared<MasterRecord> GM_RECORD;
 Shared<rt::String<40>> DataFileOwnerKey;
 
 rt::TableFileOf<PasswordRecord> OVPAS(
-    Decl("OVPAS", "Orvalis\\!Passwords", PasswordLayout(), 2,
+    UnderInstallationKey(Decl("OVPAS", "Orvalis\\!Passwords", PasswordLayout(), 2,
          {{"K_PAS_ID", {1}, Unique | Primary | NoBlanks | AutoNumber, "System ID"},
           {"K_Category", {2, 3}, 0, "Category"},
           {"K_Description", {3}, 0, "Description"},
@@ -48,32 +54,32 @@ rt::TableFileOf<PasswordRecord> OVPAS(
           {"K_URL", {6}, 0, "URL"},
           {"K_LastChangeDate", {10}, NoBlanks, "Last Changed"},
           {"K_Expiry", {11}, 0, "Expiry"},
-          {"K_Watch", {16}, NoBlanks, "Watched accounts only"}}),
+          {"K_Watch", {16}, NoBlanks, "Watched accounts only"}})),
     rt::TableFile::OnePerThread);
 
 rt::TableFileOf<CategoryRecord> OVCAT(
-    Decl("OVCAT", "Orvalis\\!Category", CategoryLayout(), 2,
-         {{"K_Category", {1}, Unique | Primary | NoBlanks, "Category"}}),
+    UnderInstallationKey(Decl("OVCAT", "Orvalis\\!Category", CategoryLayout(), 2,
+         {{"K_Category", {1}, Unique | Primary | NoBlanks, "Category"}})),
     rt::TableFile::OnePerThread);
 
 rt::TableFileOf<MasterRecord> OVMAS(
-    Decl("OVMAS", "Orvalis\\!Master", MasterLayout(), 6,
+    UnderInstallationKey(Decl("OVMAS", "Orvalis\\!Master", MasterLayout(), 6,
          {{"K_Path", {5}, 0, "Path"},
           {"K_MAS_ID", {1}, Unique | Primary | NoBlanks, "Primary ID"},
-          {"K_GSD_ID", {2}, NoBlanks, "Link to scheme"}}),
+          {"K_GSD_ID", {2}, NoBlanks, "Link to scheme"}})),
     rt::TableFile::OnePerThread);
 
 rt::TableFileOf<ThemeRecord> OVGSD(
-    Decl("OVGSD", "Orvalis\\!Schemes", ThemeLayout(), 3,
+    UnderInstallationKey(Decl("OVGSD", "Orvalis\\!Schemes", ThemeLayout(), 3,
          {{"K_GSD_ID", {1}, Unique | Primary | NoBlanks | AutoNumber, "System ID"},
-          {"K_Description", {2}, Unique | NoBlanks, "Scheme description"}}),
+          {"K_Description", {2}, Unique | NoBlanks, "Scheme description"}})),
     rt::TableFile::OnePerThread);
 
 rt::TableFileOf<EncryptedFileRecord> OVEF(
-    WithBlobs(Decl("OVEF", "OVEF", EncryptedFileLayout(), 3,
+    WithBlobs(UnderInstallationKey(Decl("OVEF", "OVEF", EncryptedFileLayout(), 3,
                    {{"K_ID", {1}, Unique | Primary | NoBlanks | AutoNumber, "ID"},
                     {"K_Filename", {4}, NoBlanks, "Filename"},
-                    {"K_Description", {3}, NoBlanks, "Description"}}),
+                    {"K_Description", {3}, NoBlanks, "Description"}})),
               1),
     rt::TableFile::OnePerProcess);
 

@@ -43,6 +43,8 @@ std::string GetMasterPassword(int useImage, std::string_view storedPassword, std
   return Logon_Image(prompt);
 }
 
+std::string AskDataFilePassword() { return Logon_Normal("Open Data File"); }
+
 void CheckInactivity() {
   const double now = ActivityMoment();
   const MasterRecord master = GM_RECORD.Get();

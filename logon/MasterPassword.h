@@ -28,6 +28,13 @@ bool LoadLogonTheme();
 std::string GetMasterPassword(int useImage, std::string_view storedPassword, std::string_view basis,
                               std::string_view prompt);
 
+// Start-up, when the data file came from another installation or Windows profile: the typed
+// log-on dialog, titled "Open Data File", for the master password that unwraps the file's key
+// (data/DataFileKey.h). A master password entered on a picture is typed here as the characters
+// its clicks spell: the picture's theme lives inside the file that is still locked. The entry, or
+// CancelledEntry.
+std::string AskDataFilePassword();
+
 // One tick of the inactivity log-off: while logged on with monitoring on and a time-out, posts
 // "accepted" to InactivityLogoffControl on thread 1 once more than the time-out in minutes has
 // passed since LastActivity; otherwise keeps LastActivity at now.

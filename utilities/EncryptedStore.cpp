@@ -76,7 +76,7 @@ rt::Table& StoreHandle(const std::string& path) {
   OVEF.SetName(DriverName(path));
   const rt::TableDecl decl = OVEF.CurrentDecl();
   table.SetName(decl.name);
-  table.SetOwner(decl.owner);
+  table.SetOwner(decl.owner, decl.ownerKind);  // a random key: one HKDF step, no stretching
   return table;
 }
 

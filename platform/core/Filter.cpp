@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +22,11 @@
 // record bytes; texts are views into the record, the program's constants or working space
 // that each instruction owns and reuses, so a filter over records allocates nothing per record
 // unless a bound variable's getter does.
+//
+// A text field of the record comes with the count of its bytes in use when the reader knows it
+// (a store reads it off the record as it unpacks it): the text is then those bytes and a count of
+// blanks after them, which comparisons and UPPER( never need to look at. SUB( and INSTRING( still
+// see every blank where position counts.
 
 namespace rt {
 
@@ -67,21 +73,23 @@ struct Instr {
   FieldType type = FieldType::Byte;
   std::uint32_t offset = 0;  // OwnField: the field's offset in the record
   std::uint32_t size = 0;    // fields: the field's size in bytes
+  std::uint32_t field = 0;   // OwnField: the field's number less one
   std::size_t index = 0;     // Text, Variable: the entry; jumps: the target instruction
   std::size_t slot = 0;      // Variable, Call: first working-space string
   double num = 0;            // Number
   const unsigned char* at = nullptr;  // Field
 };
 
-// A value on the machine's stack.
+// A value on the machine's stack. A text is its bytes and then `pad` blanks.
 struct Val {
   bool isText = false;
   double num = 0;
   std::string_view text;
+  std::size_t pad = 0;
 };
 
-Val Number(double n) { return Val{false, n, {}}; }
-Val Text(std::string_view t) { return Val{true, 0, t}; }
+Val Number(double n) { return Val{false, n, {}, 0}; }
+Val Text(std::string_view t, std::size_t pad = 0) { return Val{true, 0, t, pad}; }
 
 bool IsTrue(const Val& v) { return v.isText ? !IsBlank(v.text) : v.num != 0; }
 
@@ -136,9 +144,14 @@ std::int64_t ToInteger(double r) {
 
 double NumberOf(const Val& v) { return v.isText ? LeadingNumber(v.text) : v.num; }
 
-// v as a text; a number is written into buf.
+// v as a text with all of its blanks; a number, or a text with blanks to add, is written into buf.
 std::string_view TextOf(const Val& v, std::string& buf) {
-  if (v.isText) return v.text;
+  if (v.isText && v.pad == 0) return v.text;
+  if (v.isText) {
+    buf.assign(v.text);
+    buf.append(v.pad, ' ');
+    return buf;
+  }
   char tmp[40];
   buf.assign(FormatNumber(v.num, tmp));
   return buf;
@@ -173,7 +186,8 @@ bool Holds(Rel rel, int order) {
   return false;
 }
 
-Val ReadField(FieldType type, const unsigned char* p, std::uint32_t size) {
+// used: the field's bytes in use (before its trailing blanks) when known, else its size.
+Val ReadField(FieldType type, const unsigned char* p, std::uint32_t size, std::uint32_t used) {
   auto load = [p](auto v) {
     std::memcpy(&v, p, sizeof v);
     return static_cast<double>(v);
@@ -188,7 +202,7 @@ Val ReadField(FieldType type, const unsigned char* p, std::uint32_t size) {
     case FieldType::ULong: return Number(load(std::uint32_t{}));
     case FieldType::Real: return Number(load(double{}));
     case FieldType::String:
-    case FieldType::Group: return Text({reinterpret_cast<const char*>(p), size});
+    case FieldType::Group: return Text({reinterpret_cast<const char*>(p), used}, size - used);
     case FieldType::CString: {
       const char* s = reinterpret_cast<const char*>(p);
       return Text({s, strnlen(s, size)});
@@ -197,35 +211,56 @@ Val ReadField(FieldType type, const unsigned char* p, std::uint32_t size) {
   return Number(0);
 }
 
-// UPPER( into out. ASCII texts, the usual case, are mapped in place in the reused buffer; others
-// go through the runtime's own upper-casing so that both always agree.
+// UPPER( into out. ASCII texts, the usual case, are mapped eight bytes at a time into the reused
+// buffer; others go through the runtime's own upper-casing so that both always agree.
 std::string_view UpperInto(std::string_view s, std::string& out) {
-  bool ascii = true;
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-  if (!ascii) {
-    out = Upper(s);
-    return out;
+  constexpr std::uint64_t High = 0x8080808080808080ull;
+  const std::size_t n = s.size();
+  if (out.size() < n) out.resize(n);
+  char* o = out.data();
+  const char* p = s.data();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (x & High) break;
+    // Each byte below 80h: adding 1Fh sets its high bit from 'a' up, adding 05h from past 'z' up.
+    std::uint64_t lower = (x + 0x1F1F1F1F1F1F1F1Full) & ~(x + 0x0505050505050505ull) & High;
+    x ^= lower >> 2;  // 20h: the case bit
+    std::memcpy(o + i, &x, 8);
   }
-  out.assign(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
+  for (; i < n; ++i) {
+    auto c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x80) {
+      out = Upper(s);
+      return out;
+    }
+    o[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return {o, n};
 }
 
 // SUB(text, start, length): the bytes at positions start to start + length - 1 (from 1) that
 // the text has. A piece never splits a character: a start inside a character moves on to the
 // next one, an end inside one leaves that character out.
-std::string_view Sub(std::string_view s, double start, double length) {
+// A text of `pad` blanks after s gives a piece of s and a count of those blanks.
+Val Sub(std::string_view s, std::size_t pad, double start, double length) {
   std::int64_t first = ToInteger(start), count = ToInteger(length);
   std::int64_t last = first + count - 1;
+  const auto whole = static_cast<std::int64_t>(s.size() + pad);
   if (first < 1) first = 1;
-  if (last > static_cast<std::int64_t>(s.size())) last = static_cast<std::int64_t>(s.size());
-  if (last < first) return {};
+  if (last > whole) last = whole;
+  if (last < first) return Text({});
   auto b = static_cast<std::size_t>(first - 1), e = static_cast<std::size_t>(last);
+  std::size_t blanks = 0;
+  if (e > s.size()) {  // blanks are whole characters
+    blanks = e - std::max(b, s.size());
+    e = s.size();
+    b = std::min(b, e);
+  }
   while (b < e && IsContinuation(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && e < s.size() && IsContinuation(static_cast<unsigned char>(s[e]))) --e;
-  return s.substr(b, e - b);
+  while (e > b && e < s.size() && blanks == 0 && IsContinuation(static_cast<unsigned char>(s[e]))) --e;
+  return Text(s.substr(b, e - b), blanks);
 }
 
 // INSTRING(substring, text, step, start): the first position (from 1) at or after start, in
@@ -412,8 +447,9 @@ struct FilterProgram {
     stack.clear();
   }
 
-  // Runs the program; false on a failure (error code set).
-  bool Run(const void* record, Val& result);
+  // Runs the program; false on a failure (error code set). used: the bytes in use of each
+  // field of the record, when known.
+  bool Run(const void* record, const std::uint32_t* used, Val& result);
 };
 
 namespace {
@@ -570,7 +606,9 @@ class Compiler {
           SameNoCase(name.substr(0, prefix.size()), prefix)) {
         if (int f = own_->Find(name); f != 0) {
           const FieldDecl& d = own_->Field(f);
-          Emit(Instr{.op = Op::OwnField, .type = d.type, .offset = d.offset, .size = d.size}, 1);
+          Emit(Instr{.op = Op::OwnField, .type = d.type, .offset = d.offset, .size = d.size,
+                     .field = static_cast<std::uint32_t>(f - 1)},
+               1);
           p_.readsOwn = true;
           return true;
         }
@@ -602,7 +640,7 @@ class Compiler {
 
 }  // namespace
 
-bool FilterProgram::Run(const void* record, Val& result) {
+bool FilterProgram::Run(const void* record, const std::uint32_t* used, Val& result) {
   if (!valid) {
     SetError(BadFilter);
     return false;
@@ -630,8 +668,13 @@ bool FilterProgram::Run(const void* record, Val& result) {
     switch (in.op) {
       case Op::Number: *sp++ = Number(in.num); break;
       case Op::Text: *sp++ = Text(texts[in.index]); break;
-      case Op::OwnField: *sp++ = ReadField(in.type, rec + in.offset, in.size); break;
-      case Op::Field: *sp++ = ReadField(in.type, in.at, in.size); break;
+      case Op::OwnField: {
+        std::uint32_t size = in.size;
+        if (used && (in.type == FieldType::String || in.type == FieldType::Group)) size = std::min(size, used[in.field]);
+        *sp++ = ReadField(in.type, rec + in.offset, in.size, size);
+        break;
+      }
+      case Op::Field: *sp++ = ReadField(in.type, in.at, in.size, in.size); break;
       case Op::Variable: {
         Value v;
         try {
@@ -666,17 +709,29 @@ bool FilterProgram::Run(const void* record, Val& result) {
       case Op::Call: {
         std::string& work = scratch[in.slot];
         switch (in.fn) {
-          case Fn::Upper: sp[-1] = Text(sp[-1].isText ? UpperInto(sp[-1].text, work) : TextOf(sp[-1], work)); break;
+          case Fn::Upper:
+            sp[-1] = sp[-1].isText ? Text(UpperInto(sp[-1].text, work), sp[-1].pad) : Text(TextOf(sp[-1], work));
+            break;
           case Fn::Abs: sp[-1] = Number(std::fabs(NumberOf(sp[-1]))); break;
-          case Fn::Sub:
+          case Fn::Sub: {
             sp -= 2;
-            sp[-1] = Text(Sub(TextOf(sp[-1], work), NumberOf(sp[0]), NumberOf(sp[1])));
+            const Val& text = sp[-1];
+            sp[-1] = text.isText ? Sub(text.text, text.pad, NumberOf(sp[0]), NumberOf(sp[1]))
+                                 : Sub(TextOf(text, work), 0, NumberOf(sp[0]), NumberOf(sp[1]));
             break;
-          case Fn::InString:
+          }
+          case Fn::InString: {
             sp -= 3;
-            sp[-1] = Number(InString(TextOf(sp[-1], work), TextOf(sp[0], scratch[in.slot + 1]), NumberOf(sp[1]),
-                                     NumberOf(sp[2])));
+            const Val& sub = sp[-1];
+            const Val& text = sp[0];
+            // A substring that ends in a byte that is not a blank lies within the text's own
+            // bytes wherever it is found: the blanks after them need not be spelled out.
+            std::string_view needle = TextOf(sub, work);
+            std::string_view hay = text.isText && !needle.empty() && needle.back() != ' ' ? text.text
+                                                                                          : TextOf(text, scratch[in.slot + 1]);
+            sp[-1] = Number(InString(needle, hay, NumberOf(sp[1]), NumberOf(sp[2])));
             break;
+          }
         }
         break;
       }
@@ -724,7 +779,7 @@ bool Filter::IsValid() const { return !program_ || program_->valid; }
 
 bool Filter::IsEmpty() const { return !program_ || (program_->valid && program_->empty); }
 
-bool Filter::Evaluate(const void* record) {
+bool Filter::Evaluate(const void* record, const std::uint32_t* used) {
   if (!program_) {
     ClearError();
     return true;
@@ -734,17 +789,17 @@ bool Filter::Evaluate(const void* record) {
     return true;  // no condition: every record
   }
   Val v;
-  return program_->Run(record, v) && IsTrue(v);
+  return program_->Run(record, used, v) && IsTrue(v);
 }
 
-Value Filter::Compute(const void* record) {
+Value Filter::Compute(const void* record, const std::uint32_t* used) {
   if (!program_) {
     ClearError();
     return Value(std::string());
   }
   Val v;
-  if (!program_->Run(record, v)) return Value();
-  if (v.isText) return Value(std::string(v.text));
+  if (!program_->Run(record, used, v)) return Value();
+  if (v.isText) return Value(std::string(v.text) + std::string(v.pad, ' '));
   if (v.num == std::floor(v.num) && std::fabs(v.num) < 9e15) return Value(static_cast<std::int64_t>(v.num));
   return Value(v.num);
 }

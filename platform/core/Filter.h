@@ -28,6 +28,7 @@
 // gives false. A Filter keeps working space for its evaluations: evaluate it on the thread that
 // compiled it (its names are that thread's), one evaluation at a time.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,12 +64,14 @@ class Filter {
   // True when the filter holds for the record (the one of the layout given to Compile). False,
   // with the error code BadFilter, when the filter is invalid, when a scope that bound one of
   // its names has closed since it was compiled, when it reads the layout's fields but no record
-  // is given, or when a bound variable's getter fails.
-  bool Evaluate(const void* record = nullptr);
+  // is given, or when a bound variable's getter fails. `used`, when the reader knows it: for each
+  // field of the record (by number less one), its bytes before its trailing blanks, so that
+  // comparisons and UPPER( never read the blanks.
+  bool Evaluate(const void* record = nullptr, const std::uint32_t* used = nullptr);
 
   // The expression's value: a number (an Integer when whole) or a text; a blank text for an empty
   // filter. On the failures of Evaluate: 0, with the error code BadFilter.
-  Value Compute(const void* record = nullptr);
+  Value Compute(const void* record = nullptr, const std::uint32_t* used = nullptr);
 
  private:
   std::unique_ptr<FilterProgram> program_;

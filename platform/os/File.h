@@ -43,6 +43,8 @@ class File {
   // A read-only view of the file's first `size` bytes that follows other writers' changes;
   // null when the system cannot map it.
   virtual const volatile unsigned char* MapHead(std::size_t size) = 0;
+  // Gives the view up (Windows cuts no file that a view maps).
+  virtual void UnmapHead() = 0;
 };
 
 bool FileExists(const std::string& path);

@@ -26,8 +26,10 @@ namespace rt {
 
 // What a view decides about a record it meets.
 enum class Verdict { Take, Skip, Stop };
-// Called with a record of the table's layout, read aside (not in the buffer).
-using RecordCheck = std::function<Verdict(const void* record)>;
+// Called with a record of the table's layout, read aside (not in the buffer), and, when the
+// driver knows them, the bytes in use of each of its fields (by number less one: a text field's
+// bytes before its trailing blanks; null when unknown), so that a filter need not read blanks.
+using RecordCheck = std::function<Verdict(const void* record, const std::uint32_t* used)>;
 
 // A view's own place in sequential reading: its order, range and place, which the handle's own
 // SetKeyOrder/Next/Previous and other cursors do not move. A record that a cursor takes lands in

@@ -99,7 +99,7 @@ class FileOrderCursor final : public ViewCursor {
         skip.clear();
         continue;
       }
-      Verdict verdict = check ? check(aside.Record()) : Verdict::Take;
+      Verdict verdict = check ? check(aside.Record(), nullptr) : Verdict::Take;
       if (verdict == Verdict::Take) {
         aside.Keep();
         from_ = From::After;
@@ -116,7 +116,7 @@ class FileOrderCursor final : public ViewCursor {
     Position current = driver_.CurrentPosition();
     ReadAside aside(table_);
     int rc = driver_.Reget(position);
-    if (rc == 0 && check && check(aside.Record()) != Verdict::Take) rc = RecordNotFound;
+    if (rc == 0 && check && check(aside.Record(), nullptr) != Verdict::Take) rc = RecordNotFound;
     if (rc) {
       Restore(current);
       return rc;
@@ -133,7 +133,7 @@ class FileOrderCursor final : public ViewCursor {
     ReadAside aside(table_);
     int rc = driver_.SetFileOrder();
     while (rc == 0 && (rc = driver_.Next()) == 0) {
-      Verdict verdict = check ? check(aside.Record()) : Verdict::Take;
+      Verdict verdict = check ? check(aside.Record(), nullptr) : Verdict::Take;
       if (verdict == Verdict::Stop) break;
       if (verdict == Verdict::Take) ++count;
     }

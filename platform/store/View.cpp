@@ -10,8 +10,8 @@ namespace {
 // the read, which then reports BadFilter.
 RecordCheck MakeCheck(Filter& filter, bool& failed) {
   if (filter.IsEmpty()) return {};  // every record
-  return [&filter, &failed](const void* record) {
-    if (filter.Evaluate(record)) return Verdict::Take;
+  return [&filter, &failed](const void* record, const std::uint32_t* used) {
+    if (filter.Evaluate(record, used)) return Verdict::Take;
     if (ErrorCode() == BadFilter) {
       failed = true;
       return Verdict::Stop;

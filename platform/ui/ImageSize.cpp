@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/ui/MemoryPictures.h"
+
 namespace rt {
 
 namespace {
@@ -59,6 +61,10 @@ ImageSize ImageSizeOf(const unsigned char* d, std::size_t n) {
 }
 
 ImageSize ReadImageSize(const std::string& path) {
+  if (IsMemoryPicture(path)) {
+    auto bytes = FindMemoryPicture(path);
+    return bytes ? ImageSizeOf(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()) : ImageSize{};
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   // The header of every format but JPEG lies in the first bytes; a JPEG's frame header follows its

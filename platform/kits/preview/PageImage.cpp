@@ -1,6 +1,8 @@
 #include "platform/kits/preview/PageImage.h"
 
+#include "platform/os/File.h"
 #include "platform/os/SafeFile.h"
+#include "platform/ui/MemoryPictures.h"
 
 namespace rt::preview {
 
@@ -52,12 +54,30 @@ bool WriteBmp(const std::string& path, const Raster& raster) {
     out.append(reinterpret_cast<const char*>(raster.bgr.data()) + static_cast<std::size_t>(y) * row, row);
     out.append(stride - row, '\0');
   }
+  if (IsMemoryPicture(path)) {
+    PutMemoryPicture(path, out);
+    return true;
+  }
   return os::ReplaceFileContents(path, out);
+}
+
+void RemoveImage(const std::string& path) {
+  if (IsMemoryPicture(path))
+    RemoveMemoryPicture(path);
+  else
+    os::RemoveFile(path);
 }
 
 bool ReadBmp(const std::string& path, Raster& raster) {
   std::string in;
-  if (os::ReadWholeFile(path, in) != os::ReadResult::Read || in.size() < 54 || in.compare(0, 2, "BM") != 0) return false;
+  if (IsMemoryPicture(path)) {
+    auto bytes = FindMemoryPicture(path);
+    if (!bytes) return false;
+    in = *bytes;
+  } else if (os::ReadWholeFile(path, in) != os::ReadResult::Read) {
+    return false;
+  }
+  if (in.size() < 54 || in.compare(0, 2, "BM") != 0) return false;
   const std::uint32_t offset = Get32(in, 10);
   const int width = static_cast<int>(Get32(in, 18));
   const int height = static_cast<int>(Get32(in, 22));

@@ -1,5 +1,5 @@
 #pragma once
-// Page images: a page of the page model rendered into a picture file (a 24-bit BMP) at a given
+// Page images: a page of the page model rendered into a picture (a 24-bit BMP) at a given
 // resolution. The print preview shows these files; tests read them back. On Windows the page is
 // drawn by GDI exactly as it is printed (win32/PageImage.cpp); elsewhere a plain renderer draws
 // the lines and boxes and stands each text in as grey bars of its length (posix/PageImage.cpp).
@@ -29,10 +29,13 @@ struct Raster {
   }
 };
 
-// Writes the picture as a 24-bit BMP file (written aside, then renamed into place).
+// Writes the picture as a 24-bit BMP file (written aside, then renamed into place), or keeps it
+// in memory when the name is a memory picture's (platform/ui/MemoryPictures.h).
 bool WriteBmp(const std::string& path, const Raster& raster);
-// Reads a 24-bit BMP file written by WriteBmp (for tests); false when it is no such file.
+// Reads a 24-bit BMP written by WriteBmp, from a file or memory; false when it is no such picture.
 bool ReadBmp(const std::string& path, Raster& raster);
+// Removes a picture written by WriteBmp, from memory or the disk.
+void RemoveImage(const std::string& path);
 
 // Renders a page at `dpi` dots per inch into a BMP file.
 bool RenderPageImage(const Page& page, const std::string& path, int dpi);

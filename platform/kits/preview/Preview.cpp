@@ -9,7 +9,6 @@
 #include "platform/kits/preview/PageImage.h"
 #include "platform/kits/preview/Printer.h"
 #include "platform/core/Text.h"
-#include "platform/os/File.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
@@ -218,7 +217,7 @@ class PreviewWindow {
   }
 
   void RemoveView() {
-    if (!view_.empty()) os::RemoveFile(view_);
+    if (!view_.empty()) RemoveImage(view_);
     view_.clear();
   }
 

@@ -1,16 +1,16 @@
 #include "platform/kits/preview/Report.h"
 
 #include <atomic>
-#include <cstdint>
-#include <cstdio>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
+#include <vector>
 
 #include "platform/core/Text.h"
 #include "platform/kits/preview/PageImage.h"
 #include "platform/kits/preview/Printer.h"
-#include "platform/os/File.h"
-#include "platform/os/SecureRandom.h"
+#include "platform/ui/MemoryPictures.h"
 
 namespace rt::preview {
 
@@ -18,34 +18,26 @@ namespace {
 
 std::atomic<unsigned> imageCounter{0};
 
-// The longest name a page image takes after its folder: "OrvPage", the process's tag (8), two
-// numbers of up to 10 digits with their dashes, ".bmp".
-constexpr std::size_t LongestImageName = 7 + 8 + 1 + 10 + 1 + 10 + 4;
+// The prefix of the page images' names: kept in memory, they never reach the disk, so that a
+// program that is killed while it previews leaves no account data behind.
+std::string ImagePrefix() { return std::string(MemoryPictureMark) + "OrvPage"; }
 
-// A folder for the page images whose names fit the queue's 128 bytes.
-std::string ImageFolder() {
-  std::error_code ec;
-  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  if (!ec) {
-    std::string folder = temp.string();
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += static_cast<char>(std::filesystem::path::preferred_separator);
-    if (folder.size() + LongestImageName <= 128) return folder;
+// Earlier versions kept page images in the temporary folder as "OrvPage<tag>-<job>-<page>.bmp"
+// (the tag 8 hex digits), a view of a page beside each ("...bmp.view<n>.bmp") and files written
+// aside while either was written ("...bmp.<random>").
+bool LeftoverPageImage(const std::string& name) {
+  constexpr std::string_view prefix = "OrvPage";
+  if (name.size() < prefix.size() + 8 + 4 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  std::size_t at = prefix.size();
+  for (std::size_t i = 0; i < 8; ++i, ++at)
+    if (!std::isxdigit(static_cast<unsigned char>(name[at]))) return false;
+  for (int number = 0; number < 2; ++number) {
+    if (at >= name.size() || name[at++] != '-') return false;
+    const std::size_t digits = at;
+    while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]))) ++at;
+    if (at == digits) return false;
   }
-  return {};
-}
-
-// A tag of this process for its page images. The temporary folder is shared with every other
-// program of the user (another copy of this one too): a name of its own keeps one program from
-// replacing or removing the pages another one shows.
-const std::string& ProcessTag() {
-  static const std::string tag = [] {
-    std::uint32_t n = 0;
-    if (!os::SecureRandomBytes(&n, sizeof n)) n = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&n));
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(n));
-    return std::string(text);
-  }();
-  return tag;
+  return name.compare(at, 4, ".bmp") == 0;
 }
 
 }  // namespace
@@ -55,10 +47,9 @@ Report::~Report() { RemoveImages(); }
 bool Report::RenderImages(PreviewQueue& queue, int dpi) {
   RemoveImages();
   queue.Free();
-  const std::string folder = ImageFolder();
   const unsigned job = ++imageCounter;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    std::string name = folder + "OrvPage" + ProcessTag() + "-" + std::to_string(job) + "-" + std::to_string(i + 1) + ".bmp";
+    std::string name = ImagePrefix() + "-" + std::to_string(job) + "-" + std::to_string(i + 1) + ".bmp";
     if (!RenderPageImage(pages[i], name, dpi)) return false;
     files_.push_back(name);
     queue->FILENAME = name;
@@ -68,8 +59,29 @@ bool Report::RenderImages(PreviewQueue& queue, int dpi) {
 }
 
 void Report::RemoveImages() {
-  for (const std::string& f : files_) os::RemoveFile(f);
+  for (const std::string& f : files_) RemoveImage(f);
   files_.clear();
+}
+
+int RemoveLeftoverPageImages() {
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) return 0;
+  std::vector<std::filesystem::path> found;
+  for (std::filesystem::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+    // Our names are plain ASCII; other names are never converted (that could fail).
+    std::string name;
+    const std::filesystem::path file = it->path().filename();
+    for (auto c : file.native()) {
+      const auto code = static_cast<unsigned long>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
+      name += code > 0 && code < 128 ? static_cast<char>(code) : '\0';
+    }
+    if (LeftoverPageImage(name) && it->is_regular_file(ec)) found.push_back(it->path());
+  }
+  int removed = 0;
+  for (const auto& path : found)
+    if (std::filesystem::remove(path, ec)) ++removed;
+  return removed;
 }
 
 bool Report::SendToPrinter(const PreviewQueue& queue) const {

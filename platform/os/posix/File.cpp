@@ -118,6 +118,11 @@ class PosixFile final : public File {
     fcntl(fd_, F_OFD_SETLK, &fl);
   }
 
+  void UnmapHead() override {
+    if (map_) munmap(const_cast<unsigned char*>(map_), mapSize_);
+    map_ = nullptr;
+  }
+
   const volatile unsigned char* MapHead(std::size_t size) override {
     if (map_) return map_;
     void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);

@@ -119,6 +119,13 @@ class WinFile final : public File {
     UnlockFileEx(h_, 0, static_cast<DWORD>(length & 0xFFFFFFFFu), static_cast<DWORD>(length >> 32), &o);
   }
 
+  void UnmapHead() override {
+    if (view_) UnmapViewOfFile(const_cast<unsigned char*>(view_));
+    if (mapping_) CloseHandle(mapping_);
+    view_ = nullptr;
+    mapping_ = nullptr;
+  }
+
   const volatile unsigned char* MapHead(std::size_t size) override {
     if (view_) return view_;
     mapping_ = CreateFileMappingW(h_, nullptr, PAGE_READONLY, 0, static_cast<DWORD>(size), nullptr);

@@ -10,22 +10,27 @@ namespace {
 
 constexpr int MaxDepth = 40;
 
+// The child of a branch that holds key: the number of keys <= key.
 std::size_t ChildIndex(const Node& n, std::string_view key) {
-  return static_cast<std::size_t>(std::upper_bound(n.keys.begin(), n.keys.end(), key,
-                                                   [](std::string_view k, const std::string& e) { return k < e; }) -
-                                  n.keys.begin());
+  std::size_t lo = 0, hi = n.Count();
+  while (lo < hi) {
+    std::size_t mid = (lo + hi) / 2;
+    if (key < n.Key(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
 }
 
+// The first entry of a leaf >= key.
 std::size_t LeafIndex(const Node& n, std::string_view key) {
-  return static_cast<std::size_t>(std::lower_bound(n.keys.begin(), n.keys.end(), key,
-                                                   [](const std::string& e, std::string_view k) { return e < k; }) -
-                                  n.keys.begin());
+  std::size_t lo = 0, hi = n.Count();
+  while (lo < hi) {
+    std::size_t mid = (lo + hi) / 2;
+    if (n.Key(mid) < key) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
-
-std::size_t LeafEntrySize(const Node& n, std::size_t i) {
-  return VarSize(n.keys[i].size()) + n.keys[i].size() + VarSize(n.vals[i].size()) + n.vals[i].size();
-}
-std::size_t BranchEntrySize(const Node& n, std::size_t i) { return VarSize(n.keys[i].size()) + n.keys[i].size() + 12; }
 
 // Descends to the leftmost (or rightmost) leaf below the cursor's last node.
 int DescendEdge(PageSource& src, Cursor& c, bool left) {
@@ -36,8 +41,8 @@ int DescendEdge(PageSource& src, Cursor& c, bool left) {
     NodePtr child;
     int rc = src.Load(kid, child);
     if (rc) return rc;
-    if (child->leaf ? child->keys.empty() : child->kids.empty()) return InvalidFile;
-    int at = left ? 0 : static_cast<int>(child->leaf ? child->keys.size() - 1 : child->kids.size() - 1);
+    if (child->leaf ? child->Count() == 0 : child->kids.empty()) return InvalidFile;
+    int at = left ? 0 : static_cast<int>(child->leaf ? child->Count() - 1 : child->kids.size() - 1);
     c.path.emplace_back(child, at);
   }
   c.valid = true;
@@ -51,9 +56,9 @@ int SeekEdge(PageSource& src, PageRef root, Cursor& c, bool left) {
   NodePtr n;
   int rc = src.Load(root, n);
   if (rc) return rc;
-  if (n->leaf && n->keys.empty()) return 0;
+  if (n->leaf && n->Count() == 0) return 0;
   if (!n->leaf && n->kids.empty()) return InvalidFile;
-  c.path.emplace_back(n, left ? 0 : static_cast<int>(n->leaf ? n->keys.size() - 1 : n->kids.size() - 1));
+  c.path.emplace_back(n, left ? 0 : static_cast<int>(n->leaf ? n->Count() - 1 : n->kids.size() - 1));
   return DescendEdge(src, c, left);
 }
 
@@ -74,13 +79,13 @@ int SeekGE(PageSource& src, PageRef root, std::string_view key, Cursor& c) {
     if (rc) return rc;
     if (n->leaf) {
       std::size_t i = LeafIndex(*n, key);
-      if (i < n->keys.size()) {
+      if (i < n->Count()) {
         c.path.emplace_back(n, static_cast<int>(i));
         c.valid = true;
         return 0;
       }
-      if (n->keys.empty()) return 0;
-      c.path.emplace_back(n, static_cast<int>(n->keys.size() - 1));
+      if (n->Count() == 0) return 0;
+      c.path.emplace_back(n, static_cast<int>(n->Count() - 1));
       c.valid = true;
       return CursorNext(src, c);
     }
@@ -98,12 +103,26 @@ int SeekLE(PageSource& src, PageRef root, std::string_view key, Cursor& c) {
   return SeekLast(src, root, c);
 }
 
+int SeekBelow(PageSource& src, PageRef root, std::string_view limit, Cursor& c) {
+  if (limit.empty()) return SeekLast(src, root, c);
+  int rc = SeekGE(src, root, limit, c);
+  if (rc) return rc;
+  return c.valid ? CursorPrev(src, c) : SeekLast(src, root, c);
+}
+
+std::string PrefixSuccessor(std::string_view prefix) {
+  std::string s(prefix);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) == 0xFF) s.pop_back();
+  if (!s.empty()) s.back() = static_cast<char>(static_cast<unsigned char>(s.back()) + 1);
+  return s;
+}
+
 int CursorNext(PageSource& src, Cursor& c) {
   if (!c.valid) return 0;
   // Climb to the first node that has something to the right, then go down its left edge.
   for (std::size_t depth = c.path.size(); depth-- > 0;) {
     auto& [n, i] = c.path[depth];
-    std::size_t size = n->leaf ? n->keys.size() : n->kids.size();
+    std::size_t size = n->leaf ? n->Count() : n->kids.size();
     if (static_cast<std::size_t>(i) + 1 < size) {
       ++i;
       c.path.resize(depth + 1);
@@ -151,34 +170,32 @@ std::string Separator(std::string_view left, std::string_view right) {
 void SplitNode(WriteTxn& t, Node& n, Split& out, bool appended) {
   auto right = std::make_shared<Node>();
   right->leaf = n.leaf;
+  right->Recount();
   std::size_t total = n.bytes;
   if (n.leaf) {
     std::size_t acc = 3, i = 0;
     if (appended) {
-      i = n.keys.size() - 1;
+      i = n.Count() - 1;
     } else {
-      while (i + 1 < n.keys.size() && acc + LeafEntrySize(n, i) <= total / 2) acc += LeafEntrySize(n, i++);
+      while (i + 1 < n.Count() && acc + n.EntrySize(i) <= total / 2) acc += n.EntrySize(i++);
     }
     if (i == 0) i = 1;
-    right->keys.assign(std::make_move_iterator(n.keys.begin() + static_cast<std::ptrdiff_t>(i)), std::make_move_iterator(n.keys.end()));
-    right->vals.assign(std::make_move_iterator(n.vals.begin() + static_cast<std::ptrdiff_t>(i)), std::make_move_iterator(n.vals.end()));
-    n.keys.resize(i);
-    n.vals.resize(i);
-    out.sep = Separator(n.keys.back(), right->keys.front());
+    n.MoveTail(i, *right);
+    out.sep = Separator(n.Key(n.Count() - 1), right->Key(0));
   } else {
     std::size_t acc = 15, m = 0;
-    while (m + 2 < n.keys.size() && acc + BranchEntrySize(n, m) <= total / 2) acc += BranchEntrySize(n, m++);
-    // keys[m] moves up; kids 0..m stay, kids m+1.. move right.
-    out.sep = std::move(n.keys[m]);
-    right->keys.assign(std::make_move_iterator(n.keys.begin() + static_cast<std::ptrdiff_t>(m + 1)), std::make_move_iterator(n.keys.end()));
+    while (m + 2 < n.Count() && acc + n.EntrySize(m) <= total / 2) acc += n.EntrySize(m++);
+    // Key(m) moves up; kids 0..m stay, kids m+1.. move right.
+    out.sep = std::string(n.Key(m));
+    n.MoveTail(m + 1, *right);
+    n.Erase(m);
     right->kids.assign(n.kids.begin() + static_cast<std::ptrdiff_t>(m + 1), n.kids.end());
-    n.keys.resize(m);
     n.kids.resize(m + 1);
   }
   n.Recount();
   right->Recount();
   out.happened = true;
-  out.right = t.NewNode(right);
+  out.right = t.NewNode(right, appended);
 }
 
 // rightmost: ref is the last page of its level (every branch above chose its last child).
@@ -186,29 +203,21 @@ int PutRec(WriteTxn& t, PageRef& ref, std::string_view key, std::string_view val
            bool rightmost) {
   if (depth > MaxDepth) return InvalidFile;
   Node* n = nullptr;
-  int rc = t.Mutable(ref, n);
+  int rc = t.Mutable(ref, n, rightmost);
   if (rc) return rc;
   bool appended = false;
   if (n->leaf) {
     std::size_t i = LeafIndex(*n, key);
-    appended = rightmost && i == n->keys.size();
-    if (i < n->keys.size() && n->keys[i] == key) {
-      n->bytes += val.size() + VarSize(val.size());
-      n->bytes -= n->vals[i].size() + VarSize(n->vals[i].size());
-      n->vals[i] = std::string(val);
-    } else {
-      n->keys.insert(n->keys.begin() + static_cast<std::ptrdiff_t>(i), std::string(key));
-      n->vals.insert(n->vals.begin() + static_cast<std::ptrdiff_t>(i), std::string(val));
-      n->bytes += VarSize(key.size()) + key.size() + VarSize(val.size()) + val.size();
-    }
+    appended = rightmost && i == n->Count();
+    if (i < n->Count() && n->Key(i) == key) n->SetVal(i, val);
+    else n->Insert(i, key, val);
   } else {
     std::size_t i = ChildIndex(*n, key);
     Split below;
     rc = PutRec(t, n->kids[i], key, val, below, depth + 1, rightmost && i + 1 == n->kids.size());
     if (rc) return rc;
     if (below.happened) {
-      n->bytes += VarSize(below.sep.size()) + below.sep.size() + 12;
-      n->keys.insert(n->keys.begin() + static_cast<std::ptrdiff_t>(i), std::move(below.sep));
+      n->Insert(i, below.sep);
       n->kids.insert(n->kids.begin() + static_cast<std::ptrdiff_t>(i + 1), below.right);
     }
   }
@@ -223,14 +232,12 @@ int EraseRec(WriteTxn& t, PageRef& ref, std::string_view key, bool& found, bool&
   if (rc) return rc;
   if (peek->leaf) {
     std::size_t i = LeafIndex(*peek, key);
-    if (i >= peek->keys.size() || peek->keys[i] != key) return 0;
+    if (i >= peek->Count() || peek->Key(i) != key) return 0;
     Node* n = nullptr;
     if ((rc = t.Mutable(ref, n))) return rc;
-    n->bytes -= LeafEntrySize(*n, i);
-    n->keys.erase(n->keys.begin() + static_cast<std::ptrdiff_t>(i));
-    n->vals.erase(n->vals.begin() + static_cast<std::ptrdiff_t>(i));
+    n->Erase(i);
     found = true;
-    empty = n->keys.empty();
+    empty = n->Count() == 0;
     return 0;
   }
   std::size_t i = ChildIndex(*peek, key);
@@ -242,11 +249,7 @@ int EraseRec(WriteTxn& t, PageRef& ref, std::string_view key, bool& found, bool&
   if (kidEmpty) {
     t.Free(n->kids[i]);
     n->kids.erase(n->kids.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!n->keys.empty()) {
-      std::size_t k = i == 0 ? 0 : i - 1;
-      n->bytes -= BranchEntrySize(*n, k);
-      n->keys.erase(n->keys.begin() + static_cast<std::ptrdiff_t>(k));
-    }
+    if (n->Count() > 0) n->Erase(i == 0 ? 0 : i - 1);
   }
   empty = n->kids.empty();
   return 0;
@@ -259,8 +262,7 @@ int TreePut(WriteTxn& t, PageRef& root, std::string_view key, std::string_view v
   if (root.null()) {
     auto n = std::make_shared<Node>();
     n->leaf = true;
-    n->keys.emplace_back(key);
-    n->vals.emplace_back(val);
+    n->Insert(0, key, val);
     n->Recount();
     root = t.NewNode(n);
     return 0;
@@ -272,7 +274,7 @@ int TreePut(WriteTxn& t, PageRef& root, std::string_view key, std::string_view v
     auto n = std::make_shared<Node>();
     n->leaf = false;
     n->kids = {root, split.right};
-    n->keys.push_back(std::move(split.sep));
+    n->Insert(0, split.sep);
     n->Recount();
     root = t.NewNode(n);
   }
@@ -297,7 +299,7 @@ int TreeErase(WriteTxn& t, PageRef& root, std::string_view key, bool* foundOut) 
     NodePtr n;
     if ((rc = t.Load(root, n))) return rc;
     if (n->leaf) {
-      if (n->keys.empty()) {
+      if (n->Count() == 0) {
         t.Free(root);
         root = {};
       }
@@ -329,6 +331,44 @@ void TreeFree(WriteTxn& t, PageRef root) {
   }
 }
 
+int VisitTree(PageSource& src, PageRef root, const std::function<void(PageRef)>& page) {
+  if (root.null()) return 0;
+  std::vector<std::pair<PageRef, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto [ref, depth] = stack.back();
+    stack.pop_back();
+    if (depth > MaxDepth) return InvalidFile;
+    NodePtr n;
+    if (int rc = src.Load(ref, n)) return rc;
+    page(ref);
+    if (!n->leaf)
+      for (auto it = n->kids.rbegin(); it != n->kids.rend(); ++it) stack.emplace_back(*it, depth + 1);
+  }
+  return 0;
+}
+
+namespace {
+
+int RelocateRec(WriteTxn& t, PageRef& ref, int depth) {
+  if (depth > MaxDepth) return InvalidFile;
+  NodePtr n;
+  if (int rc = t.Load(ref, n)) return rc;
+  auto copy = std::make_shared<Node>(*n);
+  if (!copy->leaf)
+    for (auto& kid : copy->kids)
+      if (int rc = RelocateRec(t, kid, depth + 1)) return rc;
+  t.Free(ref);
+  ref = t.NewNode(std::move(copy));
+  return 0;
+}
+
+}  // namespace
+
+int RelocateTree(WriteTxn& t, PageRef& root) {
+  if (root.null()) return 0;
+  return RelocateRec(t, root, 0);
+}
+
 int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>>& entries, PageRef& root) {
   root = {};
   if (entries.empty()) return 0;
@@ -339,17 +379,15 @@ int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>
   leaf->Recount();
   std::string low;  // the separator below the current leaf (none for the first)
   for (const auto& [k, v] : entries) {
-    std::size_t add = VarSize(k.size()) + k.size() + VarSize(v.size()) + v.size();
-    if (!leaf->keys.empty() && leaf->bytes + add > fill) {
-      std::string next = Separator(leaf->keys.back(), k);
+    std::size_t add = leaf->AppendedSize(k, v);
+    if (leaf->Count() > 0 && leaf->bytes + add > fill) {
+      std::string next = Separator(leaf->Key(leaf->Count() - 1), k);
       level.emplace_back(std::move(low), t.NewNode(leaf));
       low = std::move(next);
       leaf = std::make_shared<Node>();
       leaf->Recount();
     }
-    leaf->keys.push_back(k);
-    leaf->vals.push_back(v);
-    leaf->bytes += add;
+    leaf->Insert(leaf->Count(), k, v);
   }
   level.emplace_back(std::move(low), t.NewNode(leaf));
   while (level.size() > 1) {
@@ -364,7 +402,7 @@ int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>
         low = k;
         continue;
       }
-      std::size_t add = VarSize(k.size()) + k.size() + 12;
+      std::size_t add = branch->AppendedSize(k, {});
       if (branch->bytes + add > fill) {
         up.emplace_back(low, t.NewNode(branch));
         branch = std::make_shared<Node>();
@@ -374,9 +412,8 @@ int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>
         low = k;
         continue;
       }
-      branch->keys.push_back(k);
+      branch->Insert(branch->Count(), k);
       branch->kids.push_back(ref);
-      branch->bytes += add;
     }
     up.emplace_back(low, t.NewNode(branch));
     level = std::move(up);

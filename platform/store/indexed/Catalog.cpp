@@ -1,5 +1,6 @@
 #include "platform/store/indexed/Catalog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/Text.h"
@@ -8,7 +9,8 @@ namespace rt::store {
 
 namespace {
 
-constexpr std::uint32_t DescFormat = 1;
+// 1: the first format; 2 adds the key format.
+constexpr std::uint32_t DescFormat = 2;
 
 void PutRef(Writer& w, PageRef r) {
   w.U32(r.pgno);
@@ -59,12 +61,14 @@ std::string EncodeDesc(const TableDesc& d) {
   PutRef(w, d.recordsRoot);
   PutRef(w, d.blobsRoot);
   for (const auto& r : d.keyRoots) PutRef(w, r);
+  w.U8(static_cast<std::uint8_t>(d.keyFormat));
   return w.out;
 }
 
 bool DecodeDesc(std::string_view bytes, TableDesc& d) {
   Reader r(bytes);
-  if (r.U32() != DescFormat) return false;
+  std::uint64_t format = r.U32();
+  if (format != 1 && format != DescFormat) return false;
   d.name = std::string(r.Bytes());
   d.id = static_cast<std::uint32_t>(r.U32());
   d.version = static_cast<std::int32_t>(r.U32());
@@ -107,6 +111,12 @@ bool DecodeDesc(std::string_view bytes, TableDesc& d) {
   d.blobsRoot = GetRef(r);
   d.keyRoots.clear();
   for (std::uint64_t i = 0; i < nk; ++i) d.keyRoots.push_back(GetRef(r));
+  d.keyFormat = KeyFormat::Padded;
+  if (format >= 2) {
+    auto keyFormat = r.U8();
+    if (keyFormat > static_cast<std::uint8_t>(KeyFormat::Trimmed)) return false;
+    d.keyFormat = static_cast<KeyFormat>(keyFormat);
+  }
   return r.ok() && r.left() == 0 && d.blobs <= 255;
 }
 
@@ -129,6 +139,9 @@ std::string PackRecord(const void* record, std::size_t length) {
   };
   while (i < length) {
     std::size_t j = i + 1;
+    // Long runs (the padding of texts) are passed eight bytes at a time.
+    const std::uint64_t same = 0x0101010101010101ull * p[i];
+    for (std::uint64_t word; j + 8 <= length && (std::memcpy(&word, p + j, 8), word == same);) j += 8;
     while (j < length && p[j] == p[i]) ++j;
     if (j - i >= 6) {
       flushLiteral(i);
@@ -143,10 +156,67 @@ std::string PackRecord(const void* record, std::size_t length) {
   return w.out;
 }
 
+bool PackedFits(std::string_view packed, std::size_t length) {
+  Reader r(packed);
+  std::size_t at = 0;
+  while (r.left() > 0) {
+    auto kind = r.U8();
+    std::uint64_t n = r.Var();
+    if (!r.ok() || n > length - at) return false;
+    if (kind == 0) r.Raw(static_cast<std::size_t>(n));
+    else if (kind == 1) r.U8();
+    else return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return r.ok() && at == length;
+}
+
 bool UnpackRecord(std::string_view packed, void* record, std::size_t length) {
+  if (!PackedFits(packed, length)) return false;
   auto* out = static_cast<unsigned char*>(record);
   Reader r(packed);
   std::size_t at = 0;
+  while (r.left() > 0) {
+    auto kind = r.U8();
+    auto n = static_cast<std::size_t>(r.Var());
+    if (kind == 0) {
+      std::string_view bytes = r.Raw(n);
+      std::memcpy(out + at, bytes.data(), n);
+    } else {
+      auto b = static_cast<unsigned char>(r.U8());
+      std::memset(out + at, b, n);
+    }
+    at += n;
+  }
+  return true;
+}
+
+RecordShape::RecordShape(const RecordLayout& layout) {
+  std::vector<Run> others;
+  for (int i = 1; i <= layout.Count(); ++i) {
+    const FieldDecl& f = layout.Field(i);
+    sizes.push_back(f.size);
+    if (f.type == FieldType::String && f.size > 0)
+      texts.push_back({static_cast<std::uint32_t>(i - 1), f.offset, f.offset + f.size});
+    else if (f.size > 0)
+      others.push_back({f.offset, f.size});
+  }
+  std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return a.end < b.end; });
+  std::sort(others.begin(), others.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  for (const Run& r : others) {
+    if (!keep.empty() && keep.back().start + keep.back().count >= r.start)
+      keep.back().count = std::max(keep.back().start + keep.back().count, r.start + r.count) - keep.back().start;
+    else
+      keep.push_back(r);
+  }
+}
+
+bool UnpackForLook(std::string_view packed, void* record, std::size_t length, const RecordShape& shape,
+                   std::vector<Run>& blanks, std::vector<std::uint32_t>& used) {
+  auto* out = static_cast<unsigned char*>(record);
+  blanks.clear();
+  Reader r(packed);
+  std::size_t at = 0, k = 0;
   while (r.left() > 0) {
     auto kind = r.U8();
     std::uint64_t n = r.Var();
@@ -156,15 +226,39 @@ bool UnpackRecord(std::string_view packed, void* record, std::size_t length) {
       if (!r.ok()) return false;
       std::memcpy(out + at, bytes.data(), bytes.size());
     } else if (kind == 1) {
-      auto b = r.U8();
+      auto b = static_cast<unsigned char>(r.U8());
       if (!r.ok()) return false;
-      std::memset(out + at, static_cast<int>(b), static_cast<std::size_t>(n));
+      if (b != ' ') {
+        std::memset(out + at, b, static_cast<std::size_t>(n));
+      } else {
+        const auto start = static_cast<std::uint32_t>(at), end = static_cast<std::uint32_t>(at + n);
+        blanks.push_back({start, end - start});
+        // Blanks that other fields than texts hold are written.
+        while (k < shape.keep.size() && shape.keep[k].start + shape.keep[k].count <= start) ++k;
+        for (std::size_t j = k; j < shape.keep.size() && shape.keep[j].start < end; ++j) {
+          std::uint32_t from = std::max(start, shape.keep[j].start);
+          std::uint32_t to = std::min(end, shape.keep[j].start + shape.keep[j].count);
+          std::memset(out + from, ' ', to - from);
+        }
+      }
     } else {
       return false;
     }
     at += static_cast<std::size_t>(n);
   }
-  return r.ok() && at == length;
+  if (!r.ok() || at != length) return false;
+  // Each text's last byte: in a run of blanks, the text ends before the run (and the few blanks
+  // before it); else at its last byte that is not a blank.
+  used.assign(shape.sizes.begin(), shape.sizes.end());
+  std::size_t b = 0;
+  for (const auto& t : shape.texts) {
+    std::uint32_t end = t.end;
+    while (b < blanks.size() && blanks[b].start + blanks[b].count < end) ++b;
+    if (b < blanks.size() && blanks[b].start < end) end = std::max(t.offset, blanks[b].start);
+    while (end > t.offset && out[end - 1] == ' ') --end;
+    used[t.field] = end - t.offset;
+  }
+  return true;
 }
 
 std::string RecordKey(std::uint64_t id, std::uint32_t chunk) {
@@ -189,18 +283,42 @@ bool KeyValid(const RecordLayout& layout, const KeyDecl& key) {
   return true;
 }
 
-std::size_t KeyImageSize(const RecordLayout& layout, const KeyDecl& key) {
-  std::size_t n = 0;
-  for (int c : key.components) n += FieldImageSize(layout.Field(c));
-  return std::min(n, MaxKeyImage);
+namespace {
+
+// A text component without its padding (KeyFormat::Trimmed): `t` is upper-cased, cut and has no
+// trailing blanks.
+void AppendTrimmed(std::string& img, std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size()) {
+    std::size_t j = i;
+    while (t[j] == ' ') ++j;  // t ends in a byte that is not a blank
+    const auto c = static_cast<unsigned char>(t[j]);
+    if (c > ' ') {
+      img.append(t.data() + i, j + 1 - i);
+    } else {
+      img += '\x01';
+      AppendBE(img, j - i, 2);
+      img += static_cast<char>(c);
+    }
+    i = j + 1;
+  }
+  img += '\x02';
 }
 
-std::string KeyImage(const RecordLayout& layout, const KeyDecl& key, const void* record) {
+}  // namespace
+
+std::string KeyImage(const RecordLayout& layout, const KeyDecl& key, const void* record, KeyFormat format) {
   std::string img;
   const auto* base = static_cast<const unsigned char*>(record);
+  std::size_t at = 0;  // where the component starts in the padded image
   for (int c : key.components) {
+    if (at >= MaxKeyImage) break;
     const FieldDecl& f = layout.Field(c);
+    const std::size_t width = FieldImageSize(f);
+    const std::size_t budget = std::min(width, MaxKeyImage - at);  // the padded image's cut
+    at += width;
     const unsigned char* p = base + f.offset;
+    const std::size_t before = img.size();
     switch (f.type) {
       case FieldType::Byte:
       case FieldType::UShort:
@@ -226,19 +344,57 @@ std::string KeyImage(const RecordLayout& layout, const KeyDecl& key, const void*
       case FieldType::String:
       case FieldType::Group:
       case FieldType::CString: {
-        std::size_t width = FieldImageSize(f);
         std::string_view text(reinterpret_cast<const char*>(p), f.size);
         if (f.type == FieldType::CString) text = text.substr(0, strnlen(text.data(), f.size));
         std::string up = Upper(Clip(text));
-        up.resize(std::min(up.size(), width));
-        up.resize(width, ' ');
-        img += up;
-        break;
+        up.resize(std::min(up.size(), budget));
+        if (format == KeyFormat::Padded) {
+          up.resize(width, ' ');
+          img += up;
+        } else {
+          AppendTrimmed(img, Clip(up));
+        }
+        continue;
       }
     }
+    img.resize(before + std::min(img.size() - before, budget));
   }
-  if (img.size() > MaxKeyImage) img.resize(MaxKeyImage);
+  if (format == KeyFormat::Padded && img.size() > MaxKeyImage) img.resize(MaxKeyImage);
   return img;
+}
+
+bool KeyLastNumber(const RecordLayout& layout, const KeyDecl& key, std::string_view entry, std::int64_t& value) {
+  if (key.components.empty()) return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i + 1 < key.components.size(); ++i) at += FieldImageSize(layout.Field(key.components[i]));
+  const FieldDecl& f = layout.Field(key.components.back());
+  const std::size_t width = FieldImageSize(f);
+  if (at + width > MaxKeyImage || entry.size() < width + 8 || width == 0 || width > 8) return false;
+  std::uint64_t u = GetBE(entry, entry.size() - 8 - width, static_cast<int>(width));
+  switch (f.type) {
+    case FieldType::Byte:
+    case FieldType::UShort:
+    case FieldType::ULong: value = static_cast<std::int64_t>(u); return true;
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::Date:
+    case FieldType::Time: {
+      const int bits = static_cast<int>(width) * 8;
+      u ^= std::uint64_t{1} << (bits - 1);
+      if (bits < 64 && (u >> (bits - 1)) & 1) u |= ~std::uint64_t{0} << bits;  // negative
+      value = static_cast<std::int64_t>(u);
+      return true;
+    }
+    case FieldType::Real: {
+      u = (u >> 63) ? (u & 0x7FFFFFFFFFFFFFFFull) : ~u;
+      double d;
+      std::memcpy(&d, &u, 8);
+      if (!(d >= -9.2e18 && d <= 9.2e18)) return false;
+      value = static_cast<std::int64_t>(d);
+      return true;
+    }
+    default: return false;
+  }
 }
 
 bool KeyExcludes(const RecordLayout& layout, const KeyDecl& key, const void* record) {

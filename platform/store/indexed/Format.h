@@ -11,9 +11,11 @@
 // Pages are never overwritten while a committed state refers to them (copy-on-write): a commit
 // writes new pages into space that the last committed state does not use, then a new meta into
 // the slot that does not hold that state, then syncs. A commit is numbered past every meta in
-// the file, so the pages of a commit that was cut short are never taken for another's. The meta names the catalog (a B+tree of table descriptors),
-// the free list and the list of pages this commit wrote; opening checks those pages, so a commit
-// that a power loss cut short is ignored and the previous one (synced before it began) holds.
+// the file, so the pages of a commit that was cut short are never taken for another's. The meta
+// names the catalog (a B+tree of table descriptors) and the first page of the free chain. A small
+// commit also lists the pages it wrote and syncs once, and opening checks those pages, so that a
+// commit that a power loss cut short is ignored and the previous one (synced before it began)
+// holds; a large commit syncs its pages before its meta instead, so there is nothing to check.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,14 +41,37 @@ constexpr std::size_t HeaderCheckTag = 60;        // 16 bytes
 constexpr std::size_t MetaSlotOffset[2] = {512, 1024};
 constexpr std::size_t MetaSlotSize = 256;
 constexpr std::size_t CounterOffset = 2048;       // the last txn, a hint for other processes
+// Two key slots at the end of the header, the caller's bytes readable without the owner
+// (KeySlot.h); each: "OvKS", sequence 8, length 2, bytes, SHA-256 of all before it.
+constexpr std::size_t KeySlotOffset[2] = {3072, 3584};
+constexpr std::size_t KeySlotSize = 512;
 constexpr std::uint32_t FlagOwned = 1;
 constexpr std::uint32_t FlagRandomKey = 2;        // with FlagOwned: HKDF-SHA256 of a random key, no iterations
 constexpr std::uint32_t MaxIterations = 50'000'000;
 
 // Page body types.
-// A run list page holds one list (with a next page when it is long); a run pair page holds both
-// lists of a commit, the free runs and then the written runs, when they fit on one page.
-enum PageType : std::uint8_t { LeafPage = 1, BranchPage = 2, RunListPage = 3, RunPairPage = 4 };
+// Free pages are kept as a chain of pages of runs (first page, count). A commit rewrites only the
+// chain's first page (with what it took and what it freed) and leaves the rest of the chain as it
+// was, so the cost of keeping free space does not grow with the file. A run list page is a page
+// of the chain: [type][next 12][count 2][runs]. A head page is the first page of the chain
+// written by a commit that lists its own pages: [type][next 12][free count 2][written count 2]
+// [free runs][written runs]. Files of the first format may also hold run pair pages: both lists
+// of a commit, without a next page.
+// Tree pages are written packed: each key as the count of its first bytes that it shares with the
+// key before it and the rest. Files of the first format hold plain leaves and branches.
+enum PageType : std::uint8_t {
+  LeafPage = 1,
+  BranchPage = 2,
+  RunListPage = 3,
+  RunPairPage = 4,
+  HeadPage = 5,
+  PackedLeafPage = 6,    // [type][count 2] then per entry [shared][rest length][rest][value length][value]
+  PackedBranchPage = 7,  // [type][count 2][child 12] then per key [shared][rest length][rest][child 12]
+};
+
+// Meta flags. Synced: the commit synced its pages before its meta, so an open need not check
+// them (large commits); a commit without it lists its pages for the open to check.
+constexpr std::uint32_t MetaSynced = 1;
 
 // Entry limits, so that a split always gives two pages that fit.
 constexpr std::size_t MaxKeyImage = 1024;
@@ -56,6 +81,7 @@ constexpr std::size_t ChunkSize = 1200;           // record and BLOB bytes per t
 constexpr std::uint64_t LockBase = 0x4000000000000000ull;
 constexpr std::uint64_t FileWriterLock = LockBase - 64;
 constexpr std::uint64_t FileOpenLock = LockBase - 63;
+constexpr std::uint64_t KeySlotLock = LockBase - 62;  // one writer of the key slots at a time
 constexpr std::uint64_t HoldBase = 0x2000000000000000ull;
 enum TableLockSlot : std::uint64_t { GateSlot = 0, ReadSlot, WriteSlot, DenyWriteSlot, DenyReadSlot, TableLockSlot_ };
 inline std::uint64_t TableLockByte(std::uint32_t tableId, TableLockSlot slot) {

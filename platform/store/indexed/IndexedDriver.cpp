@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -43,6 +44,17 @@ bool ParseName(std::string_view text, Name& out) {
   out.path = file;
   return true;
 }
+
+}  // namespace
+
+bool StoreFilePath(std::string_view name, std::string& path) {
+  Name n;
+  if (!ParseName(name, n)) return false;
+  path = n.path;
+  return true;
+}
+
+namespace {
 
 // ---- Write transactions of this thread, one per file.
 
@@ -100,6 +112,42 @@ int EraseWithPrefix(WriteTxn& t, PageRef& root, const std::string& prefix) {
   }
 }
 
+// The descriptor of the table with catalog prefix `prefix` as the transaction has it (loaded once).
+int DescOf(ThreadTxn& tt, const std::string& prefix, TableDesc*& out, bool mustExist) {
+  auto it = tt.descs.find(prefix);
+  if (it == tt.descs.end()) {
+    if (tt.dirty.count(prefix)) {  // removed in this transaction
+      out = nullptr;
+      return mustExist ? FileNotFound : 0;
+    }
+    TableDesc d;
+    bool found = false;
+    int rc = LoadDesc(*tt.txn, tt.txn->next().catalog, prefix, d, found);
+    if (rc) return rc == Stale ? InvalidFile : rc;
+    if (!found) {
+      out = nullptr;
+      return mustExist ? FileNotFound : 0;
+    }
+    it = tt.descs.emplace(prefix, std::move(d)).first;
+  }
+  out = &it->second;
+  return 0;
+}
+
+// The catalog prefixes of every table of a state, in order.
+int TablePrefixes(PageSource& src, PageRef catalog, std::vector<std::string>& out) {
+  out.clear();
+  Cursor c;
+  int rc = SeekFirst(src, catalog, c);
+  for (; rc == 0 && c.valid; rc = CursorNext(src, c)) {
+    std::string_view k = c.key();
+    std::size_t zero = k.find('\0');
+    if (zero == std::string_view::npos) return InvalidFile;
+    if (out.empty() || out.back() != k.substr(0, zero + 1)) out.emplace_back(k.substr(0, zero + 1));
+  }
+  return rc;
+}
+
 int PutChunked(WriteTxn& t, PageRef& root, const std::string& prefix, std::string_view bytes, int keyBytes) {
   std::uint32_t chunk = 0;
   std::size_t at = 0;
@@ -115,6 +163,7 @@ int PutChunked(WriteTxn& t, PageRef& root, const std::string& prefix, std::strin
 }
 
 int FlushCatalog(ThreadTxn& tt) {
+  tt.txn->SetHotLeaves(true);
   for (const auto& prefix : tt.dirty) {
     auto it = tt.descs.find(prefix);
     PageRef& root = tt.txn->next().catalog;
@@ -212,11 +261,12 @@ struct Place {
   int key = -1;              // -1 none, 0 file order, else the key number
   bool pending = false;      // the next read starts from nextFrom / prevFrom ("": the ends)
   std::string nextFrom, prevFrom;
+  bool prevBelow = false;    // prevFrom is a limit: Previous reads the last entry below it
   std::string at;            // the tree entry of the record read last, when not pending
   Cursor cursor;             // on that entry while `version` is the state being read
   Version version;
   std::string low, high;     // a key order's range: images of leading components ("": none)
-  std::string highEnd;       // high padded with 0xFF to a whole entry
+  std::string highNext;      // PrefixSuccessor(high): the entries below it start with high or less
   bool taken = false;        // a record has been read since the place was set
   std::uint64_t id = 0;      // that record
 };
@@ -289,7 +339,7 @@ class IndexedStoreDriver final : public TableDriver {
   int LoadRecord(Access& a, std::uint64_t id, bool intoBuffer, std::string* bytes, std::uint64_t* stamp);
   int RecordFromCursor(Access& a, const Cursor& c, std::uint64_t& id);
   int UnpackAside();
-  int TakeRecord(Access& a, std::uint64_t id, const unsigned char* unpacked = nullptr);
+  int TakeRecord(Access& a, std::uint64_t id);
   int HoldRecord(std::uint64_t id);
   void RecoverHold(std::uint64_t id);
   int SetOrder(int key, std::string nextFrom, std::string prevFrom);
@@ -300,16 +350,18 @@ class IndexedStoreDriver final : public TableDriver {
   int RegetIn(Place& p, std::uint64_t id, const RecordCheck* check);
   int CountIn(const Place& p, const RecordCheck* check, std::int64_t& count);
   std::string PartialImage(int key, int count, const void* record) const;
-  std::size_t EntrySize(int key) const;
   int CheckKeys(Access& a, const void* record, std::uint64_t self);
   int PutKeys(Access& a, const void* oldRec, const void* newRec, std::uint64_t id);
   int WriteRecord(Access& a, std::uint64_t id, const void* record, bool replace);
   int EraseRecord(Access& a, std::uint64_t id);
   int AutoNumber(Access& a);
   int WritableCheck();
-  int AcquireOpenLocks(int waitMs);
+  int AcquireOpenLocks(int waitMs, const std::function<void()>& whileAlone);
   void ReleaseOpenLocks();
   int CreateTable(ThreadTxn& tt, const std::string& prefix);
+  int RebuildKeys(Access& a, const RecordLayout& layout, const std::vector<KeyDecl>& keys, KeyFormat format,
+                  const std::function<void(int, int)>& tell);
+  void UpgradeKeys();
   bool NoOtherOpener(os::File& f, std::uint32_t tableId);
 
   Name name_;
@@ -325,6 +377,9 @@ class IndexedStoreDriver final : public TableDriver {
   int storedVersion_ = -1;
   bool keysStale_ = false;
   bool joined_ = false;
+  // How this table's keys spell their entries; fixed while the table is open (the format
+  // changes only in an open that finds no other opener).
+  KeyFormat keyFormat_ = KeyFormat::Trimmed;
 
   TableDesc desc_;
   std::uint64_t descTxn_ = 0;
@@ -342,30 +397,19 @@ class IndexedStoreDriver final : public TableDriver {
   std::uint64_t held_ = 0;
   CommandSwitches switches_;
   bool tableLocked_ = false;
-  std::string scratch_;
+  std::string scratch_;             // a record value of several chunks, gathered
+  std::string_view value_;           // the value of the record read last (RecordFromCursor)
+  NodePtr valueLeaf_;                // the leaf that holds value_ when it is one chunk
+  std::vector<Run> blanks_;          // runs of blanks in aside_
+  std::unique_ptr<RecordShape> shape_;  // of layout_, for UnpackAside
+  const RecordLayout* shapeOf_ = nullptr;
+  std::vector<std::uint32_t> used_;  // the bytes in use of each field of aside_
 };
 
 // ---- Access
 
 int IndexedStoreDriver::DescIn(ThreadTxn& tt, TableDesc*& out, bool mustExist) {
-  auto it = tt.descs.find(prefix_);
-  if (it == tt.descs.end()) {
-    if (tt.dirty.count(prefix_)) {  // removed in this transaction
-      out = nullptr;
-      return mustExist ? FileNotFound : 0;
-    }
-    TableDesc d;
-    bool found = false;
-    int rc = LoadDesc(*tt.txn, tt.txn->next().catalog, prefix_, d, found);
-    if (rc) return rc == Stale ? InvalidFile : rc;
-    if (!found) {
-      out = nullptr;
-      return mustExist ? FileNotFound : 0;
-    }
-    it = tt.descs.emplace(prefix_, std::move(d)).first;
-  }
-  out = &it->second;
-  return 0;
+  return DescOf(tt, prefix_, out, mustExist);
 }
 
 int IndexedStoreDriver::BeginAccess(Access& a, ThreadTxn* tt, const Meta* committed) {
@@ -464,7 +508,7 @@ bool IndexedStoreDriver::NoOtherOpener(os::File& f, std::uint32_t tableId) {
   return true;
 }
 
-int IndexedStoreDriver::AcquireOpenLocks(int waitMs) {
+int IndexedStoreDriver::AcquireOpenLocks(int waitMs, const std::function<void()>& whileAlone) {
   // Every opener takes the table's gate while it checks the others' modes and takes its own, so
   // that two openers never both pass.
   auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
@@ -481,6 +525,8 @@ int IndexedStoreDriver::AcquireOpenLocks(int waitMs) {
       bool ok = test(DenyReadSlot) && (!write_ || test(DenyWriteSlot)) && (!denyWrite_ || test(WriteSlot)) &&
                 (!denyAll_ || test(ReadSlot));
       if (ok) {
+        // Nobody else has the table open (nor can open it while we hold the gate).
+        if (whileAlone && test(ReadSlot)) whileAlone();
         lock_->TryLock(TableLockByte(tableId_, ReadSlot), 1, false);
         if (write_) lock_->TryLock(TableLockByte(tableId_, WriteSlot), 1, false);
         if (denyWrite_) lock_->TryLock(TableLockByte(tableId_, DenyWriteSlot), 1, false);
@@ -617,10 +663,21 @@ int IndexedStoreDriver::Open(const OpenRequest& request) {
     table_.BlobData().resize(static_cast<std::size_t>(std::max(0, decl.blobs)));
     keysStale_ = !SameKeys(keys_, found.keys) || found.blobs != static_cast<std::uint32_t>(std::max(0, decl.blobs));
   }
-  if ((rc = AcquireOpenLocks(request.recoverMs))) {
+  // Keys of the first format are rewritten without their padding by the first open that may
+  // write and finds no other opener, in one commit: a handle never sees its table's key format
+  // change under it.
+  bool upgrade = write_ && found.keyFormat == KeyFormat::Padded && !FindTxn(file_.get());
+  if ((rc = AcquireOpenLocks(request.recoverMs, upgrade ? std::function<void()>([this] { UpgradeKeys(); })
+                                                         : std::function<void()>()))) {
     Close();
     return rc;
   }
+  if (upgrade && (rc = lookUp()) == 0 && (!exists || found.id != tableId_)) rc = InvalidFile;
+  if (rc) {
+    Close();
+    return rc;
+  }
+  keyFormat_ = found.keyFormat;
   desc_ = found;
   descTxn_ = 0;
   return keysStale_ ? KeysNeedRebuild : 0;
@@ -827,28 +884,35 @@ int IndexedStoreDriver::LoadRecord(Access& a, std::uint64_t id, bool intoBuffer,
   std::uint64_t at = 0;
   rc = RecordFromCursor(a, c, at);
   if (rc) return rc;
-  if (stamp) *stamp = GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()), 8);
-  if (bytes) *bytes = scratch_;
+  if (stamp) *stamp = GetLE(reinterpret_cast<const unsigned char*>(value_.data()), 8);
+  if (bytes) bytes->assign(value_);
   if (intoBuffer) return TakeRecord(a, id);
   return 0;
 }
 
-// Gathers the record value whose first chunk the cursor is on into scratch_.
+// Finds the value of the record whose first chunk the cursor is on: value_ then names it, in its
+// leaf when it is one chunk (the leaf is kept), else gathered into scratch_.
 int IndexedStoreDriver::RecordFromCursor(Access& a, const Cursor& c, std::uint64_t& id) {
   std::string_view k = c.key();
   if (k.size() != 10 || GetBE(k, 8, 2) != 0) return InvalidFile;
   id = GetBE(k, 0, 8);
-  scratch_.assign(c.val());
   // Further chunks follow at once, mostly in the same leaf: look there before walking on.
   auto isChunk = [&](std::string_view key) { return key.size() == 10 && GetBE(key, 0, 8) == id; };
-  const Node& leaf = *c.path.back().first;
+  const NodePtr& leafPtr = c.path.back().first;
+  const Node& leaf = *leafPtr;
   std::size_t at = static_cast<std::size_t>(c.path.back().second) + 1;
-  std::uint32_t chunk = 1;
-  for (; at < leaf.keys.size() && isChunk(leaf.keys[at]); ++at) {
-    if (GetBE(leaf.keys[at], 8, 2) != chunk++) return InvalidFile;
-    scratch_ += leaf.vals[at];
+  if (at < leaf.Count() && !isChunk(leaf.Key(at))) {
+    valueLeaf_ = leafPtr;
+    value_ = c.val();
+    return value_.size() < 12 ? InvalidFile : 0;
   }
-  if (at == leaf.keys.size()) {
+  scratch_.assign(c.val());
+  std::uint32_t chunk = 1;
+  for (; at < leaf.Count() && isChunk(leaf.Key(at)); ++at) {
+    if (GetBE(leaf.Key(at), 8, 2) != chunk++) return InvalidFile;
+    scratch_ += leaf.Val(at);
+  }
+  if (at == leaf.Count()) {
     Cursor more = c;
     more.path.back().second = static_cast<int>(at - 1);
     int rc = CursorNext(*a.src, more);
@@ -859,31 +923,31 @@ int IndexedStoreDriver::RecordFromCursor(Access& a, const Cursor& c, std::uint64
     }
     if (rc) return rc;
   }
-  if (scratch_.size() < 12) return InvalidFile;
-  return 0;
+  valueLeaf_.reset();
+  value_ = scratch_;
+  return value_.size() < 12 ? InvalidFile : 0;
 }
 
-// Unpacks scratch_ into aside_ (for a view's check).
+// Unpacks value_ into aside_ for a view's check, with the bytes in use of each field (the blanks
+// that pad texts are not written there).
 int IndexedStoreDriver::UnpackAside() {
-  std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()) + 8, 4);
+  std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(value_.data()) + 8, 4);
   if (length != layout_->Length()) return InvalidFile;
+  if (!shape_ || shapeOf_ != layout_) {
+    shape_ = std::make_unique<RecordShape>(*layout_);
+    shapeOf_ = layout_;
+  }
   aside_.resize(length);
-  if (!UnpackRecord(std::string_view(scratch_).substr(12), aside_.data(), length)) return InvalidFile;
+  if (!UnpackForLook(value_.substr(12), aside_.data(), length, *shape_, blanks_, used_)) return InvalidFile;
   return 0;
 }
 
-// Puts scratch_ (record `id`; `unpacked`: its bytes when already unpacked) into the buffer, loads
-// its BLOBs and makes it the current record.
-int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id, const unsigned char* unpacked) {
-  std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()) + 8, 4);
+// Puts value_ (record `id`) into the buffer, loads its BLOBs and makes it the current record.
+int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id) {
+  std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(value_.data()) + 8, 4);
   if (length != layout_->Length()) return InvalidFile;
-  // Unpack aside first, so that a damaged record never half-fills the buffer.
-  std::string record;
-  if (!unpacked) {
-    record.resize(length);
-    if (!UnpackRecord(std::string_view(scratch_).substr(12), record.data(), length)) return InvalidFile;
-    unpacked = reinterpret_cast<const unsigned char*>(record.data());
-  }
+  // A damaged record never half-fills the buffer: its bytes are checked before they go there.
+  if (!PackedFits(value_.substr(12), length)) return InvalidFile;
   auto& blobs = table_.BlobData();
   std::vector<std::string> loaded(blobs.size());
   for (std::size_t b = 0; b < loaded.size() && b < a.desc->blobs; ++b) {
@@ -901,14 +965,14 @@ int IndexedStoreDriver::TakeRecord(Access& a, std::uint64_t id, const unsigned c
   if (switches_.recover) RecoverHold(id);
   int rc = HoldRecord(id);
   if (rc) return rc;
-  std::memcpy(table_.Buffer(), unpacked, length);
+  UnpackRecord(value_.substr(12), table_.Buffer(), length);
   for (std::size_t b = 0; b < loaded.size(); ++b) blobs[b] = std::move(loaded[b]);
   hasCurrent_ = true;
   current_ = id;
   if (watchArmed_) {
     watchArmed_ = false;
     watching_ = true;
-    watchStamp_ = GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()), 8);
+    watchStamp_ = GetLE(reinterpret_cast<const unsigned char*>(value_.data()), 8);
   } else {
     watching_ = false;
   }
@@ -955,7 +1019,7 @@ int IndexedStoreDriver::Get(int key) {
   if (key < 1 || key > static_cast<int>(keys_.size())) return BadName;
   if (keysStale_) return KeysNeedRebuild;
   const KeyDecl& k = keys_[static_cast<std::size_t>(key - 1)];
-  std::string image = KeyImage(*layout_, k, table_.Buffer());
+  std::string image = KeyImage(*layout_, k, table_.Buffer(), keyFormat_);
   return Read([&](Access& a) -> int {
     Cursor c;
     int rc = SeekGE(*a.src, a.desc->keyRoots[static_cast<std::size_t>(key - 1)], image, c);
@@ -974,6 +1038,7 @@ int IndexedStoreDriver::PlaceOrder(Place& p, int key, std::string nextFrom, std:
   p.pending = true;
   p.nextFrom = std::move(nextFrom);
   p.prevFrom = std::move(prevFrom);
+  p.prevBelow = false;
   p.cursor.valid = false;
   p.taken = false;
   return 0;
@@ -987,7 +1052,7 @@ int IndexedStoreDriver::SetKeyOrder(int key) { return SetOrder(key, "", ""); }
 
 int IndexedStoreDriver::SetKeyOrderFrom(int key) {
   if (key < 1 || key > static_cast<int>(keys_.size())) return BadName;
-  std::string image = KeyImage(*layout_, keys_[static_cast<std::size_t>(key - 1)], table_.Buffer());
+  std::string image = KeyImage(*layout_, keys_[static_cast<std::size_t>(key - 1)], table_.Buffer(), keyFormat_);
   return SetOrder(key, image, image + std::string(8, '\xFF'));
 }
 
@@ -1027,7 +1092,7 @@ int IndexedStoreDriver::PlaceAt(Place& p, int key, std::uint64_t id, bool includ
       return 0;
     });
     if (rc) return rc;
-    entry = KeyImage(*layout_, keys_[static_cast<std::size_t>(key - 1)], record.data());
+    entry = KeyImage(*layout_, keys_[static_cast<std::size_t>(key - 1)], record.data(), keyFormat_);
     AppendBE(entry, id, 8);
   }
   if (including) return PlaceOrder(p, key, entry, entry);
@@ -1044,11 +1109,7 @@ int IndexedStoreDriver::PlaceAt(Place& p, int key, std::uint64_t id, bool includ
 std::string IndexedStoreDriver::PartialImage(int key, int count, const void* record) const {
   const KeyDecl& k = keys_[static_cast<std::size_t>(key - 1)];
   KeyDecl lead{"", std::vector<int>(k.components.begin(), k.components.begin() + count), 0, ""};
-  return KeyImage(*layout_, lead, record);
-}
-
-std::size_t IndexedStoreDriver::EntrySize(int key) const {
-  return KeyImageSize(*layout_, keys_[static_cast<std::size_t>(key - 1)]) + 8;
+  return KeyImage(*layout_, lead, record, keyFormat_);
 }
 
 // Reads on from p in one direction. Each record met is read once; with a check it is unpacked
@@ -1070,9 +1131,14 @@ int IndexedStoreDriver::StepIn(Place& p, bool forward, const RecordCheck* check)
       rc = step(c);
     } else if (p.pending) {
       const std::string& from = forward ? p.nextFrom : p.prevFrom;
-      if (!from.empty()) rc = forward ? SeekGE(src, root, from, c) : SeekLE(src, root, from, c);
-      else if (forward) rc = p.low.empty() ? SeekFirst(src, root, c) : SeekGE(src, root, p.low, c);
-      else rc = p.high.empty() ? SeekLast(src, root, c) : SeekLE(src, root, p.highEnd, c);
+      if (!from.empty()) {
+        rc = forward ? SeekGE(src, root, from, c)
+                     : p.prevBelow ? SeekBelow(src, root, from, c) : SeekLE(src, root, from, c);
+      } else if (forward) {
+        rc = p.low.empty() ? SeekFirst(src, root, c) : SeekGE(src, root, p.low, c);
+      } else {
+        rc = p.high.empty() ? SeekLast(src, root, c) : SeekBelow(src, root, p.highNext, c);
+      }
     } else if (forward) {
       rc = SeekGE(src, root, p.at + '\0', c);
     } else {
@@ -1103,25 +1169,23 @@ int IndexedStoreDriver::StepIn(Place& p, bool forward, const RecordCheck* check)
         if (!p.high.empty() && k.compare(0, p.high.size(), p.high) > 0) {
           if (forward || reseeked) return NoRecord;
           reseeked = true;
-          rc = SeekLE(src, root, p.highEnd, c);
+          rc = SeekBelow(src, root, p.highNext, c);
           continue;
         }
         id = GetBE(k, k.size() - 8, 8);
         rc = LoadRecord(a, id, false, nullptr, nullptr);
         if (rc) return rc == RecordNotFound ? InvalidFile : rc;  // a key entry without its record
       }
-      const unsigned char* unpacked = nullptr;
       if (check) {
         if ((rc = UnpackAside())) return rc;
-        Verdict verdict = (*check)(aside_.data());
+        Verdict verdict = (*check)(aside_.data(), used_.data());
         if (verdict == Verdict::Stop) return NoRecord;
         if (verdict == Verdict::Skip) {
           rc = step(c);
           continue;
         }
-        unpacked = aside_.data();
       }
-      if ((rc = TakeRecord(a, id, unpacked))) return rc;
+      if ((rc = TakeRecord(a, id))) return rc;
       p.pending = false;
       p.at.assign(c.key());
       p.cursor = std::move(c);
@@ -1139,21 +1203,25 @@ int IndexedStoreDriver::RegetIn(Place& p, std::uint64_t id, const RecordCheck* c
   if (p.key > 0 && keysStale_) return KeysNeedRebuild;
   return Read([&](Access& a) -> int {
     int rc = LoadRecord(a, id, false, nullptr, nullptr);
-    if (rc == 0) rc = UnpackAside();
     if (rc) return rc;
     std::string entry;
     if (p.key > 0) {
+      // The key's value needs the whole record, blanks and all.
+      std::vector<unsigned char> whole(layout_->Length());
+      std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(value_.data()) + 8, 4);
+      if (length != whole.size() || !UnpackRecord(value_.substr(12), whole.data(), whole.size())) return InvalidFile;
       const KeyDecl& k = keys_[static_cast<std::size_t>(p.key - 1)];
-      if (KeyExcludes(*layout_, k, aside_.data())) return RecordNotFound;  // not in this order
-      entry = KeyImage(*layout_, k, aside_.data());
+      if (KeyExcludes(*layout_, k, whole.data())) return RecordNotFound;  // not in this order
+      entry = KeyImage(*layout_, k, whole.data(), keyFormat_);
       if (!p.low.empty() && entry.compare(0, p.low.size(), p.low) < 0) return RecordNotFound;
       if (!p.high.empty() && entry.compare(0, p.high.size(), p.high) > 0) return RecordNotFound;
       AppendBE(entry, id, 8);
     } else {
       entry = RecordKey(id, 0);
     }
-    if (check && (*check)(aside_.data()) != Verdict::Take) return RecordNotFound;
-    if ((rc = TakeRecord(a, id, aside_.data()))) return rc;
+    if (check && ((rc = UnpackAside()) || (*check)(aside_.data(), used_.data()) != Verdict::Take))
+      return rc ? rc : RecordNotFound;
+    if ((rc = TakeRecord(a, id))) return rc;
     p.pending = false;
     p.at = std::move(entry);
     p.cursor.valid = false;
@@ -1196,7 +1264,7 @@ int IndexedStoreDriver::CountIn(const Place& p, const RecordCheck* check, std::i
         if (rc) return rc == RecordNotFound ? InvalidFile : rc;
       }
       if ((rc = UnpackAside())) return rc;
-      Verdict verdict = (*check)(aside_.data());
+      Verdict verdict = (*check)(aside_.data(), used_.data());
       if (verdict == Verdict::Stop) break;
       if (verdict == Verdict::Take) ++count;
     }
@@ -1233,13 +1301,13 @@ class IndexedViewCursor final : public ViewCursor {
     if (lowCount == 0 && highCount == 0) {
       place_.low.clear();
       place_.high.clear();
-      place_.highEnd.clear();
+      place_.highNext.clear();
     } else {
       if (place_.key <= 0 || lowCount < 0 || highCount < 0 || lowCount > Components() || highCount > Components())
         return BadName;
       place_.low = lowCount ? d_.PartialImage(place_.key, lowCount, low) : std::string();
       place_.high = highCount ? d_.PartialImage(place_.key, highCount, high) : std::string();
-      place_.highEnd = Padded(place_.high);
+      place_.highNext = PrefixSuccessor(place_.high);
     }
     SetStart();
     return 0;
@@ -1263,8 +1331,10 @@ class IndexedViewCursor final : public ViewCursor {
     if (!d_.open_) return FileNotOpen;
     if (place_.key <= 0 || count < 1 || count > Components()) return BadName;
     std::string from = d_.PartialImage(place_.key, count, record);
-    std::string to = Padded(from);
-    return d_.PlaceOrder(place_, place_.key, std::move(from), std::move(to));
+    std::string to = PrefixSuccessor(from);
+    int rc = d_.PlaceOrder(place_, place_.key, std::move(from), std::move(to));
+    place_.prevBelow = true;
+    return rc;
   }
 
   int Step(bool forward, const RecordCheck& check) override {
@@ -1287,14 +1357,6 @@ class IndexedViewCursor final : public ViewCursor {
   int Components() const {
     return static_cast<int>(d_.keys_[static_cast<std::size_t>(place_.key - 1)].components.size());
   }
-  // A leading part of an image padded to a whole entry with the highest bytes: the last entry at
-  // or below it is the last one that starts with that part or less.
-  std::string Padded(const std::string& lead) const {
-    if (lead.empty()) return lead;
-    std::size_t size = d_.EntrySize(place_.key);
-    return lead + std::string(size > lead.size() ? size - lead.size() : 0, '\xFF');
-  }
-
   IndexedStoreDriver& d_;
   Place place_;
 };
@@ -1312,15 +1374,19 @@ int IndexedStoreDriver::AutoNumber(Access& a) {
     if (type == FieldType::String || type == FieldType::CString || type == FieldType::Group) continue;
     if (!layout_->IsBlankOrZero(table_.Buffer(), field)) continue;
     // The highest value among records that share the other components.
-    std::string image = KeyImage(*layout_, k, table_.Buffer());
-    std::size_t width = KeyImageSize(*layout_, KeyDecl{"", {field}, 0, ""});
-    std::string lead = image.substr(0, image.size() - width);
+    const int others = static_cast<int>(k.components.size()) - 1;
+    std::string lead = others > 0 ? PartialImage(static_cast<int>(i) + 1, others, table_.Buffer()) : std::string();
     Cursor c;
-    int rc = SeekLE(*a.src, a.desc->keyRoots[i], lead + std::string(width + 8, '\xFF'), c);
+    int rc = SeekBelow(*a.src, a.desc->keyRoots[i], PrefixSuccessor(lead), c);
     if (rc) return rc;
     std::int64_t highest = 0;
     if (c.valid && c.key().substr(0, lead.size()) == lead) {
       if (c.key().size() < lead.size() + 8) return InvalidFile;  // too short to end in a record number
+      // The entry holds the number, unless the key is so long that it was cut.
+      if (KeyLastNumber(*layout_, k, c.key(), highest)) {
+        layout_->Set(table_.Buffer(), field, Value(highest + 1));
+        continue;
+      }
       std::string bytes;
       std::vector<unsigned char> other(layout_->Length());
       rc = LoadRecord(a, GetBE(c.key(), c.key().size() - 8, 8), false, &bytes, nullptr);
@@ -1337,7 +1403,7 @@ int IndexedStoreDriver::CheckKeys(Access& a, const void* record, std::uint64_t s
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     const KeyDecl& k = keys_[i];
     if (!k.Unique() || KeyExcludes(*layout_, k, record)) continue;
-    std::string image = KeyImage(*layout_, k, record);
+    std::string image = KeyImage(*layout_, k, record, keyFormat_);
     Cursor c;
     int rc = SeekGE(*a.src, a.desc->keyRoots[i], image, c);
     while (rc == 0 && c.valid && c.key().substr(0, image.size()) == image) {
@@ -1356,8 +1422,8 @@ int IndexedStoreDriver::PutKeys(Access& a, const void* oldRec, const void* newRe
     std::string before, after;
     bool hadOld = oldRec && !KeyExcludes(*layout_, k, oldRec);
     bool hasNew = newRec && !KeyExcludes(*layout_, k, newRec);
-    if (hadOld) AppendBE(before = KeyImage(*layout_, k, oldRec), id, 8);
-    if (hasNew) AppendBE(after = KeyImage(*layout_, k, newRec), id, 8);
+    if (hadOld) AppendBE(before = KeyImage(*layout_, k, oldRec, keyFormat_), id, 8);
+    if (hasNew) AppendBE(after = KeyImage(*layout_, k, newRec, keyFormat_), id, 8);
     if (hadOld == hasNew && before == after) continue;
     int rc = 0;
     if (hadOld && (rc = TreeErase(*a.txn, a.desc->keyRoots[i], before))) return rc;
@@ -1537,6 +1603,69 @@ int IndexedStoreDriver::TransactionRollback() {
 
 // ---- Maintenance
 
+// Builds the trees of `keys` anew from the records, spelling their entries in `format`.
+int IndexedStoreDriver::RebuildKeys(Access& a, const RecordLayout& layout, const std::vector<KeyDecl>& keys,
+                                    KeyFormat format, const std::function<void(int, int)>& tell) {
+  const std::size_t nk = keys.size();
+  std::vector<std::vector<std::pair<std::string, std::string>>> entries(nk);
+  std::vector<unsigned char> record(layout.Length());
+  Cursor c;
+  int r = SeekFirst(*a.src, a.desc->recordsRoot, c);
+  std::uint64_t done = 0, total = std::max<std::uint64_t>(a.desc->records, 1);
+  int lastPercent = -1;
+  while (r == 0 && c.valid) {
+    if (c.key().size() == 10 && GetBE(c.key(), 8, 2) == 0) {
+      std::uint64_t id = 0;
+      if ((r = RecordFromCursor(a, c, id))) return r;
+      if (GetLE(reinterpret_cast<const unsigned char*>(value_.data()) + 8, 4) != record.size() ||
+          !UnpackRecord(value_.substr(12), record.data(), record.size()))
+        return InvalidFile;
+      for (std::size_t i = 0; i < nk; ++i) {
+        if (KeyExcludes(layout, keys[i], record.data())) continue;
+        std::string img = KeyImage(layout, keys[i], record.data(), format);
+        AppendBE(img, id, 8);
+        entries[i].emplace_back(std::move(img), std::string());
+      }
+      int percent = static_cast<int>(++done * 100 / total);
+      if (percent != lastPercent) tell(BuildFileProgress, lastPercent = std::min(percent, 100));
+    }
+    r = CursorNext(*a.src, c);
+  }
+  if (r) return r;
+  for (auto old : a.desc->keyRoots) TreeFree(*a.txn, old);
+  a.desc->keyRoots.assign(nk, PageRef{});
+  for (std::size_t i = 0; i < nk; ++i) {
+    auto& e = entries[i];
+    std::sort(e.begin(), e.end());
+    if (keys[i].Unique()) {
+      for (std::size_t j = 1; j < e.size(); ++j)
+        if (e[j].first.size() == e[j - 1].first.size() &&
+            e[j].first.compare(0, e[j].first.size() - 8, e[j - 1].first, 0, e[j].first.size() - 8) == 0)
+          return DuplicateKey;
+    }
+    if ((r = TreeBuild(*a.txn, e, a.desc->keyRoots[i]))) return r;
+    tell(BuildKeyProgress, static_cast<int>((i + 1) * 100 / nk));
+  }
+  a.desc->keyFormat = format;
+  a.tt->dirty.insert(prefix_);
+  return 0;
+}
+
+// Rewrites the stored keys without their padding, in one commit. Called while nobody else has
+// the table open; when it cannot be done now (another writer at work, the disk full), the table
+// keeps its padded keys, which read and write as well, and a later open tries again.
+void IndexedStoreDriver::UpgradeKeys() {
+  std::unique_ptr<ThreadTxn> tt;
+  if (StartTxn(file_, 0, tt)) return;
+  Access a;
+  int rc = BeginAccess(a, tt.get());
+  if (rc == 0 && a.desc->keyFormat == KeyFormat::Padded) {
+    std::vector<KeyDecl> stored = a.desc->keys;
+    rc = RebuildKeys(a, *storedLayout_, stored, KeyFormat::Trimmed, [](int, int) {});
+  }
+  FinishTxn(*tt, rc == 0);
+}
+
 int IndexedStoreDriver::BuildKeys(const BuildProgress& progress) {
   if (!open_) return FileNotOpen;
   if (!write_) return AccessDenied;
@@ -1547,48 +1676,10 @@ int IndexedStoreDriver::BuildKeys(const BuildProgress& progress) {
   bool stale = keysStale_;
   keysStale_ = false;
   int rc = Write([&](Access& a) -> int {
-    const std::size_t nk = keys_.size();
-    std::vector<std::vector<std::pair<std::string, std::string>>> entries(nk);
-    std::vector<unsigned char> record(layout_->Length());
-    Cursor c;
-    int r = SeekFirst(*a.src, a.desc->recordsRoot, c);
-    std::uint64_t done = 0, total = std::max<std::uint64_t>(a.desc->records, 1);
-    int lastPercent = -1;
-    while (r == 0 && c.valid) {
-      if (c.key().size() == 10 && GetBE(c.key(), 8, 2) == 0) {
-        std::uint64_t id = 0;
-        if ((r = RecordFromCursor(a, c, id))) return r;
-        if (GetLE(reinterpret_cast<const unsigned char*>(scratch_.data()) + 8, 4) != record.size() ||
-            !UnpackRecord(std::string_view(scratch_).substr(12), record.data(), record.size()))
-          return InvalidFile;
-        for (std::size_t i = 0; i < nk; ++i) {
-          if (KeyExcludes(*layout_, keys_[i], record.data())) continue;
-          std::string img = KeyImage(*layout_, keys_[i], record.data());
-          AppendBE(img, id, 8);
-          entries[i].emplace_back(std::move(img), std::string());
-        }
-        int percent = static_cast<int>(++done * 100 / total);
-        if (percent != lastPercent) tell(BuildFileProgress, lastPercent = std::min(percent, 100));
-      }
-      r = CursorNext(*a.src, c);
-    }
+    int r = RebuildKeys(a, *layout_, keys_, keyFormat_, tell);
     if (r) return r;
-    for (auto old : a.desc->keyRoots) TreeFree(*a.txn, old);
-    a.desc->keyRoots.assign(nk, PageRef{});
-    for (std::size_t i = 0; i < nk; ++i) {
-      auto& e = entries[i];
-      std::sort(e.begin(), e.end());
-      if (keys_[i].Unique()) {
-        std::size_t width = e.empty() ? 0 : e[0].first.size() - 8;
-        for (std::size_t j = 1; j < e.size(); ++j)
-          if (e[j].first.compare(0, width, e[j - 1].first, 0, width) == 0) return DuplicateKey;
-      }
-      if ((r = TreeBuild(*a.txn, e, a.desc->keyRoots[i]))) return r;
-      tell(BuildKeyProgress, static_cast<int>((i + 1) * 100 / nk));
-    }
     a.desc->keys = keys_;
     a.desc->blobs = static_cast<std::uint32_t>(table_.BlobData().size());
-    a.tt->dirty.insert(prefix_);
     return 0;
   });
   if (rc) keysStale_ = stale;
@@ -1597,32 +1688,121 @@ int IndexedStoreDriver::BuildKeys(const BuildProgress& progress) {
   return rc;
 }
 
+// Rewrites the table's trees compactly and gives the file's unused space back: in a first commit
+// every tree of the file (the catalog and every table's) is copied to the end of the file, which
+// frees everything below; in a second one this table's trees are built anew and the others
+// copied, lowest free pages first, so that the file ends after its live data and the space above
+// is cut off. Either commit is all or nothing. Inside a transaction only this table's trees are
+// rebuilt (in the transaction).
 int IndexedStoreDriver::Pack() {
-  int rc = Write([&](Access& a) -> int {
-    auto rebuild = [&](PageRef& root) -> int {
-      std::vector<std::pair<std::string, std::string>> entries;
-      Cursor c;
-      int r = SeekFirst(*a.src, root, c);
-      while (r == 0 && c.valid) {
-        entries.emplace_back(std::string(c.key()), std::string(c.val()));
-        r = CursorNext(*a.src, c);
-      }
-      if (r) return r;
-      TreeFree(*a.txn, root);
-      return TreeBuild(*a.txn, entries, root);
-    };
-    int r = rebuild(a.desc->recordsRoot);
-    if (r == 0) r = rebuild(a.desc->blobsRoot);
-    for (auto& k : a.desc->keyRoots)
-      if (r == 0) r = rebuild(k);
-    a.tt->dirty.insert(prefix_);
+  auto rebuild = [&](Access& a, PageRef& root) -> int {
+    std::vector<std::pair<std::string, std::string>> entries;
+    Cursor c;
+    int r = SeekFirst(*a.src, root, c);
+    while (r == 0 && c.valid) {
+      entries.emplace_back(std::string(c.key()), std::string(c.val()));
+      r = CursorNext(*a.src, c);
+    }
+    if (r) return r;
+    TreeFree(*a.txn, root);
+    return TreeBuild(*a.txn, entries, root);
+  };
+  auto table = [&](Access& a, TableDesc& d, bool build) -> int {
+    auto move = [&](PageRef& root) { return build ? rebuild(a, root) : RelocateTree(*a.txn, root); };
+    int r = move(d.recordsRoot);
+    if (r == 0) r = move(d.blobsRoot);
+    for (auto& k : d.keyRoots)
+      if (r == 0) r = move(k);
     return r;
-  });
+  };
+  int rc = 0;
+  if (FindTxn(file_.get())) {
+    rc = Write([&](Access& a) -> int {
+      a.tt->dirty.insert(prefix_);
+      return table(a, *a.desc, true);
+    });
+  } else {
+    for (int phase = 1; phase <= 2 && rc == 0; ++phase) {
+      rc = Write([&](Access& a) -> int {
+        int r = a.txn->TakeAllFree();
+        if (r) return r;
+        a.txn->SetAppendOnly(phase == 1);
+        std::vector<std::string> prefixes;
+        if ((r = TablePrefixes(*a.txn, a.txn->next().catalog, prefixes))) return r;
+        for (const auto& prefix : prefixes) {
+          TableDesc* d = nullptr;
+          if ((r = DescOf(*a.tt, prefix, d, true))) return r;
+          if ((r = table(a, *d, phase == 2 && prefix == prefix_))) return r;
+          a.tt->dirty.insert(prefix);
+        }
+        return RelocateTree(*a.txn, a.txn->next().catalog);
+      });
+    }
+  }
   seq_.cursor.valid = false;
+  descTxn_ = 0;
   return rc;
 }
 
 }  // namespace
+
+int ExamineFile(const std::string& path, std::string_view owner, FileUsage& out) {
+  out = FileUsage{};
+  int rc = 0;
+  auto file = StoreFile::Acquire(path, Clip(owner), OwnerKind::Password, false, rc);
+  if (!file) return rc;
+  Meta meta;
+  if ((rc = file->Snapshot(meta))) return rc;
+  ReadView view(*file, meta);
+  enum Use : std::uint8_t { Unused, Live, Book, Free };
+  std::vector<std::uint8_t> use(meta.pageCount, Unused);
+  auto mark = [&](std::uint32_t p, Use how) {
+    if (p == 0 || p >= use.size() || use[p] != Unused) {
+      ++out.doubled;
+      return;
+    }
+    use[p] = how;
+  };
+  auto live = [&](PageRef r) { mark(r.pgno, Live); };
+  if ((rc = VisitTree(view, meta.catalog, live))) return rc == Stale ? InvalidFile : rc;
+  std::vector<std::string> prefixes;
+  if ((rc = TablePrefixes(view, meta.catalog, prefixes))) return rc == Stale ? InvalidFile : rc;
+  for (const auto& prefix : prefixes) {
+    TableDesc d;
+    bool found = false;
+    if ((rc = LoadDesc(view, meta.catalog, prefix, d, found))) return rc == Stale ? InvalidFile : rc;
+    if (d.keyFormat == KeyFormat::Padded) out.paddedTables.push_back(d.name);
+    for (PageRef root : {d.recordsRoot, d.blobsRoot})
+      if ((rc = VisitTree(view, root, live))) return rc == Stale ? InvalidFile : rc;
+    for (PageRef root : d.keyRoots)
+      if ((rc = VisitTree(view, root, live))) return rc == Stale ? InvalidFile : rc;
+  }
+  for (int part : {0, 1}) {
+    PageRef at = part == 0 ? meta.freeList : meta.commitList;
+    if (part == 1 && at == meta.freeList) break;
+    for (int pages = 0; !at.null(); ++pages) {
+      std::vector<Run> runs;
+      PageRef next;
+      if (pages > 1'000'000 || (rc = file->LoadRuns(at, part, runs, next))) return rc == Stale || !rc ? InvalidFile : rc;
+      mark(at.pgno, Book);
+      if (part == 0)
+        for (const Run& r : runs)
+          for (std::uint64_t p = r.start; p < std::uint64_t{r.start} + r.count; ++p) mark(static_cast<std::uint32_t>(p), Free);
+      at = next;
+    }
+  }
+  out.pages = meta.pageCount;
+  for (std::size_t p = 1; p < use.size(); ++p) {
+    switch (use[p]) {
+      case Live: ++out.live; break;
+      case Book: ++out.bookkeeping; break;
+      case Free: ++out.free; break;
+      default: ++out.lost; break;
+    }
+  }
+  return 0;
+}
+
 }  // namespace store
 
 std::unique_ptr<TableDriver> MakeIndexedDriver(Table& table) {

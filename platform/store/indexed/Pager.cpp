@@ -17,6 +17,10 @@ namespace {
 constexpr std::size_t CacheBudget = 96u << 20;
 constexpr std::size_t RunsPerPage = (PageBodySize - 1 - 12 - 2) / 8;
 constexpr std::size_t RunsPerPairPage = (PageBodySize - 1 - 2 - 2) / 8;
+constexpr std::size_t RunsPerHeadPage = (PageBodySize - 1 - 12 - 2 - 2) / 8;
+// A commit of at most this many pages lists them for the open to check and syncs once; a larger
+// one syncs its pages before its meta instead, so that an open never reads it through.
+constexpr std::size_t ListedCommitPages = 48;
 constexpr std::size_t MetaBodySize = 64;
 
 std::atomic<std::uint32_t> iterationsSetting{DefaultKeyDerivationIterations};
@@ -89,65 +93,7 @@ void MakeAad(unsigned char aad[32], const char tag[4], std::uint32_t pgno, std::
   std::memcpy(aad + 16, salt, 16);
 }
 
-// ---- Node bodies.
-
-int DecodeNode(const unsigned char* body, Node& node) {
-  Reader r(body, PageBodySize);
-  auto type = r.U8();
-  std::size_t count = r.U16();
-  if (type == LeafPage) {
-    node.leaf = true;
-    node.keys.reserve(count);
-    node.vals.reserve(count);
-    for (std::size_t i = 0; i < count && r.ok(); ++i) {
-      node.keys.emplace_back(r.Bytes());
-      node.vals.emplace_back(r.Bytes());
-    }
-  } else if (type == BranchPage) {
-    node.leaf = false;
-    node.kids.reserve(count + 1);
-    node.keys.reserve(count);
-    PageRef k0{static_cast<std::uint32_t>(r.U32()), r.U64()};
-    node.kids.push_back(k0);
-    for (std::size_t i = 0; i < count && r.ok(); ++i) {
-      node.keys.emplace_back(r.Bytes());
-      PageRef k{static_cast<std::uint32_t>(r.U32()), r.U64()};
-      node.kids.push_back(k);
-    }
-    for (const auto& k : node.kids)
-      if (k.null()) return InvalidFile;
-  } else {
-    return InvalidFile;
-  }
-  if (!r.ok()) return InvalidFile;
-  for (std::size_t i = 1; i < node.keys.size(); ++i)
-    if (!(node.keys[i - 1] < node.keys[i])) return InvalidFile;
-  node.Recount();
-  return 0;
-}
-
-void EncodeNode(const Node& node, unsigned char* body) {
-  Writer w;
-  w.out.reserve(PageBodySize);
-  w.U8(node.leaf ? LeafPage : BranchPage);
-  w.U16(node.keys.size());
-  if (node.leaf) {
-    for (std::size_t i = 0; i < node.keys.size(); ++i) {
-      w.Bytes(node.keys[i]);
-      w.Bytes(node.vals[i]);
-    }
-  } else {
-    w.U32(node.kids[0].pgno);
-    w.U64(node.kids[0].gen);
-    for (std::size_t i = 0; i < node.keys.size(); ++i) {
-      w.Bytes(node.keys[i]);
-      w.U32(node.kids[i + 1].pgno);
-      w.U64(node.kids[i + 1].gen);
-    }
-  }
-  std::memset(body, 0, PageBodySize);
-  std::memcpy(body, w.out.data(), std::min(w.out.size(), PageBodySize));
-}
+// ---- Run lists.
 
 void EncodeRuns(const Run* runs, std::size_t count, PageRef next, unsigned char* body) {
   std::memset(body, 0, PageBodySize);
@@ -161,19 +107,24 @@ void EncodeRuns(const Run* runs, std::size_t count, PageRef next, unsigned char*
   }
 }
 
-// Both lists of a commit on one page: [type][free count 2][written count 2][runs].
-void EncodeRunPair(const std::vector<Run>& free, const std::vector<Run>& written, unsigned char* body) {
+// The head of the free chain with the list of the commit's pages.
+void EncodeHead(const Run* free, std::size_t freeCount, const std::vector<Run>& written, PageRef next,
+                unsigned char* body) {
   std::memset(body, 0, PageBodySize);
-  body[0] = RunPairPage;
-  PutLE(body + 1, free.size(), 2);
-  PutLE(body + 3, written.size(), 2);
-  std::size_t at = 5;
-  for (const auto* list : {&free, &written}) {
-    for (const Run& r : *list) {
-      PutLE(body + at, r.start, 4);
-      PutLE(body + at + 4, r.count, 4);
-      at += 8;
-    }
+  body[0] = HeadPage;
+  PutLE(body + 1, next.pgno, 4);
+  PutLE(body + 5, next.gen, 8);
+  PutLE(body + 13, freeCount, 2);
+  PutLE(body + 15, written.size(), 2);
+  std::size_t at = 17;
+  for (std::size_t i = 0; i < freeCount; ++i, at += 8) {
+    PutLE(body + at, free[i].start, 4);
+    PutLE(body + at + 4, free[i].count, 4);
+  }
+  for (const Run& r : written) {
+    PutLE(body + at, r.start, 4);
+    PutLE(body + at + 4, r.count, 4);
+    at += 8;
   }
 }
 
@@ -214,6 +165,7 @@ void EncodeMeta(const Meta& m, unsigned char* body) {
   PutLE(body + 36, m.commitList.gen, 8);
   PutLE(body + 44, m.pageCount, 4);
   PutLE(body + 48, m.nextTableId, 4);
+  PutLE(body + 52, m.flags, 4);
 }
 
 void DecodeMeta(const unsigned char* body, Meta& m) {
@@ -223,6 +175,7 @@ void DecodeMeta(const unsigned char* body, Meta& m) {
   m.commitList = {static_cast<std::uint32_t>(GetLE(body + 32, 4)), GetLE(body + 36, 8)};
   m.pageCount = static_cast<std::uint32_t>(GetLE(body + 44, 4));
   m.nextTableId = static_cast<std::uint32_t>(GetLE(body + 48, 4));
+  m.flags = static_cast<std::uint32_t>(GetLE(body + 52, 4));
 }
 
 }  // namespace
@@ -248,16 +201,269 @@ class Nonces {
   std::uint32_t n_ = 0;
 };
 
-void Node::Recount() {
-  std::size_t b = 3;
-  if (leaf) {
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      b += VarSize(keys[i].size()) + keys[i].size() + VarSize(vals[i].size()) + vals[i].size();
-  } else {
-    b += 12;
-    for (const auto& k : keys) b += VarSize(k.size()) + k.size() + 12;
+// ---- Nodes
+
+// The count of first bytes that two keys share, eight at a time.
+static std::size_t SharedPrefix(std::string_view a, std::string_view b) {
+  const std::size_t most = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  for (; i + 8 <= most; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
   }
+  while (i < most && a[i] == b[i]) ++i;
+  return i;
+}
+
+// A packed entry: the count of bytes its key shares with the key before, the rest, and the value
+// (a leaf's) or the child (a branch's).
+std::size_t Node::PackedSize(std::string_view before, std::string_view key, std::size_t valLen) const {
+  std::size_t shared = SharedPrefix(before, key);
+  return VarSize(shared) + VarSize(key.size() - shared) + key.size() - shared +
+         (leaf ? VarSize(valLen) + valLen : 12);
+}
+
+std::size_t Node::EntrySize(std::size_t i) const {
+  return PackedSize(i > 0 ? Key(i - 1) : std::string_view(), Key(i), items_[i].valLen);
+}
+
+std::size_t Node::AppendedSize(std::string_view key, std::string_view val) const {
+  return PackedSize(Count() > 0 ? Key(Count() - 1) : std::string_view(), key, val.size());
+}
+
+void Node::Recount() {
+  std::size_t b = leaf ? 3 : 15;
+  for (std::size_t i = 0; i < items_.size(); ++i) b += EntrySize(i);
   bytes = b;
+}
+
+std::uint32_t Node::Append(std::string_view s) {
+  // A view into our own bytes is copied before the buffer may move.
+  std::string own;
+  if (!s.empty() && s.data() >= data_.data() && s.data() < data_.data() + data_.size()) {
+    own.assign(s);
+    s = own;
+  }
+  if (data_.size() > 2 * live_ + 4096) {  // mostly bytes of entries gone: start afresh
+    std::string fresh;
+    fresh.reserve(live_ + s.size() + 256);
+    for (Item& it : items_) {
+      std::uint32_t k = static_cast<std::uint32_t>(fresh.size());
+      fresh.append(data_, it.key, it.keyLen);
+      std::uint32_t v = static_cast<std::uint32_t>(fresh.size());
+      fresh.append(data_, it.val, it.valLen);
+      it.key = k;
+      it.val = v;
+    }
+    data_.swap(fresh);
+  }
+  auto at = static_cast<std::uint32_t>(data_.size());
+  data_.append(s);
+  live_ += s.size();
+  return at;
+}
+
+void Node::Insert(std::size_t i, std::string_view key, std::string_view val) {
+  // The entry after the new one is then packed against the new one.
+  if (i < items_.size()) bytes -= EntrySize(i);
+  Item it;
+  it.keyLen = static_cast<std::uint32_t>(key.size());
+  it.key = Append(key);
+  it.valLen = static_cast<std::uint32_t>(val.size());
+  it.val = Append(val);
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), it);
+  bytes += EntrySize(i);
+  if (i + 1 < items_.size()) bytes += EntrySize(i + 1);
+}
+
+void Node::SetVal(std::size_t i, std::string_view val) {
+  bytes -= EntrySize(i);
+  live_ -= items_[i].valLen;
+  std::uint32_t at = Append(val);
+  items_[i].val = at;
+  items_[i].valLen = static_cast<std::uint32_t>(val.size());
+  bytes += EntrySize(i);
+}
+
+void Node::Erase(std::size_t i) {
+  bytes -= EntrySize(i);
+  if (i + 1 < items_.size()) bytes -= EntrySize(i + 1);
+  live_ -= items_[i].keyLen + items_[i].valLen;
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i < items_.size()) bytes += EntrySize(i);
+}
+
+void Node::MoveTail(std::size_t i, Node& to) {
+  for (std::size_t j = i; j < items_.size(); ++j) to.Insert(to.Count(), Key(j), leaf ? Val(j) : std::string_view());
+  Truncate(i);
+}
+
+void Node::Truncate(std::size_t n) {
+  while (items_.size() > n) Erase(items_.size() - 1);
+}
+
+std::shared_ptr<Node> Node::EditableCopy() const {
+  auto copy = std::make_shared<Node>();
+  copy->leaf = leaf;
+  if (!leaf) {
+    copy->kids.reserve(kids.size() + 4);
+    copy->kids = kids;
+  }
+  copy->bytes = bytes;
+  copy->live_ = live_;
+  copy->data_.reserve(data_.size() + 512);
+  copy->data_ = data_;
+  copy->items_.reserve(items_.size() + 8);
+  copy->items_ = items_;
+  return copy;
+}
+
+int Node::Decode(const unsigned char* body) {
+  Reader r(body, PageBodySize);
+  auto type = r.U8();
+  std::size_t count = r.U16();
+  if (type == PackedLeafPage || type == PackedBranchPage) return DecodePacked(r, count, type == PackedLeafPage);
+  if (type != LeafPage && type != BranchPage) return InvalidFile;
+  leaf = type == LeafPage;
+  data_.assign(reinterpret_cast<const char*>(body), PageBodySize);
+  items_.clear();
+  items_.reserve(count);
+  kids.clear();
+  const auto* base = reinterpret_cast<const char*>(body);
+  auto offset = [&](std::string_view v) { return static_cast<std::uint32_t>(v.data() - base); };
+  if (leaf) {
+    for (std::size_t i = 0; i < count && r.ok(); ++i) {
+      std::string_view k = r.Bytes(), v = r.Bytes();
+      items_.push_back({offset(k), static_cast<std::uint32_t>(k.size()), offset(v), static_cast<std::uint32_t>(v.size())});
+    }
+  } else {
+    kids.reserve(count + 1);
+    kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+    for (std::size_t i = 0; i < count && r.ok(); ++i) {
+      std::string_view k = r.Bytes();
+      items_.push_back({offset(k), static_cast<std::uint32_t>(k.size()), 0, 0});
+      kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+    }
+    for (const auto& k : kids)
+      if (k.null()) return InvalidFile;
+  }
+  if (!r.ok()) return InvalidFile;
+  for (std::size_t i = 1; i < items_.size(); ++i)
+    if (!(Key(i - 1) < Key(i))) return InvalidFile;
+  live_ = 0;
+  for (const Item& it : items_) live_ += it.keyLen + it.valLen;
+  Recount();
+  return 0;
+}
+
+// A packed leaf: the keys are rebuilt from the bytes they share with the key before. Its encoded
+// size is what the page used (never less than packing it again takes).
+int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
+  leaf = isLeaf;
+  kids.clear();
+  if (!leaf) {
+    kids.reserve(count + 1);
+    kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+  }
+  items_.clear();
+  items_.reserve(count);
+  // A first pass over the entries tells how many bytes the keys and values take when whole.
+  {
+    Reader scan = r;
+    std::uint64_t whole = 0;
+    for (std::size_t i = 0; i < count && scan.ok(); ++i) {
+      whole += scan.Var();
+      whole += scan.Bytes().size();
+      if (leaf) whole += scan.Bytes().size();
+      else scan.Raw(12);
+    }
+    if (!scan.ok() || whole > 64 * PageBodySize) return InvalidFile;
+    data_.clear();
+    data_.reserve(static_cast<std::size_t>(whole));
+    data_.resize(static_cast<std::size_t>(whole));
+  }
+  std::size_t used = 0;
+  std::uint32_t lastKey = 0, lastLen = 0;
+  for (std::size_t i = 0; i < count && r.ok(); ++i) {
+    std::uint64_t shared = r.Var();
+    std::string_view rest = r.Bytes();
+    std::string_view val;
+    if (leaf) val = r.Bytes();
+    else kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+    if (!r.ok() || shared > lastLen) return InvalidFile;
+    const std::size_t need = static_cast<std::size_t>(shared) + rest.size() + val.size();
+    if (used + need > data_.size()) return InvalidFile;
+    char* out = data_.data() + used;
+    Item it;
+    it.key = static_cast<std::uint32_t>(used);
+    if (shared) std::memmove(out, data_.data() + lastKey, static_cast<std::size_t>(shared));
+    if (!rest.empty()) std::memcpy(out + shared, rest.data(), rest.size());
+    it.keyLen = static_cast<std::uint32_t>(shared + rest.size());
+    it.val = it.key + it.keyLen;
+    if (!val.empty()) std::memcpy(out + it.keyLen, val.data(), val.size());
+    it.valLen = static_cast<std::uint32_t>(val.size());
+    used += need;
+    items_.push_back(it);
+    lastKey = it.key;
+    lastLen = it.keyLen;
+  }
+  if (!r.ok()) return InvalidFile;
+  for (const auto& k : kids)
+    if (k.null()) return InvalidFile;
+  data_.resize(used);
+  for (std::size_t i = 1; i < items_.size(); ++i)
+    if (!(Key(i - 1) < Key(i))) return InvalidFile;
+  live_ = used;
+  bytes = PageBodySize - r.left();
+  return 0;
+}
+
+void Node::Encode(unsigned char* body) const {
+  // Nodes never hold more than a page (they split first); the checks only keep a fault from
+  // writing past the body.
+  unsigned char* p = body;
+  unsigned char* const end = body + PageBodySize;
+  auto var = [&](std::uint32_t v) {
+    while (v >= 0x80 && p < end) {
+      *p++ = static_cast<unsigned char>((v & 0x7F) | 0x80);
+      v >>= 7;
+    }
+    if (p < end) *p++ = static_cast<unsigned char>(v);
+  };
+  auto put = [&](const char* from, std::size_t n) {
+    n = std::min<std::size_t>(n, static_cast<std::size_t>(end - p));
+    std::memcpy(p, from, n);
+    p += n;
+  };
+  auto ref = [&](PageRef r) {
+    if (end - p < 12) return;
+    PutLE(p, r.pgno, 4);
+    PutLE(p + 4, r.gen, 8);
+    p += 12;
+  };
+  *p++ = leaf ? PackedLeafPage : PackedBranchPage;
+  PutLE(p, items_.size(), 2);
+  p += 2;
+  if (!leaf) ref(kids[0]);
+  std::string_view before;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const Item& it = items_[i];
+    std::string_view key = Key(i);
+    std::size_t shared = SharedPrefix(before, key);
+    var(static_cast<std::uint32_t>(shared));
+    var(static_cast<std::uint32_t>(key.size() - shared));
+    put(key.data() + shared, key.size() - shared);
+    if (leaf) {
+      var(it.valLen);
+      put(data_.data() + it.val, it.valLen);
+    } else {
+      ref(kids[i + 1]);
+    }
+    before = key;
+  }
+  std::memset(p, 0, static_cast<std::size_t>(end - p));
 }
 
 std::uint32_t Iterations() { return iterationsSetting.load(); }
@@ -266,6 +472,19 @@ int WriteWaitMs() { return writeWaitSetting.load(); }
 // ---- StoreFile
 
 StoreFile::~StoreFile() {
+  // Free space at the end that a commit could not cut off (Windows cuts no file that a view maps,
+  // and every opener maps the header) goes now that this process's handles are gone, under the
+  // writer's lock, so that no commit in another process is appending meanwhile.
+  if (writable_ && io_ && head_ && LockWriter(0) == 0) {
+    Meta m;
+    std::uint64_t size = 0;
+    if (Snapshot(m) == 0 && io_->Size(size) && size > std::uint64_t{m.pageCount} * PageSize) {
+      io_->UnmapHead();
+      head_ = nullptr;
+      io_->Truncate(std::uint64_t{m.pageCount} * PageSize);
+    }
+    UnlockWriter();
+  }
   os::Wipe(key_.data(), key_.size());
   if (identity_.empty()) return;  // never registered
   std::lock_guard lock(registryMutex);
@@ -496,7 +715,8 @@ int StoreFile::ReadMetas(Meta metas[2], bool valid[2]) {
     if (valid[i]) {
       DecodeMeta(body, metas[i]);
       metas[i].slot = i;
-      valid[i] = metas[i].txn == GetLE(slot, 8) && metas[i].pageCount >= 1 && metas[i].txn > 0;
+      valid[i] = metas[i].txn == GetLE(slot, 8) && metas[i].pageCount >= 1 && metas[i].txn > 0 &&
+                 (metas[i].flags & ~MetaSynced) == 0;
     }
   }
   ReturnGcm(std::move(gcm));
@@ -504,9 +724,10 @@ int StoreFile::ReadMetas(Meta metas[2], bool valid[2]) {
 }
 
 int StoreFile::VerifyCommit(const Meta& meta) {
-  // A list older than its meta is that of an earlier commit that the meta took over unchanged
-  // (CommitAgain): the meta's own commit wrote no pages.
-  if (meta.commitList.gen != meta.txn) return 0;
+  // A commit that synced its pages before its meta needs no check. A list older than its meta
+  // is that of an earlier commit that the meta took over unchanged (CommitAgain): the meta's own
+  // commit wrote no pages.
+  if ((meta.flags & MetaSynced) || meta.commitList.gen != meta.txn) return 0;
   PageRef at = meta.commitList;
   unsigned char body[PageBodySize];
   int pages = 0;
@@ -590,7 +811,7 @@ bool StoreFile::ChangedSince(std::uint64_t txn) {
 }
 
 void StoreFile::CachePut(PageRef ref, NodePtr node) {
-  std::size_t bytes = node->bytes + 64 * (node->keys.size() + 1) + 128;
+  std::size_t bytes = node->Footprint();
   std::lock_guard lock(cacheMutex_);
   auto& e = cache_[CacheKey(ref)];
   if (e.node) cacheBytes_ -= e.bytes;
@@ -627,7 +848,7 @@ int StoreFile::Load(PageRef ref, NodePtr& out) {
   int rc = ReadPageBody(ref.pgno, ref.gen, body);
   if (rc) return rc;
   auto node = std::make_shared<Node>();
-  if (DecodeNode(body, *node)) return InvalidFile;
+  if (node->Decode(body)) return InvalidFile;
   for (const auto& kid : node->kids)
     if (kid.gen > ref.gen) return InvalidFile;  // children are never younger than their parent
   out = node;
@@ -639,28 +860,38 @@ int StoreFile::LoadRuns(PageRef ref, int part, std::vector<Run>& runs, PageRef& 
   unsigned char body[PageBodySize];
   int rc = ReadPageBody(ref.pgno, ref.gen, body);
   if (rc) return rc;
-  if (body[0] == RunPairPage) {
-    next = {};
-    std::size_t free = GetLE(body + 1, 2), written = GetLE(body + 3, 2);
-    if (free + written > RunsPerPairPage) return InvalidFile;
-    std::size_t from = part == 0 ? 0 : free, count = part == 0 ? free : written;
-    for (std::size_t i = from; i < from + count; ++i) {
-      Run r{static_cast<std::uint32_t>(GetLE(body + 5 + i * 8, 4)), static_cast<std::uint32_t>(GetLE(body + 9 + i * 8, 4))};
-      if (r.start == 0) return InvalidFile;
+  auto take = [&](std::size_t at, std::size_t count) -> int {
+    for (std::size_t i = 0; i < count; ++i, at += 8) {
+      Run r{static_cast<std::uint32_t>(GetLE(body + at, 4)), static_cast<std::uint32_t>(GetLE(body + at + 4, 4))};
+      if (r.start == 0 || r.count == 0) return InvalidFile;
       runs.push_back(r);
     }
     return 0;
+  };
+  next = {};
+  switch (body[0]) {
+    case RunPairPage: {
+      std::size_t free = GetLE(body + 1, 2), written = GetLE(body + 3, 2);
+      if (free + written > RunsPerPairPage) return InvalidFile;
+      return part == 0 ? take(5, free) : take(5 + free * 8, written);
+    }
+    case HeadPage: {
+      PageRef after{static_cast<std::uint32_t>(GetLE(body + 1, 4)), GetLE(body + 5, 8)};
+      std::size_t free = GetLE(body + 13, 2), written = GetLE(body + 15, 2);
+      if (free + written > RunsPerHeadPage || (!after.null() && after.gen > ref.gen)) return InvalidFile;
+      if (part == 1) return take(17 + free * 8, written);
+      next = after;
+      return take(17, free);
+    }
+    case RunListPage: {
+      PageRef after{static_cast<std::uint32_t>(GetLE(body + 1, 4)), GetLE(body + 5, 8)};
+      std::size_t count = GetLE(body + 13, 2);
+      if (count > RunsPerPage || (!after.null() && after.gen > ref.gen)) return InvalidFile;
+      next = after;
+      return take(15, count);
+    }
+    default: return InvalidFile;
   }
-  if (body[0] != RunListPage) return InvalidFile;
-  next = {static_cast<std::uint32_t>(GetLE(body + 1, 4)), GetLE(body + 5, 8)};
-  std::size_t count = GetLE(body + 13, 2);
-  if (count > RunsPerPage || (!next.null() && next.gen > ref.gen)) return InvalidFile;
-  for (std::size_t i = 0; i < count; ++i) {
-    Run r{static_cast<std::uint32_t>(GetLE(body + 15 + i * 8, 4)), static_cast<std::uint32_t>(GetLE(body + 19 + i * 8, 4))};
-    if (r.start == 0) return InvalidFile;
-    runs.push_back(r);
-  }
-  return 0;
 }
 
 int StoreFile::LockWriter(int waitMs) {
@@ -697,112 +928,93 @@ int StoreFile::Commit(WriteTxn& t) {
   written.reserve(t.dirty_.size());
   for (const auto& [pgno, node] : t.dirty_) written.push_back(pgno);
   std::sort(written.begin(), written.end());
+  const bool listed = written.size() <= ListedCommitPages;
 
-  // Pages for the two lists: the free list of the new state and the pages this commit writes.
-  // Mostly both fit on one page, which saves the disk a write.
-  auto freeRuns = [&] {
-    std::vector<Run> runs = ToRuns(t.freed_);
-    for (std::size_t i = t.availAt_; i < t.avail_.size(); ++i)
-      if (t.avail_[i].count) runs.push_back(t.avail_[i]);
-    return MergeRuns(std::move(runs));
-  };
-  std::vector<Run> newFree, committed;
-  const std::uint32_t pairPage = t.Allocate();
-  newFree = freeRuns();
-  committed = ToRuns(written);
-  const bool paired = newFree.size() + committed.size() <= RunsPerPairPage;
-  if (!paired) t.avail_.insert(t.avail_.begin() + static_cast<std::ptrdiff_t>(t.availAt_), Run{pairPage, 1});
-  std::size_t fCount = 0, cCount = 0;
-  std::vector<std::uint32_t> fPages, cPages;
-  for (int round = 0; !paired; ++round) {
-    fPages.clear();
-    cPages.clear();
-    for (std::size_t i = 0; i < fCount; ++i) fPages.push_back(t.Allocate());
-    for (std::size_t i = 0; i < cCount; ++i) cPages.push_back(t.Allocate());
-    newFree = freeRuns();
-    std::vector<std::uint32_t> all = written;
-    all.insert(all.end(), fPages.begin(), fPages.end());
-    committed = ToRuns(std::move(all));
-    std::size_t needF = (newFree.size() + RunsPerPage - 1) / RunsPerPage;
-    std::size_t needC = (committed.size() + RunsPerPage - 1) / RunsPerPage;
-    if (needF <= fCount && needC <= cCount) break;
-    // Give the pages back and try with more.
-    std::vector<Run> back;
-    for (auto p : fPages) back.push_back({p, 1});
-    for (auto p : cPages) back.push_back({p, 1});
-    t.avail_.insert(t.avail_.begin() + static_cast<std::ptrdiff_t>(t.availAt_), back.begin(), back.end());
-    fCount = std::max(fCount, needF);
-    cCount = std::max(cCount, needC);
+  // The pages of the new head of the free chain (the first one with the list of this commit's
+  // pages when it lists them): as many as the free runs that this commit leaves need. Taking
+  // pages for them changes the runs, so this settles in a round or two.
+  std::vector<std::uint32_t> book;
+  std::vector<Run> head, list;
+  std::size_t want = listed ? 1 : 0;
+  for (int round = 0;; ++round) {
+    while (book.size() < want) book.push_back(t.Allocate(true));
+    head = t.FreeRuns();
+    std::size_t onFirst = 0, need = 0;
+    if (listed) {
+      std::vector<std::uint32_t> all = written;
+      all.insert(all.end(), book.begin(), book.end());
+      list = ToRuns(std::move(all));
+      if (list.size() > RunsPerHeadPage) {
+        SetDriverError(0, "Free space could not be listed");
+        return DriverError;
+      }
+      onFirst = std::min(head.size(), RunsPerHeadPage - list.size());
+      need = 1 + (head.size() - onFirst + RunsPerPage - 1) / RunsPerPage;
+    } else {
+      need = (head.size() + RunsPerPage - 1) / RunsPerPage;
+    }
+    if (need <= book.size()) break;
+    want = need;
     if (round > 50) {
       SetDriverError(0, "Free space could not be listed");
       return DriverError;
     }
   }
 
+  // Free space at the end of the file goes back to the system (above every page in use, those
+  // of the head included).
+  while (!head.empty() && std::uint64_t{head.back().start} + head.back().count == t.next_.pageCount) {
+    t.next_.pageCount = head.back().start;
+    head.pop_back();
+  }
+
+  // What each page of this commit holds, sealed in page order and written in runs of neighbours.
   const std::uint64_t gen = t.txn();
-  // Seal everything into page images, in page order, and write runs of neighbours at once.
-  std::map<std::uint32_t, std::vector<unsigned char>> images;
-  unsigned char body[PageBodySize];
-  unsigned char nonce[12];
-  bool sealed = true;
-  for (std::uint32_t pgno : written) {
-    EncodeNode(*t.dirty_[pgno], body);
-    auto& img = images[pgno];
-    img.resize(PageSize);
-    nonces.Next(nonce);
-    sealed = SealPage(pgno, gen, body, img.data(), nonce) && sealed;
-  }
-  auto sealRuns = [&](const std::vector<std::uint32_t>& pages, const std::vector<Run>& runs) {
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-      std::size_t from = i * RunsPerPage;
-      std::size_t n = from < runs.size() ? std::min(RunsPerPage, runs.size() - from) : 0;
-      PageRef next = i + 1 < pages.size() ? PageRef{pages[i + 1], gen} : PageRef{};
-      EncodeRuns(runs.data() + from, n, next, body);
-      auto& img = images[pages[i]];
-      img.resize(PageSize);
-      nonces.Next(nonce);
-      sealed = SealPage(pages[i], gen, body, img.data(), nonce) && sealed;
-    }
+  const PageRef rest = t.chainNext_;
+  std::map<std::uint32_t, int> bookAt;  // page: its place among the head pages
+  for (std::size_t i = 0; i < book.size(); ++i) bookAt[book[i]] = static_cast<int>(i);
+  std::size_t onFirst = listed ? std::min(head.size(), RunsPerHeadPage - list.size()) : 0;
+  auto chainAfter = [&](std::size_t i) { return i + 1 < book.size() ? PageRef{book[i + 1], gen} : rest; };
+  auto body = [&](std::uint32_t pgno, unsigned char* out) {
+    auto b = bookAt.find(pgno);
+    if (b == bookAt.end()) return t.dirty_[pgno]->Encode(out);
+    std::size_t i = static_cast<std::size_t>(b->second);
+    if (listed && i == 0) return EncodeHead(head.data(), onFirst, list, chainAfter(0), out);
+    std::size_t from = onFirst + (i - (listed ? 1 : 0)) * RunsPerPage;
+    std::size_t n = from < head.size() ? std::min(RunsPerPage, head.size() - from) : 0;
+    EncodeRuns(head.data() + std::min(from, head.size()), n, chainAfter(i), out);
   };
-  if (paired) {
-    EncodeRunPair(newFree, committed, body);
-    auto& img = images[pairPage];
-    img.resize(PageSize);
-    nonces.Next(nonce);
-    sealed = SealPage(pairPage, gen, body, img.data(), nonce) && sealed;
-  } else {
-    sealRuns(fPages, newFree);
-    sealRuns(cPages, committed);
-  }
-
-  if (!sealed) {
-    SetDriverError(0, "Encryption failed");
-    return DriverError;
-  }
-
-  std::vector<unsigned char> batch;
+  std::vector<std::uint32_t> pages = written;
+  pages.insert(pages.end(), book.begin(), book.end());
+  std::sort(pages.begin(), pages.end());
+  std::vector<unsigned char>& batch = writeBuffer_;  // kept, so that commits do not grow the heap each time
+  batch.clear();
   std::uint32_t batchStart = 0;
-  auto flush = [&]() -> bool {
-    if (batch.empty()) return true;
-    bool ok = io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size());
-    batch.clear();
-    return ok;
-  };
-  for (auto& [pgno, img] : images) {
-    if (!batch.empty() && (pgno != batchStart + batch.size() / PageSize || batch.size() >= (1u << 20)))
-      if (!flush()) return OsFailure();
+  unsigned char plain[PageBodySize];
+  unsigned char nonce[12];
+  for (std::uint32_t pgno : pages) {
+    if (!batch.empty() && (pgno != batchStart + batch.size() / PageSize || batch.size() >= (1u << 20))) {
+      if (!io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size())) return OsFailure();
+      batch.clear();
+    }
     if (batch.empty()) batchStart = pgno;
-    batch.insert(batch.end(), img.begin(), img.end());
+    batch.resize(batch.size() + PageSize);
+    body(pgno, plain);
+    nonces.Next(nonce);
+    if (!SealPage(pgno, gen, plain, batch.data() + batch.size() - PageSize, nonce)) {
+      SetDriverError(0, "Encryption failed");
+      return DriverError;
+    }
   }
-  if (!flush()) return OsFailure();
+  if (!batch.empty() && !io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size()))
+    return OsFailure();
+  // A large commit's pages are on the disk before the meta that names them.
+  if (!listed && !io_->Sync()) return OsFailure();
 
   Meta& m = t.next_;
-  if (paired) {
-    m.freeList = m.commitList = PageRef{pairPage, gen};
-  } else {
-    m.freeList = fPages.empty() ? PageRef{} : PageRef{fPages[0], gen};
-    m.commitList = cPages.empty() ? PageRef{} : PageRef{cPages[0], gen};
-  }
+  m.freeList = book.empty() ? rest : PageRef{book[0], gen};
+  m.commitList = listed ? PageRef{book[0], gen} : PageRef{};
+  m.flags = listed ? 0 : MetaSynced;
   // The other slot than the state we started from: that one must survive a commit cut short.
   m.slot = t.base_.slot ^ 1;
   if (int rc = WriteMeta(m, nonces)) return rc;
@@ -811,6 +1023,8 @@ int StoreFile::Commit(WriteTxn& t) {
     std::lock_guard lock(metaMutex_);
     if (m.txn > meta_.txn) meta_ = m;
   }
+  // Pages past the new end are free in the new state, which is on the disk now.
+  if (m.pageCount < t.base_.pageCount) TrimTail(m.pageCount);
   for (auto& [pgno, node] : t.dirty_) CachePut(PageRef{pgno, gen}, std::move(node));
   t.dirty_.clear();
   return 0;
@@ -879,43 +1093,99 @@ int WriteTxn::Start() {
   if (rc) return rc;
   for (int i = 0; i < 2; ++i)
     if (valid[i] && metas[i].txn >= next_.txn) next_.txn = metas[i].txn + 1;
-  // The base state's free pages become ours to use; its two lists are replaced by this commit
-  // (a page that holds both is freed once: ToRuns drops the second mention).
-  for (int part : {0, 1}) {
-    PageRef at = part == 0 ? base_.freeList : base_.commitList;
-    const bool isFree = part == 0;
-    int pages = 0;
-    while (!at.null()) {
-      if (++pages > 1'000'000) return InvalidFile;
+  // The base commit's list of its pages is replaced by ours. (It shares the head page with the
+  // free runs, but files of the first format may keep it on pages of its own.)
+  if (!base_.commitList.null() && !(base_.commitList == base_.freeList)) {
+    PageRef at = base_.commitList;
+    for (int pages = 0; !at.null(); ++pages) {
+      if (pages > 1'000'000) return InvalidFile;
       std::vector<Run> runs;
       PageRef next;
-      rc = file_.LoadRuns(at, part, runs, next);
-      if (rc) return rc;
-      if (isFree) {
-        for (const Run& r : runs) {
-          if (std::uint64_t{r.start} + r.count > base_.pageCount) return InvalidFile;
-          avail_.push_back(r);
-        }
-      }
+      if ((rc = file_.LoadRuns(at, 1, runs, next))) return rc;
       freed_.push_back(at.pgno);
       at = next;
     }
   }
-  std::sort(avail_.begin(), avail_.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  // The head of the free chain: its runs are ours to use, and our commit writes a new head.
+  chainNext_ = base_.freeList;
+  return TakeChainPage();
+}
+
+// Moves the runs of the next page of the free chain into avail_; the page itself is free once this
+// transaction commits.
+int WriteTxn::TakeChainPage() {
+  if (chainNext_.null()) return 0;
+  std::vector<Run> runs;
+  PageRef next;
+  int rc = file_.LoadRuns(chainNext_, 0, runs, next);
+  if (rc) return rc;
+  for (const Run& r : runs)
+    if (std::uint64_t{r.start} + r.count > base_.pageCount) return InvalidFile;
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  avail_.erase(avail_.begin(), avail_.begin() + static_cast<std::ptrdiff_t>(availAt_));
+  availAt_ = 0;
+  hotRun_ = SIZE_MAX;
+  avail_.insert(avail_.end(), runs.begin(), runs.end());
+  freed_.push_back(chainNext_.pgno);
+  chainNext_ = next;
   return 0;
 }
 
-std::uint32_t WriteTxn::Allocate() {
-  while (availAt_ < avail_.size()) {
-    Run& r = avail_[availAt_];
-    if (r.count == 0) {
-      ++availAt_;
-      continue;
-    }
-    std::uint32_t p = r.start++;
-    if (--r.count == 0) ++availAt_;
+int WriteTxn::TakeAllFree() {
+  for (int pages = 0; !chainNext_.null(); ++pages) {
+    if (pages > 1'000'000) return InvalidFile;
+    if (int rc = TakeChainPage()) return rc;
+  }
+  std::vector<Run> runs(avail_.begin() + static_cast<std::ptrdiff_t>(availAt_), avail_.end());
+  avail_ = MergeRuns(std::move(runs));
+  availAt_ = 0;
+  hotRun_ = SIZE_MAX;
+  return 0;
+}
+
+std::vector<Run> WriteTxn::FreeRuns() const {
+  std::vector<Run> runs = ToRuns(freed_);
+  for (std::uint32_t p : recycled_) runs.push_back({p, 1});
+  for (std::size_t i = availAt_; i < avail_.size(); ++i)
+    if (avail_[i].count) runs.push_back(avail_[i]);
+  return MergeRuns(std::move(runs));
+}
+
+// Where a page goes. The pages that nearly every commit writes again (branches, the catalog, the
+// head of the free chain) are taken together from the largest run of free pages, so that they are
+// written in one piece and, freed together by the next commit, come back as a run; a leaf takes the
+// lowest free page. A transaction that has taken many pages (a bulk load) takes the lowest pages
+// for everything, which keeps the file's free space at its end, where it is cut off.
+std::uint32_t WriteTxn::Allocate(bool hot) {
+  if (!recycled_.empty()) {
+    std::uint32_t p = recycled_.back();
+    recycled_.pop_back();
     return p;
   }
+  ++allocated_;
+  hot = hot && allocated_ <= 64;
+  while (!appendOnly_) {
+    while (availAt_ < avail_.size() && avail_[availAt_].count == 0) ++availAt_;
+    std::size_t& at = hot ? hotRun_ : availAt_;
+    if (hot && (at >= avail_.size() || avail_[at].count == 0)) {
+      at = SIZE_MAX;
+      std::uint32_t largest = 0;
+      for (std::size_t j = availAt_; j < avail_.size(); ++j)
+        if (avail_[j].count > largest) {
+          largest = avail_[j].count;
+          at = j;
+        }
+    }
+    if (at < avail_.size() && avail_[at].count > 0) {
+      Run& r = avail_[at];
+      --r.count;
+      return r.start++;
+    }
+    // The next page of the chain; one that cannot be read leaves the rest of the chain as it is
+    // (its space stays unused) and the file grows instead.
+    if (chainNext_.null() || chainFailed_ || TakeChainPage() != 0) break;
+  }
+  if (!chainNext_.null() && !appendOnly_) chainFailed_ = true;
   return next_.pageCount++;
 }
 
@@ -929,7 +1199,7 @@ int WriteTxn::Load(PageRef ref, NodePtr& out) {
   return file_.Load(ref, out);
 }
 
-int WriteTxn::Mutable(PageRef& ref, Node*& out) {
+int WriteTxn::Mutable(PageRef& ref, Node*& out, bool hot) {
   ++changes_;
   if (ref.gen == next_.txn) {
     auto it = dirty_.find(ref.pgno);
@@ -940,16 +1210,16 @@ int WriteTxn::Mutable(PageRef& ref, Node*& out) {
   NodePtr old;
   int rc = file_.Load(ref, old);
   if (rc) return rc;
-  auto copy = std::make_shared<Node>(*old);
+  auto copy = old->EditableCopy();
   Free(ref);
-  ref = NewNode(copy);
+  ref = NewNode(copy, hot);
   out = copy.get();
   return 0;
 }
 
-PageRef WriteTxn::NewNode(std::shared_ptr<Node> node) {
+PageRef WriteTxn::NewNode(std::shared_ptr<Node> node, bool hot) {
   ++changes_;
-  std::uint32_t p = Allocate();
+  std::uint32_t p = Allocate(hot || !node->leaf || hotLeaves_);
   dirty_[p] = std::move(node);
   return {p, next_.txn};
 }
@@ -959,7 +1229,7 @@ void WriteTxn::Free(PageRef ref) {
   if (ref.gen == next_.txn) {
     // Written by this transaction only: usable again at once.
     dirty_.erase(ref.pgno);
-    avail_.insert(avail_.begin() + static_cast<std::ptrdiff_t>(availAt_), Run{ref.pgno, 1});
+    recycled_.push_back(ref.pgno);
     return;
   }
   freed_.push_back(ref.pgno);

@@ -38,14 +38,49 @@ struct PageRef {
 };
 
 // A decoded B+tree page. A leaf holds keys and values; a branch holds children and the keys
-// between them (keys[i] is the lowest key under kids[i + 1]).
-struct Node {
+// between them (Key(i) is the lowest key under kids[i + 1]). The bytes of the keys and values lie
+// in one buffer of the node (a decoded page keeps its body as that buffer), so decoding, copying
+// and dropping a node cost a few allocations, not one per entry.
+class Node {
+ public:
   bool leaf = true;
-  std::vector<std::string> keys;
-  std::vector<std::string> vals;
-  std::vector<PageRef> kids;
-  std::size_t bytes = 0;  // encoded size of the body
+  std::vector<PageRef> kids;  // branches: Count() + 1 children
+  std::size_t bytes = 3;      // the encoded body's size
+
+  std::size_t Count() const { return items_.size(); }
+  std::string_view Key(std::size_t i) const { return {data_.data() + items_[i].key, items_[i].keyLen}; }
+  std::string_view Val(std::size_t i) const { return {data_.data() + items_[i].val, items_[i].valLen}; }
+  std::size_t EntrySize(std::size_t i) const;  // its share of the encoded body
+  // What an entry added after the last one would add to the encoded body.
+  std::size_t AppendedSize(std::string_view key, std::string_view val) const;
+
+  // Editing; bytes follows. Inserting a key into a branch leaves kids to the caller.
+  void Insert(std::size_t i, std::string_view key, std::string_view val = {});
+  void SetVal(std::size_t i, std::string_view val);
+  void Erase(std::size_t i);
+  // Moves the entries from i on to the end of `to` (of the same kind), or keeps the first n.
+  void MoveTail(std::size_t i, Node& to);
+  void Truncate(std::size_t n);
   void Recount();
+
+  // A copy to edit, with room for the entries that edits add.
+  std::shared_ptr<Node> EditableCopy() const;
+  // 0, or InvalidFile when the body is not a node.
+  int Decode(const unsigned char* body);
+  void Encode(unsigned char* body) const;
+  // Memory the node holds (for the cache's budget).
+  std::size_t Footprint() const { return data_.capacity() + items_.capacity() * sizeof(Item) + kids.capacity() * sizeof(PageRef) + 96; }
+
+ private:
+  struct Item {
+    std::uint32_t key = 0, keyLen = 0, val = 0, valLen = 0;
+  };
+  std::uint32_t Append(std::string_view s);
+  int DecodePacked(Reader& r, std::size_t count, bool isLeaf);
+  std::size_t PackedSize(std::string_view before, std::string_view key, std::size_t valLen) const;
+  std::string data_;
+  std::vector<Item> items_;
+  std::size_t live_ = 0;  // bytes of data_ that entries use
 };
 using NodePtr = std::shared_ptr<const Node>;
 
@@ -61,6 +96,7 @@ struct Meta {
   PageRef commitList;
   std::uint32_t pageCount = 1;
   std::uint32_t nextTableId = 1;
+  std::uint32_t flags = 0;  // MetaSynced
   int slot = 0;  // where it was read from or written to (not stored)
 };
 
@@ -155,6 +191,7 @@ class StoreFile {
   std::uint64_t cacheTick_ = 0;
 
   std::timed_mutex writerMutex_;
+  std::vector<unsigned char> writeBuffer_;  // the writer's (under writerMutex_)
 };
 
 // Creates a new empty file (fails with AccessDenied when it exists).
@@ -210,13 +247,21 @@ class ReadView final : public PageSource {
 class WriteTxn final : public PageSource {
  public:
   WriteTxn(StoreFile& file, const Meta& base);
-  int Start();  // loads the free list of the base state
+  int Start();  // loads the head of the base state's free chain
+  // Loads the whole free chain, so that pages are taken lowest first from all free space (Pack).
+  int TakeAllFree();
+  // New pages only at the end of the file (the first step of a Pack moves everything there).
+  void SetAppendOnly(bool on) { appendOnly_ = on; }
+  // Leaves written from now on are written by nearly every commit (the catalog's).
+  void SetHotLeaves(bool on) { hotLeaves_ = on; }
 
   int Load(PageRef ref, NodePtr& out) override;
   // The node behind ref made writable: copied to a new page the first time in this
   // transaction (ref then names the copy).
-  int Mutable(PageRef& ref, Node*& out);
-  PageRef NewNode(std::shared_ptr<Node> node);
+  // `hot`: a leaf that the next commits are likely to write again too (the end of a tree that
+  // grows at its end), placed with the branches.
+  int Mutable(PageRef& ref, Node*& out, bool hot = false);
+  PageRef NewNode(std::shared_ptr<Node> node, bool hot = false);
   void Free(PageRef ref);
 
   StoreFile& file() { return file_; }
@@ -231,15 +276,25 @@ class WriteTxn final : public PageSource {
 
  private:
   friend class StoreFile;
-  std::uint32_t Allocate();
+  std::uint32_t Allocate(bool hot);
+  int TakeChainPage();
+  // The free space that this transaction leaves, for the new head of the chain.
+  std::vector<Run> FreeRuns() const;
 
   StoreFile& file_;
   Meta base_;
   Meta next_;
   std::unordered_map<std::uint32_t, std::shared_ptr<Node>> dirty_;
-  std::vector<Run> avail_;     // free in the base state and not yet used, ascending
-  std::size_t availAt_ = 0;
-  std::vector<std::uint32_t> freed_;  // pages of the base state that this transaction replaced
+  std::vector<Run> avail_;     // free in the base state and not yet used, from availAt_ on
+  std::size_t availAt_ = 0;     // runs before it are used up
+  std::size_t hotRun_ = SIZE_MAX;   // the run that hot pages come from now
+  std::size_t allocated_ = 0;       // pages taken so far
+  bool hotLeaves_ = false;
+  PageRef chainNext_;          // the rest of the base state's free chain, not loaded
+  bool chainFailed_ = false;
+  bool appendOnly_ = false;
+  std::vector<std::uint32_t> recycled_;  // written and freed again by this transaction
+  std::vector<std::uint32_t> freed_;     // pages of the base state that this transaction replaced
   std::uint64_t changes_ = 0;
   std::uint64_t serial_ = 0;
 };

@@ -265,9 +265,11 @@ class BusyWhile {
     detail::Touch();
   }
   ~BusyWhile() {
+    // Only the active window takes its events: one under a modal window keeps what it has queued
+    // until the modal one closes, and the thread waits meanwhile.
     bool work = false;
     for (NativeWindow* nw : ThreadWindows()) {
-      if (!nw->model) continue;
+      if (!nw->model || !nw->model->IsActive()) continue;
       Window::Impl& d = nw->model->Internals();
       work = work || !d.immediate.empty() || !d.acceptAll.empty() || d.closing;
     }

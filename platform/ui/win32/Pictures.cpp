@@ -1,8 +1,10 @@
 // Pictures and icons: files are decoded with the Windows Imaging Component (BMP, GIF, JPEG, PNG),
 // scaled with its high-quality scaler, and kept as 32-bit bitmaps with premultiplied alpha.
+#include <memory>
 #include <vector>
 
 #include "platform/core/Text.h"
+#include "platform/ui/MemoryPictures.h"
 #include "platform/ui/win32/Native.h"
 
 #include <wincodec.h>
@@ -96,12 +98,20 @@ std::wstring FindFile(const std::string& file) {
 HBITMAP LoadPicture(const std::string& file, SIZE& natural, SIZE target, bool& hasAlpha) {
   natural = SIZE{0, 0};
   hasAlpha = false;
-  // A file beside the program or in the working folder comes first, so a picture can be replaced
-  // without building the program again; else the one built into the program.
-  std::wstring path = FindFile(file);
+  // A picture kept in memory is decoded from there; it never touches the disk. Else a file beside
+  // the program or in the working folder comes first, so a picture can be replaced without
+  // building the program again; else the one built into the program.
+  std::shared_ptr<const std::string> inMemory;
+  std::wstring path;
   const void* resource = nullptr;
   DWORD resourceSize = 0;
-  if (path.empty() && !PictureResource(file, resource, resourceSize)) return nullptr;
+  if (IsMemoryPicture(Clip(file))) {
+    if (!(inMemory = FindMemoryPicture(Clip(file)))) return nullptr;
+    resource = inMemory->data();
+    resourceSize = static_cast<DWORD>(inMemory->size());
+  } else if ((path = FindFile(file)).empty() && !PictureResource(file, resource, resourceSize)) {
+    return nullptr;
+  }
   // The calling thread may not have COM yet (a thread the runtime did not start).
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   HBITMAP result = nullptr;

@@ -100,11 +100,17 @@ TEST(Program, ExitFromTheNotificationAreaMenuEndsItAndThePositionIsKept) {
   HWND frame = program.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 10000));
+  // The start is complete once the account list has opened (a menu shown before would lose the
+  // keyboard to it).
+  ASSERT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
 
   PostMessageW(frame, TrayCallbackMessage, 101, WM_RBUTTONUP);
   HWND menu = nullptr;
   ASSERT_TRUE(gui::PumpUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10000));
-  e2e::PressKeys({'X'});
+  // "Exit", the menu's last item, clicked as a user clicks it.
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(menu, &r));
+  e2e::Click(POINT{(r.left + r.right) / 2, r.bottom - 10});
   EXPECT_TRUE(program.Ended(15000));
 
   const std::string ini = e2e::ReadFile(folder + L"\\Orvalis.INI");

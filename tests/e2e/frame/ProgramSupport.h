@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DataFileKey.h"
 #include "data/ProgramMain.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
@@ -85,6 +86,9 @@ inline void WriteData(const std::wstring& folder, bool master, const std::string
     OVMASAccess->Insert();
   }
   OVMASAccess->Close();
+  // As the setup wizard does once it has stored the master password: the file keeps its key
+  // wrapped under it.
+  if (master) KeepDataFileKey(password);
 
   OVCATRelations->Open();
   OVCATAccess->PrimeRecord();
@@ -240,6 +244,16 @@ inline void PressKeys(std::initializer_list<WORD> keys) {
   for (WORD k : keys) add(k, false);
   for (auto it = keys.end(); it != keys.begin();) add(*--it, true);
   SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+// A left click at a point of the screen.
+inline void Click(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof(INPUT));
 }
 
 inline void TypeText(const std::wstring& text) {

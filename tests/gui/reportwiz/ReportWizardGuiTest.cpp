@@ -186,10 +186,10 @@ TEST_F(ReportGui, ABuiltReportShowsItsColumnsBreaksAndTotals) {
   rt::report::ToPrintable(report, "Amounts by category", printable);
   rt::preview::PreviewQueue images;
   ASSERT_TRUE(printable.RenderImages(images));
-  const std::string image = rt::test::ScreenshotFolder() + "\\report-page-1.bmp";
-  ASSERT_TRUE(CopyFileW(rt::win32::Wide(printable.ImageFiles()[0]).c_str(), rt::win32::Wide(image).c_str(), FALSE));
+  // Page images live in memory only: the copy for a person to look at is written here.
   rt::preview::Raster raster(1, 1);
   ASSERT_TRUE(rt::preview::ReadBmp(printable.ImageFiles()[0], raster));
+  ASSERT_TRUE(rt::preview::WriteBmp(rt::test::ScreenshotFolder() + "\\report-page-1.bmp", raster));
   int dark = 0;
   for (int y = 0; y < raster.height; ++y)
     for (int x = 0; x < raster.width; ++x) dark += raster.Grey(x, y) < 128 ? 1 : 0;

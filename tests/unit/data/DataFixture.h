@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/DataFileKey.h"
 #include "data/ProgramMain.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
@@ -61,6 +62,7 @@ class DataTest : public ::testing::Test {
     rt::ErrorReporter::SetFatalHook([this](int id, const std::string& text) { fatal_.emplace_back(id, text); });
 
     GlobalErrorReporter.Init();
+    ForgetInstallationKey();
     BuildFileOwnerKey();
     InitTables();
     rt::ds_Reset();

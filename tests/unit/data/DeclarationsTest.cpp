@@ -117,6 +117,9 @@ TEST_F(Registration, EveryIndexedTableIsConvertedFromAnOlderLayoutUnderItsVersio
     StoreOlderLayout(*table);
     rt::Table& handle = table->Handle();
     handle.SetName(table->Name());
+    // The owner as every open through the table objects gives it (each test's installation has
+    // a key of its own).
+    handle.SetOwner(table->CurrentDecl().owner, table->CurrentDecl().ownerKind);
     ASSERT_EQ(rt::ds_FileOpen(handle, rt::ReadWriteDenyNone), 0) << rt::ErrorText();
     EXPECT_EQ(handle.StoredVersion(), table->Version());
     EXPECT_EQ(handle.Records(), 1);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "data/DataFileKey.h"
 #include "data/ProgramMain.h"
 #include "data/TagQueues.h"
 #include "desktop/SendKeys.h"
@@ -46,8 +47,10 @@ class ProgramMainRun : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     UseSettingsFile("Orvalis.INI");
+    ForgetInstallationKey();
   }
   void TearDown() override {
+    ForgetInstallationKey();
     UseFrameProcedure(nullptr);
     ObserveProgramSteps(nullptr);
     std::filesystem::current_path(home_);
@@ -65,19 +68,67 @@ TEST_F(ProgramMainRun, StartsUpRunsTheFrameAndShutsDownInOrder) {
   EXPECT_EQ(steps, (std::vector<std::string>{
                        "BuildFileOwnerKey", "SetHelpFile", "GlobalErrorReporter.Init", "GlobalIniStore.Init",
                        "InitTables", "GlobalSendKeys.Init", "RegisterWithUpgradeKit", "REPWIZINIT",
-                       "SetQueryWizardTexts", "Main",
+                       "SetQueryWizardTexts", "RemoveLeftoverPageImages", "UnlockDataFile", "Main",
                        "GlobalIniStore.Kill", "FreeTagQueues", "KillTables", "GlobalErrorReporter.Kill"}));
   EXPECT_TRUE(seenByFrame.tablesReady);
   EXPECT_TRUE(seenByFrame.reporterNamesTables);
   EXPECT_TRUE(seenByFrame.iniReady);
   EXPECT_TRUE(seenByFrame.keysDelimited);
   EXPECT_EQ(seenByFrame.helpFile, "Orvalis.hlp");
-  EXPECT_EQ(seenByFrame.ownerKey, DefaultDataFileOwnerKey);
+  EXPECT_EQ(seenByFrame.ownerKey.size(), 40u);
+  EXPECT_EQ(seenByFrame.ownerKey, InstallationOwnerKey()) << "the installation's key, the same on every run";
   // What start-up made is gone again.
   EXPECT_EQ(OVPASAccess, nullptr);
   EXPECT_EQ(TagFilePos_Relations, nullptr);
   EXPECT_FALSE(GlobalIniStore.Ready());
   EXPECT_FALSE(std::filesystem::exists("Orvalis.TPS")) << "start-up opens no table";
+}
+
+// A data file from another installation: start-up asks for its master password in the typed
+// log-on dialog before the frame runs; Cancel ends the program without the frame.
+TEST_F(ProgramMainRun, ADataFileFromElsewhereIsOpenedWithItsMasterPasswordBeforeTheFrame) {
+  rt::SetKeyDerivationIterations(10);
+  const std::string elsewhere = "AnotherInstallationsKey01234567890123456";
+  {
+    DataFileOwnerKey.Set(rt::String<40>(elsewhere));
+    MasterRecord m{};
+    rt::TableDecl d = OVMAS.CurrentDecl();
+    rt::Table masters(d);
+    masters.SetBuffer(&m);
+    ASSERT_EQ(masters.Open(), 0);
+    m.MAS_ID = 1;
+    m.Password = "abc";
+    ASSERT_EQ(masters.Add(), 0);
+    masters.Close();
+    ASSERT_EQ(KeepDataFileKey("abc"), 0);
+  }
+  enum : rt::Control { PasswordEntry = 2, OkButton = 3, CancelButton = 4 };
+  for (bool cancel : {true, false}) {
+    ForgetInstallationKey();
+    std::filesystem::remove("Orvalis.INI");
+    seenByFrame = {};
+    std::vector<std::string> steps;
+    ObserveProgramSteps([&](std::string_view step) { steps.emplace_back(step); });
+    UseFrameProcedure(&LookAround);
+    rt::test::UiDriver ui;
+    const int t = ui.Start([] { ProgramMain(); });
+    ASSERT_TRUE(ui.PendingMessage(t).has_value());
+    EXPECT_EQ(ui.PendingMessage(t)->caption, "Data File");
+    ASSERT_TRUE(ui.Answer(rt::ButtonOk, t));
+    auto dialog = ui.ActiveWindow(t);
+    ASSERT_EQ(dialog.Title(), "Open Data File");
+    if (cancel) {
+      ASSERT_TRUE(dialog.Press(CancelButton));
+    } else {
+      ASSERT_TRUE(dialog.Type(PasswordEntry, "abc"));
+      ASSERT_TRUE(dialog.Press(OkButton));
+    }
+    ASSERT_TRUE(ui.WaitThreadEnded(t));
+    const bool frameRan = std::find(steps.begin(), steps.end(), "Main") != steps.end();
+    EXPECT_EQ(frameRan, !cancel);
+    EXPECT_EQ(steps.back(), "GlobalErrorReporter.Kill") << "shut down in order either way";
+    EXPECT_EQ(seenByFrame.ownerKey, cancel ? std::string() : elsewhere);
+  }
 }
 
 TEST_F(ProgramMainRun, ShutDownEmptiesTheTagQueues) {

@@ -331,24 +331,22 @@ TEST_F(TableObjects, AnAccountsTextIsNotInTheDataFilesBytes) {
   EXPECT_EQ(bytes.find("Personal"), std::string::npos);
 }
 
-TEST_F(TableObjects, TheOwnerKeyIsTheInstallationsSettingWithOneDefault) {
+TEST_F(TableObjects, AnAdministratorsClearOwnerKeyTakesThePlaceOfTheInstallationsOwn) {
+  const std::string own(DataFileOwnerKey.Get().Raw());
   struct Case {
-    const char* setting;  // null: no entry
-    std::string key;
-  };
-  const Case cases[] = {
-      {nullptr, DefaultDataFileOwnerKey},
-      {"   ", DefaultDataFileOwnerKey},  // a blank key would leave the files unencrypted
+    const char* setting;
+    std::string key;  // "": the installation's own
+  } cases[] = {
+      {"   ", ""},  // blank counts as none: a blank key would leave the files unencrypted
       {"short", "short" + std::string(35, ' ')},
       {"0123456789012345678901234567890123456789EXTRA", "0123456789012345678901234567890123456789"},
   };
+  const std::string protectedKey = ProtectedOwnerKeyText();
   for (const Case& c : cases) {
-    std::filesystem::remove("Orvalis.INI");
-    if (c.setting) WriteAll("Orvalis.INI", std::string("[Installation]\nDataFileOwnerKey=") + c.setting + "\n");
+    WriteAll("Orvalis.INI", "[Installation]\nProtectedOwnerKey=" + protectedKey + "\nDataFileOwnerKey=" + c.setting + "\n");
     BuildFileOwnerKey();
-    EXPECT_EQ(std::string(DataFileOwnerKey.Get().Raw()), c.key) << (c.setting ? c.setting : "(none)");
+    EXPECT_EQ(std::string(DataFileOwnerKey.Get().Raw()), c.key.empty() ? own : c.key) << c.setting;
   }
-  EXPECT_EQ(std::string(DefaultDataFileOwnerKey).size(), 40u);
   EXPECT_EQ(WordListPassword(), DefaultWordListPassword);
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Text.h"
 #include "tests/unit/filter/Fixture.h"
 
 namespace filtertest {
@@ -139,6 +141,65 @@ TEST_F(Grammar, Functions) {
       {"ABS(PAS:Delta) = 3", 1},
       {"UPPER(SUB('hello', 1, 2))", "HE"},
   });
+}
+
+// A reader that knows how many bytes of each text field are in use (a store, as it unpacks a
+// record) hands them over, and the filter never reads the blanks after them: every expression gives
+// what it gives on the whole record, even where the padding counts (SUB, INSTRING, a field's own
+// value), and bytes after those in use may hold anything.
+TEST(FilterUsedLengths, TextsReadWithTheirBytesInUseGiveWhatTheWholeFieldsGive) {
+  Account plain = SampleAccount();
+  Account spaced = SampleAccount();
+  spaced.Category = "";
+  spaced.Description = "My  Bank   Account   x";
+  spaced.Name = "a";
+  spaced.Watch = 32;  // a blank's byte, next to padding
+  const char* const texts[] = {
+      "PAS:Name",
+      "UPPER(PAS:Name)",
+      "SUB(PAS:Name, 6, 5)",
+      "SUB(PAS:Name, 10, 3)",
+      "SUB(PAS:Description, 4, 20)",
+      "SUB(PAS:Category, 1, 40)",
+      "INSTRING(' ', PAS:Name, 1, 1)",
+      "INSTRING('', PAS:Name, 1, 15)",
+      "INSTRING('n ', PAS:Name, 1, 1)",
+      "INSTRING('  ', PAS:Category, 3, 2)",
+      "INSTRING('BANK', UPPER(PAS:Description), 1, 1)",
+      "INSTRING(PAS:Name, PAS:Description, 1, 1)",
+      "INSTRING(SUB(PAS:Name, 1, 1), PAS:Description, 1, 1)",
+      "PAS:Category = 'Personal'",
+      "PAS:Category > 'Pers'",
+      "PAS:Category = ''",
+      "PAS:Description",
+      "UPPER(PAS:Category) = 'PERSONAL' AND PAS:Watch = 1",
+      "PAS:Watch = 32",
+      "PAS:Name = 'O''Brien'",
+      "PAS:Code = 'A12'",
+  };
+  for (const Account* record : {&plain, &spaced}) {
+    // The bytes in use, and the same record with something else after them.
+    std::vector<std::uint32_t> used;
+    Account messy = *record;
+    auto* bytes = reinterpret_cast<char*>(&messy);
+    for (int i = 1; i <= AccountLayout().Count(); ++i) {
+      const rt::FieldDecl& f = AccountLayout().Field(i);
+      std::uint32_t n = f.size;
+      if (f.type == rt::FieldType::String) {
+        std::string_view text(reinterpret_cast<const char*>(record) + f.offset, f.size);
+        n = static_cast<std::uint32_t>(rt::Clip(text).size());
+        std::fill(bytes + f.offset + n, bytes + f.offset + f.size, 'X');
+      }
+      used.push_back(n);
+    }
+    for (const char* text : texts) {
+      SCOPED_TRACE(text);
+      rt::Filter f(text, &AccountLayout());
+      ASSERT_TRUE(f.IsValid());
+      EXPECT_EQ(Describe(f.Compute(&messy, used.data())), Describe(f.Compute(record)));
+      EXPECT_EQ(f.Evaluate(&messy, used.data()), f.Evaluate(record));
+    }
+  }
 }
 
 TEST_F(Grammar, TextsTheQueryWizardBuilds) {

@@ -122,7 +122,7 @@ TEST_F(AccountListWindow, ButtonsFollowWhetherTheListHasRows) {
     WindowProbe empty = StartList();
     for (rt::Control c : rowButtons) EXPECT_FALSE(empty.Enabled(c)) << "control " << c << " with no rows";
     EXPECT_TRUE(empty.Enabled(NewButton));
-    EXPECT_FALSE(empty.Enabled(QueryButton));
+    EXPECT_TRUE(empty.Enabled(QueryButton));
     EXPECT_FALSE(empty.Enabled(ResetButton));
     EXPECT_TRUE(empty.Close());
     EXPECT_TRUE(ui_->WaitThreadEnded(listThread_));
@@ -131,7 +131,7 @@ TEST_F(AccountListWindow, ButtonsFollowWhetherTheListHasRows) {
   WindowProbe w = StartList();
   for (rt::Control c : rowButtons) EXPECT_TRUE(w.Enabled(c)) << "control " << c << " with a row";
   EXPECT_TRUE(w.Enabled(NewButton));
-  EXPECT_FALSE(w.Enabled(QueryButton)) << "the query wizard is not part of the program yet";
+  EXPECT_TRUE(w.Enabled(QueryButton));
   EXPECT_FALSE(w.Enabled(ResetButton));
 }
 

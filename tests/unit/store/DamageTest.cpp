@@ -155,13 +155,14 @@ TEST_F(Damage, AKeyEntryTooShortForARecordNumberIsDamage) {
   }
   std::string image = Read(path);
   ASSERT_TRUE(rt::store::OpenImage(image));
-  // The leaf of K_PAS_ID: one entry, the number 1 (sign bit flipped) and record 1.
-  const std::string entry("\x01\x01\x00\x0c\x80\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00", 17);
+  // The leaf of K_PAS_ID: one entry (sharing nothing with a key before it), the number 1 (sign
+  // bit flipped) and record 1, and no value.
+  const std::string entry("\x06\x01\x00\x00\x0c\x80\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00", 18);
   std::size_t at = image.find(entry);
   ASSERT_NE(at, std::string::npos);
   ASSERT_EQ(image.find(entry, at + 1), std::string::npos);
   // Three bytes that, read as the end of an eight-byte record number, would name record 1.
-  image.replace(at, entry.size(), std::string("\x01\x01\x00\x03\x00\x00\x01\x00", 8) + std::string(9, '\0'));
+  image.replace(at, entry.size(), std::string("\x06\x01\x00\x00\x03\x00\x00\x01\x00", 9) + std::string(9, '\0'));
   ASSERT_TRUE(rt::store::SealImage(image));
   Write(path, image);
   Account a;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/store/indexed/IndexedDriver.h"
 #include "tests/unit/store/StoreFixture.h"
 
 using namespace storetest;
@@ -414,11 +415,20 @@ TEST_F(Files, BlobsTravelWithTheirRecord) {
   EXPECT_EQ(t.BlobSize(1), 0);
 }
 
-TEST_F(Files, PackKeepsEverything) {
+// Pack keeps every record (of the packed table and of the others in its file) and gives the space
+// that deletes left back: the file then holds about its live data.
+TEST_F(Files, PackKeepsEverythingAndGivesSpaceBack) {
   Account a;
-  rt::Table t(AccountDecl(Path("packed")));
+  Category c;
+  rt::Table t(AccountDecl(Path("packed") + "\\!Passwords")), cats(CategoryDecl(Path("packed") + "\\!Category"));
   t.SetBuffer(&a);
+  cats.SetBuffer(&c);
   ASSERT_EQ(t.Open(rt::ReadWriteDenyAll), 0);
+  ASSERT_EQ(cats.Open(), 0);
+  for (const char* name : {"Banking", "Personal"}) {
+    c.Name = name;
+    ASSERT_EQ(cats.Add(), 0);
+  }
   ASSERT_EQ(rt::BeginTransaction({&t}, 1), 0);
   for (int i = 0; i < 500; ++i) {
     AccountLayout().Clear(&a);
@@ -435,7 +445,28 @@ TEST_F(Files, PackKeepsEverything) {
       ASSERT_EQ(t.Delete(), 0);
     }
   ASSERT_EQ(rt::CommitTransaction(), 0);
+  const auto before = std::filesystem::file_size(Path("packed.TPS"));
   ASSERT_EQ(t.Pack(), 0);
+  rt::store::FileUsage usage;
+  ASSERT_EQ(rt::store::ExamineFile(Path("packed.TPS"), "", usage), 0);
+  EXPECT_EQ(usage.doubled, 0u);
+  EXPECT_EQ(usage.lost, 0u);
+  // The space is cut off at once where the system allows, else when the file's last opener in
+  // the process closes it (Windows cuts no file that is mapped).
+#ifndef _WIN32
+  EXPECT_EQ(std::filesystem::file_size(Path("packed.TPS")), std::uintmax_t{usage.pages} * 4096)
+      << "cut off while the file is open";
+#endif
+  t.Close();
+  cats.Close();
+  const auto after = std::filesystem::file_size(Path("packed.TPS"));
+  EXPECT_LT(after, before * 3 / 5);
+  EXPECT_LE(after, (usage.live + 1) * 4096 * 11 / 10) << usage.live << " live pages";
+  ASSERT_EQ(t.Open(rt::ReadWriteDenyAll), 0);
+  ASSERT_EQ(cats.Open(), 0);
+  EXPECT_EQ(cats.Records(), 2);
+  c.Name = "personal";
+  EXPECT_EQ(cats.Get(1), 0);
   EXPECT_EQ(t.Records(), 250);
   t.SetKeyOrder(K_PAS_ID);
   int n = 0;

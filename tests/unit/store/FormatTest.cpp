@@ -1,10 +1,17 @@
 // Files written by earlier builds of the store still open, read and take new commits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
+#include "platform/core/Text.h"
+#include "platform/store/indexed/IndexedDriver.h"
 #include "tests/unit/store/StoreFixture.h"
+#include "tests/unit/store/UpgradeFixture.h"
 
 using namespace storetest;
 
@@ -81,6 +88,67 @@ TEST_F(Formats, FileWithSeparateRunListsOpensAndTakesCommits) {
   again.SetBuffer(&r);
   ASSERT_EQ(again.Open(rt::ReadOnlyDenyNone), 0);
   EXPECT_EQ(names(again), (std::vector<std::string>{"name 1/10", "name 2/20", "name 3/30", "name 4/40", "name 5/50"}));
+}
+
+// A file written before keys were stored without their trailing blanks: read-only opens read it
+// as it is, in every key order as before; the first open that may write upgrades it in place, in
+// one commit, and it reads the same afterwards and takes new records.
+TEST_F(Formats, PaddedKeysReadAsBeforeAndAreUpgradedInPlace) {
+  const std::string file = Fixture("Padded.TPS");
+  if (file.empty()) GTEST_SKIP() << "tests/unit/store/data is out of reach";
+  const std::string image = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  std::map<int, Account> kept = PaddedKept();
+  auto check = [&](rt::Table& t, const std::string& when) { CheckPaddedAccounts(t, kept, when); };
+  {
+    rt::Table t(AccountDecl(file + "\\!Passwords", PaddedOwner));
+    ASSERT_EQ(t.Open(rt::ReadOnlyDenyNone), 0);
+    check(t, "read only");
+  }
+  {
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), image) << "a read-only open changed the file";
+    rt::store::FileUsage usage;
+    ASSERT_EQ(rt::store::ExamineFile(file, PaddedOwner, usage), 0);
+    EXPECT_EQ(usage.paddedTables, (std::vector<std::string>{"Category", "Passwords"}));
+    EXPECT_EQ(usage.doubled, 0u);
+  }
+  {
+    rt::Table t(AccountDecl(file + "\\!Passwords", PaddedOwner));
+    ASSERT_EQ(t.Open(), 0);
+    check(t, "upgraded");
+  }
+  // Both tables of the file were upgraded (the category table when it was opened: the accounts'
+  // open upgrades only its own table), and no page was lost or used twice on the way.
+  {
+    rt::Table cats(CategoryDecl(file + "\\!Category", PaddedOwner));
+    Category c;
+    cats.SetBuffer(&c);
+    ASSERT_EQ(cats.Open(), 0);
+    EXPECT_EQ(cats.Records(), 3);
+  }
+  rt::store::FileUsage usage;
+  ASSERT_EQ(rt::store::ExamineFile(file, PaddedOwner, usage), 0);
+  EXPECT_TRUE(usage.paddedTables.empty());
+  EXPECT_EQ(usage.doubled, 0u);
+  EXPECT_EQ(usage.lost, 0u);
+  {
+    rt::Table t(AccountDecl(file + "\\!Passwords", PaddedOwner));
+    Account a;
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    PaddedAccount(200, a);
+    ASSERT_EQ(t.Add(), 0);
+    EXPECT_EQ(a.PAS_ID, PaddedAccounts + 1);
+    kept[a.PAS_ID] = a;
+    a = kept[2];
+    ASSERT_EQ(t.Get(K_PAS_ID), 0);
+    ASSERT_EQ(t.Delete(), 0);
+    kept.erase(2);
+    check(t, "written after the upgrade");
+  }
 }
 
 }  // namespace

@@ -117,6 +117,41 @@ TEST_F(Keys, AutoNumberingGivesHighestPlusOne) {
   EXPECT_EQ(a_.PAS_ID, 8);
 }
 
+// Auto-numbering a key's last component after other components: the highest value among the
+// records with the same other components, whatever the number's type and sign.
+TEST_F(Keys, AutoNumberingWithinTheOtherComponents) {
+  struct Line {
+    rt::String<10> Group;
+    rt::Short Seq;
+    rt::Real Amount;
+  };
+  static const rt::RecordLayout layout(
+      "LIN", {RT_FIELD(Line, Group), RT_FIELD(Line, Seq), RT_FIELD(Line, Amount)}, sizeof(Line));
+  rt::TableDecl d;
+  d.name = Path("lines");
+  d.layout = &layout;
+  d.keys = {{"K_Seq", {1, 2}, rt::KeyUnique | rt::KeyAutoNumber, "Seq"},
+            {"K_Amount", {1, 3}, rt::KeyAutoNumber, "Amount"}};
+  Line l;
+  rt::Table t(d);
+  t.SetBuffer(&l);
+  ASSERT_EQ(t.Open(), 0);
+  auto add = [&](const char* group, int seq, double amount) {
+    layout.Clear(&l);
+    l.Group = group;
+    l.Seq = static_cast<std::int16_t>(seq);
+    l.Amount = amount;
+    EXPECT_EQ(t.Add(), 0);
+    return std::pair<int, double>(l.Seq, l.Amount);
+  };
+  EXPECT_EQ(add("a", -7, -2.5), (std::pair<int, double>(-7, -2.5)));
+  EXPECT_EQ(add("a", 0, 0), (std::pair<int, double>(-6, -1)));   // after -7 and -2.5
+  EXPECT_EQ(add("b", 0, 0), (std::pair<int, double>(1, 1)));     // "b" has none yet
+  EXPECT_EQ(add("a", 300, 41.9), (std::pair<int, double>(300, 41.9)));
+  EXPECT_EQ(add("A", 0, 0), (std::pair<int, double>(301, 42)));  // keys ignore case
+  EXPECT_EQ(add("b", 0, 0), (std::pair<int, double>(2, 2)));
+}
+
 TEST_F(Keys, StartValuesPositionsAndReget) {
   for (const char* d : {"delta", "alpha", "charlie", "bravo", "echo"}) ASSERT_EQ(AddAccount(d), 0);
   // From a key value: Next gives the first >= it, Previous the last <= it.

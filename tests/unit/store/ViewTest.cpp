@@ -156,6 +156,55 @@ TEST_F(Views, FiltersReadEachRecordsOwnFieldsAndTheThreadsNames) {
   EXPECT_EQ(a_.Description.Clip(), "typed");
 }
 
+// A filter reads a text's bytes before its blanks (the store hands their count over) but sees
+// every blank where they count; a number field whose byte is a blank's, next to padding, reads as
+// the number; and a record taken reaches the buffer whole, its blanks included.
+TEST_F(Views, FiltersSeeTextsAndNumbersAsStoredWithoutReadingThePadding) {
+  struct Row {
+    const char* description;
+    const char* action;
+    int watch;
+  };
+  const Row rows[] = {{"alpha", "", 32}, {"bravo  x", "[tab]", 1}, {"charlie", "", 0}, {"", "abc", 32}};
+  std::vector<std::string> stored;
+  for (const Row& r : rows) {
+    AccountLayout().Clear(&a_);
+    a_.Description = r.description;
+    a_.Action = r.action;
+    a_.Watch = static_cast<std::uint8_t>(r.watch);
+    a_.Wait = 32;
+    ASSERT_EQ(table_->Add(), 0);
+    stored.emplace_back(reinterpret_cast<const char*>(&a_), sizeof a_);
+  }
+  struct Case {
+    const char* filter;
+    std::vector<int> want;  // ids
+  };
+  const Case cases[] = {
+      {"PAS:Watch = 32", {1, 4}},
+      {"PAS:Wait = 32 AND PAS:Watch = 1", {2}},
+      {"SUB(PAS:Action, 1, 3) = ''", {1, 3}},
+      {"SUB(PAS:Description, 6, 3) = '  x'", {2}},
+      {"INSTRING('a ', PAS:Description, 1, 1) = 5", {1}},
+      {"INSTRING(' ', PAS:Description, 1, 1) = 1", {4}},
+      {"INSTRING('O  X', UPPER(PAS:Description), 1, 1) = 5", {2}},
+      {"UPPER(PAS:Description) > 'B' AND PAS:Description < 'c'", {2}},
+      {"PAS:Description", {1, 2, 3}},
+  };
+  rt::View view(*table_);
+  for (const Case& c : cases) {
+    ASSERT_EQ(view.SetFilter(c.filter), 0) << c.filter;
+    std::vector<int> ids;
+    for (int rc = view.First(); rc == 0; rc = view.Next()) {
+      ids.push_back(a_.PAS_ID);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a_), sizeof a_), stored[static_cast<std::size_t>(a_.PAS_ID - 1)])
+          << c.filter;
+    }
+    EXPECT_EQ(ids, c.want) << c.filter;
+    EXPECT_EQ(view.Count(), static_cast<std::int64_t>(c.want.size())) << c.filter;
+  }
+}
+
 TEST_F(Views, InvalidFilterHoldsNoRecords) {
   AddSample();
   rt::View view(*table_);

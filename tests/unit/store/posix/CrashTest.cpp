@@ -14,11 +14,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <thread>
 
+#include "platform/store/indexed/IndexedDriver.h"
 #include "tests/unit/store/StoreFixture.h"
+#include "tests/unit/store/UpgradeFixture.h"
 
 using namespace storetest;
 
@@ -84,6 +88,11 @@ int Committed(const std::string& file) {
   }
   EXPECT_EQ(accountsOpen, 0);
   EXPECT_EQ(counterOpen, 0);
+  // Every page is used once: by a tree, by the free space's own pages, or free.
+  rt::store::FileUsage usage;
+  EXPECT_EQ(rt::store::ExamineFile(file, "owner", usage), 0);
+  EXPECT_EQ(usage.doubled, 0u);
+  EXPECT_EQ(usage.lost, 0u);
   int n = 0;
   t.accounts.SetKeyOrder(K_PAS_ID);
   while (t.accounts.Next() == 0) {
@@ -129,17 +138,21 @@ bool RunAndKill(Body body, std::chrono::microseconds delay, int& exitCode) {
 TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   const std::string file = Path("Orvalis.TPS");
   std::mt19937 random(std::random_device{}());
+  // Sixteen seconds of kills, longer on a loaded machine until there were enough of them.
   const auto deadline = Clock::now() + std::chrono::seconds(16);
+  const auto lastChance = Clock::now() + std::chrono::seconds(60);
   int done = 0, kills = 0, early = 0, rounds = 0;
-  while (done < 1000 && Clock::now() < deadline) {
+  long span = 0;  // microseconds that the first writer took, start to end
+  while (done < 1000 && (Clock::now() < deadline || ((kills < 20 || early < 3) && Clock::now() < lastChance))) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    // The first writer makes the file and a few commits unhindered. Then mostly a while into the
-    // commits; every fourth time within the first milliseconds, while the writer opens the file
-    // and its tables.
+    // The first writer makes the file and a few commits unhindered; how long it takes tells how
+    // fast writers get going on this machine now. Then mostly a while into the commits; every
+    // fourth time while the writer still opens the file and its tables.
     const bool first = rounds++ == 0;
     const bool soon = rounds % 4 == 0;
-    const int delay = first ? -1 : std::uniform_int_distribution<int>(0, soon ? 5000 : 120000)(random);
+    const long delay = first ? -1 : std::uniform_int_distribution<long>(0, soon ? span / 2 : span * 2)(random);
+    const auto started = Clock::now();
     int exitCode = 0;
     const bool killed = RunAndKill(
         [&] {
@@ -148,6 +161,7 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
         },
         std::chrono::microseconds(delay), exitCode);
     close(fds[1]);
+    if (first) span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
     int reported = done, n = 0;
     while (read(fds[0], &n, sizeof n) == sizeof n) reported = n;
     close(fds[0]);
@@ -165,7 +179,8 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   }
   // However slow the machine, the writer got on and was cut short many times, some of them
   // before its first commit.
-  std::printf("%d commits, %d kills (%d before a commit) in %d rounds\n", done, kills, early, rounds);
+  std::printf("%d commits, %d kills (%d before a commit) in %d rounds; the first writer took %ld us\n", done, kills,
+              early, rounds, span);
   EXPECT_GT(done, 0);
   EXPECT_GE(kills, 20);
   EXPECT_GE(early, 3);
@@ -225,6 +240,126 @@ TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
   }
   std::printf("%d kills in %d rounds\n", kills, rounds);
   EXPECT_GE(kills, 20);
+}
+
+// Runs `body` in child processes killed at random instants within the time it takes here, about
+// `seconds` long: before each child `prepare` makes the file again, after it `check` reads it.
+// On a loaded machine it goes on, up to a minute, until it has killed `enough` children.
+template <typename Prepare, typename Body, typename Check>
+int KillWithin(int seconds, int enough, Prepare prepare, Body body, Check check) {
+  std::mt19937 random(std::random_device{}());
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  const auto lastChance = Clock::now() + std::chrono::seconds(60);
+  prepare();
+  auto started = Clock::now();
+  int exitCode = 0;
+  EXPECT_FALSE(RunAndKill(body, std::chrono::microseconds(-1), exitCode));
+  EXPECT_EQ(exitCode, 0);
+  check();
+  auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+  int kills = 0;
+  while ((Clock::now() < deadline || (kills < enough && Clock::now() < lastChance)) && !::testing::Test::HasFailure()) {
+    prepare();
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, span.count())(random));
+    started = Clock::now();
+    if (RunAndKill(body, delay, exitCode)) {
+      ++kills;
+    } else {
+      EXPECT_EQ(exitCode, 0);
+      span = (span * 3 + std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started)) / 4;
+    }
+    check();
+  }
+  return kills;
+}
+
+// A writer killed while it packs (moving every page of the file twice and cutting its end off):
+// the file opens with every record, and every page is used once.
+TEST_F(Crash, KilledWhilePackingLosesNothing) {
+  const std::string source = Path("source.TPS"), file = Path("Orvalis.TPS");
+  std::map<int, std::string> kept;
+  {
+    Tables t(source);
+    ASSERT_EQ(t.accounts.Open(), 0);
+    ASSERT_EQ(t.counter.Open(), 0);
+    t.c.Name = "counter";
+    ASSERT_EQ(t.counter.Add(), 0);
+    ASSERT_EQ(rt::BeginTransaction({&t.accounts}, 0), 0);
+    for (int n = 1; n <= 150; ++n) {
+      AccountLayout().Clear(&t.a);
+      t.a.Description = "account " + std::to_string(n);
+      t.a.Notes = std::string(static_cast<std::size_t>(n * 37 % 2000), 'n');
+      ASSERT_EQ(t.accounts.Add(), 0);
+      if (n % 3) kept[n] = std::string(reinterpret_cast<const char*>(&t.a), sizeof t.a);
+    }
+    ASSERT_EQ(rt::CommitTransaction(), 0);
+    for (int n = 3; n <= 150; n += 3) {  // one commit each: free space in many pieces
+      t.a.PAS_ID = n;
+      ASSERT_EQ(t.accounts.Get(K_PAS_ID), 0);
+      ASSERT_EQ(t.accounts.Delete(), 0);
+    }
+  }
+  int kills = KillWithin(
+      6, 10, [&] { std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing); },
+      [&] {
+        rt::SetWriteWaitMilliseconds(0);
+        Tables t(file);
+        _exit(t.accounts.Open() || t.accounts.Pack() ? 2 : 0);
+      },
+      [&] {
+        Tables t(file);
+        ASSERT_EQ(t.accounts.Open(), 0);
+        ASSERT_EQ(t.counter.Open(), 0);
+        std::map<int, std::string> read;
+        t.accounts.SetKeyOrder(K_PAS_ID);
+        while (t.accounts.Next() == 0) read[t.a.PAS_ID] = std::string(reinterpret_cast<const char*>(&t.a), sizeof t.a);
+        EXPECT_TRUE(read == kept) << read.size() << " accounts";
+        EXPECT_EQ(t.counter.Records(), 1);
+        rt::store::FileUsage usage;
+        EXPECT_EQ(rt::store::ExamineFile(file, "owner", usage), 0);
+        EXPECT_EQ(usage.doubled, 0u);
+        EXPECT_EQ(usage.lost, 0u);
+      });
+  std::printf("%d kills\n", kills);
+  EXPECT_GE(kills, 10);
+}
+
+// A writer killed during its first open of a file whose keys are padded (the first format), while
+// that open rewrites them: the file reads as before, upgraded or not, and the next open goes on.
+TEST_F(Crash, KilledWhileUpgradingKeysLosesNothing) {
+  const char* sources = std::getenv("ORVALIS_SOURCE_DIR");
+  const std::filesystem::path fixture =
+      std::filesystem::path(sources ? sources : "") / "tests/unit/store/data/Padded.TPS";
+  if (!sources || !std::filesystem::exists(fixture)) GTEST_SKIP() << "tests/unit/store/data is out of reach";
+  const std::string file = Path("Padded.TPS");
+  const auto kept = PaddedKept();
+  int kills = KillWithin(
+      6, 10, [&] { std::filesystem::copy_file(fixture, file, std::filesystem::copy_options::overwrite_existing); },
+      [&] {
+        rt::SetWriteWaitMilliseconds(0);
+        Account a;
+        Category c;
+        rt::Table accounts(AccountDecl(file + "\\!Passwords", PaddedOwner));
+        rt::Table cats(CategoryDecl(file + "\\!Category", PaddedOwner));
+        accounts.SetBuffer(&a);
+        cats.SetBuffer(&c);
+        _exit(accounts.Open() || cats.Open() ? 2 : 0);
+      },
+      [&] {
+        {
+          rt::Table t(AccountDecl(file + "\\!Passwords", PaddedOwner));
+          ASSERT_EQ(t.Open(rt::ReadOnlyDenyNone), 0);
+          CheckPaddedAccounts(t, kept, "read only");
+        }
+        rt::store::FileUsage usage;
+        EXPECT_EQ(rt::store::ExamineFile(file, PaddedOwner, usage), 0);
+        EXPECT_EQ(usage.doubled, 0u);
+        rt::Table t(AccountDecl(file + "\\!Passwords", PaddedOwner));
+        ASSERT_EQ(t.Open(), 0);
+        CheckPaddedAccounts(t, kept, "written");
+      });
+  std::printf("%d kills\n", kills);
+  EXPECT_GE(kills, 10);
 }
 
 }  // namespace
