@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "accounts/UpdateOVPAS.h"
+#include "accounts/Wizard_AddPassword.h"
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
@@ -104,7 +105,7 @@ rt::WindowDecl Layout(rt::String<20>& clipboardChoice) {
 int AccountForm(int request) {
   RequestedAction = request;
   if (request == rt::RequestInsert) {
-    UpdateOVPAS();  // the new-account wizard takes this place once it is part of the program
+    Wizard_AddPassword();
   } else {
     UpdateOVPAS();
   }
@@ -213,6 +214,18 @@ class BrowseOVPASWindow : public ListWindow {
     return level;
   }
 
+  // A new-account wizard started by the frame has added an account: the rows are loaded again
+  // with it selected (the newest account has the highest number).
+  int OnEvent() override {
+    if (Opened() && !W().Closing() && Event() == AccountAddedEvent && Field() == 0) {
+      rt::Table& accounts = OVPAS.Handle();
+      if (accounts.SetKeyOrder(PAS_K_PAS_ID) == 0 && accounts.Previous() == 0)
+        browse_.OnRequestDone(rt::RequestInsert, rt::RequestCompleted);
+      return rt::LevelBenign;
+    }
+    return ListWindow::OnEvent();
+  }
+
   int OrderForTab() override {
     switch (Opened() ? W().Choice(SortSheet) : 1) {
       case 2: return descriptionOrder_;
@@ -265,8 +278,9 @@ class BrowseOVPASWindow : public ListWindow {
   int RunListForm(int number, int request) override {
     (void)number;
     const int response = formProcedure.load()(request);
-    // The frame rebuilds its watch list from the accounts as they are now.
-    if (response == rt::RequestCompleted) rt::Post(AccountsChangedEvent, 0, 1);
+    // The frame rebuilds its watch list from the accounts as they are now (a new account's wizard
+    // tells it itself).
+    if (response == rt::RequestCompleted && request != rt::RequestInsert) rt::Post(AccountsChangedEvent, 0, 1);
     return response;
   }
 

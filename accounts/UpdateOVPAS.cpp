@@ -2,6 +2,8 @@
 #include "accounts/UpdateOVPAS.h"
 
 #include "accounts/BrowseOVCAT.h"
+#include "accounts/SendChoices.h"
+#include "accounts/Wizard_GeneratePassword.h"
 #include "data/Names.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
@@ -21,13 +23,6 @@
 namespace {
 
 using namespace accountform;
-
-// The three lists of the Interaction tab: what "&Append" and "A&ppend" add to the action text.
-constexpr const char* Modifiers = "|Ctrl|Alt|Shift|CtrlAlt|CtrlShift|AltShift";
-constexpr const char* Keys =
-    "a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t|u|v|w|x|y|z|BS|DELETE|DOWN|END|ENTER|ESC|F1|F2|F3|F4|F5|F6|F7|F8|F9|"
-    "F10|F11|F12|HOME|INSERT|LEFT|PGDN|PGUP|PLUS|PRINT|RIGHT|SLASH|SPACE|TAB|UP";
-constexpr const char* Values = "NAME|PASSWORD|URL|CATEGORY|DESCRIPTION|CUSTOM1|CUSTOM2|CUSTOM3|NOTES";
 
 // The lookup of the form (RunForm): the category list, to pick a category.
 constexpr int CategoryLookup = 1;
@@ -98,17 +93,17 @@ rt::WindowDecl Layout(Choices& choices) {
                         .add(rt::group(ActionGroup, "Action", {L, 78, 276, 46}))
                         .add(rt::group(KeyCodeGroup, "Key Code", {L + 6, 88, 150, 30}))
                         .add(rt::droplist(ModifierList, {L + 12, 100, 54, 12})
-                                 .from(Modifiers)
+                                 .from(SendModifiers)
                                  .vscroll()
                                  .use(rt::Use(choices.modifier, "LOC:Modifier")))
                         .add(rt::droplist(KeyList, {L + 70, 100, 44, 12})
-                                 .from(Keys)
+                                 .from(SendKeys)
                                  .vscroll()
                                  .use(rt::Use(choices.key, "LOC:Key")))
                         .add(rt::button(AppendKeyButton, "&Append", {L + 118, 99, 34, 14}))
                         .add(rt::group(ValueGroup, "Value", {L + 162, 88, 108, 30}))
                         .add(rt::droplist(ValueList, {L + 168, 100, 58, 12})
-                                 .from(Values)
+                                 .from(SendValues)
                                  .vscroll()
                                  .use(rt::Use(choices.value, "LOC:Value")))
                         .add(rt::button(AppendValueButton, "A&ppend", {L + 230, 99, 34, 14}))
@@ -201,7 +196,6 @@ class UpdateOVPASForm : public FormWindow {
                    rt::UseField(CategoryLayout(), [] { return OVCAT.Buffer(); }, "Category"), 0, *OVCATAccess,
                    CAT_K_Category);
     AutoComplete = &complete_;
-    w.Disable(GenerateButton);  // until the password generator is part of the program
     FollowExpiresEntry();
     w.SetSource(TargetCombo, &windows_, 1);
     w.SetSource(RequiredTextCombo, &childWindows_, 1);
@@ -226,7 +220,7 @@ class UpdateOVPASForm : public FormWindow {
     switch (Field()) {
       case CategoryEntry: CheckCategory(); break;
       case CategoryLookupButton: PickCategory(); break;
-      case GenerateButton: Reset(); break;  // after the generator has put its password in PAS
+      case GenerateButton: GeneratePassword(); break;
       case UrlLookupButton: ChooseDocument(); break;
       case ExpiresLookupButton: ChooseExpiry(); break;
       default: break;
@@ -267,25 +261,13 @@ class UpdateOVPASForm : public FormWindow {
   // "&Append": a key with its modifier, "[CtrlAlt-DELETE]", or alone, "[ENTER]".
   void AppendKey() {
     W().Update();
-    const std::string modifier = choices_.modifier.Clip();
-    const std::string key = choices_.key.Clip();
-    std::string token(1, '[');
-    if (!modifier.empty()) {
-      token += modifier;
-      token += '-';
-    }
-    token += key;
-    token += ']';
-    Append(token);
+    Append(KeyToken(choices_.modifier.Clip(), choices_.key.Clip()));
   }
 
   // "A&ppend": a value of the account, "[PASSWORD]".
   void AppendValue() {
     W().Update();
-    std::string token(1, '[');
-    token += choices_.value.Clip();
-    token += ']';
-    Append(token);
+    Append(ValueToken(choices_.value.Clip()));
   }
 
   void Append(const std::string& token) {
@@ -315,6 +297,14 @@ class UpdateOVPASForm : public FormWindow {
     CAT->Category = PAS->Category;
     if (RunForm(CategoryLookup, rt::RequestSelect) == rt::RequestCompleted) PAS->Category = CAT->Category;
     Reset(true);
+  }
+
+  // The generator runs on this thread and, on its OK, leaves the new password in this thread's
+  // account buffer; the entries are taken first so that nothing typed is lost.
+  void GeneratePassword() {
+    W().Update();
+    Wizard_GeneratePassword();
+    Reset();
   }
 
   void ChooseDocument() {

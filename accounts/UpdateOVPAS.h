@@ -1,7 +1,7 @@
 #pragma once
 // UpdateOVPAS: the account form, the window "Password". The account list runs it modally on its
-// own thread to change, show (View) or delete the account in the thread's OVPAS record buffer,
-// and, until the new-account wizard takes its place, to add one. Four tabs: the account itself
+// own thread to change, show (View) or delete the account in the thread's OVPAS record buffer
+// (new accounts are made with the new-account wizard, Wizard_AddPassword). Four tabs: the account itself
 // (category with type-ahead and the category picker, description, name, password, URL or
 // document), the custom fields and notes, what is sent to which target window, and the expiry.
 

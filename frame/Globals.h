@@ -20,6 +20,10 @@ inline constexpr int AccountsChangedEvent = 1100;
 // Posted to thread 1 when the program is started a second time by the same user on the same data:
 // the frame comes forward (the second copy ends).
 inline constexpr int SecondCopyEvent = 1101;
+// Posted to the open account list's thread by a new-account wizard that ran on a thread of its own
+// (the frame's): the list loads its rows again and selects the new account, so the user sees what
+// was added without reopening the list.
+inline constexpr int AccountAddedEvent = 1102;
 
 // True while the master password has been given.
 extern std::atomic<bool> LoggedOn;

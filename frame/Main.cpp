@@ -9,6 +9,7 @@
 
 #include "accounts/BrowseOVCAT.h"
 #include "accounts/BrowseOVPAS.h"
+#include "accounts/Wizard_AddPassword.h"
 #include "accounts/Wizard_GeneratePassword.h"
 #include "data/ProgramMain.h"
 #include "data/TableObjects.h"
@@ -25,7 +26,9 @@
 #include "frame/CloseWindows.h"
 #include "frame/Globals.h"
 #include "frame/Watch.h"
+#include "logon/BrowseOVGSD.h"
 #include "logon/MasterPassword.h"
+#include "logon/SampleThemes.h"
 #include "platform/classlib/PopupMenu.h"
 #include "platform/classlib/Requests.h"
 #include "platform/classlib/ToolbarRouter.h"
@@ -211,8 +214,8 @@ constexpr std::size_t WindowStack = 25000;
 const StartedWindow StartedWindows[] = {
     {PasswordsItem, "BrowseOVPAS", ListStack, &BrowseOVPAS},
     {CategoriesItem, "BrowseOVCAT", ListStack, &BrowseOVCAT},
-    {ThemesItem, "BrowseOVGSD", ListStack, nullptr},
-    {AddPasswordItem, "Wizard:AddPassword", WindowStack, nullptr},
+    {ThemesItem, "BrowseOVGSD", ListStack, &BrowseOVGSD},
+    {AddPasswordItem, "Wizard:AddPassword", WindowStack, &Wizard_AddPassword},
     {GeneratePasswordItem, "Wizard:GeneratePassword", WindowStack, &Wizard_GeneratePassword},
     {EncryptFileItem, "Wizard:EncryptFile", WindowStack, &Wizard_EncryptFile},
     {DecryptFileItem, "Wizard:DecryptFile", WindowStack, &Wizard_DecryptFile},
@@ -421,6 +424,8 @@ void MainFrame::ReadMasterRecord() {
   rt::Table& masters = OVMAS.Handle();
   const bool found = masters.SetKeyOrder(MAS_K_MAS_ID) == 0 && masters.Next() == 0;
   if (!found) {
+    // A new user: the themes that ship with the program are there to choose from in the setup.
+    AddSampleThemes();
     EnterLoggedOff();
     StartSettings();
     return;

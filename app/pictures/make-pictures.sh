@@ -41,3 +41,15 @@ lock() {
 }
 lock encrypt.gif 'path "M 34,72 L 34,50 Q 34,28 52,28 Q 70,28 70,50 L 70,72"'
 lock decrypt.gif 'path "M 34,72 L 34,38 Q 34,16 52,16 Q 70,16 70,38 L 70,46"'
+
+# The new-account wizard: 105 by 257 pixels, an account card with its name and masked password
+# under a key, and a plus for the account being added.
+convert -size 105x257 gradient:'#2c6db3'-'#0d2748' \
+  -fill white -draw 'circle 40,58 40,40' -fill '#1f5fa8' -draw 'circle 40,58 40,50' \
+  -fill white -draw 'rectangle 56,53 96,63' -draw 'rectangle 82,63 87,74' -draw 'rectangle 92,63 96,70' \
+  -fill '#f4f7fb' -stroke '#9cc3ea' -strokewidth 1 -draw 'roundrectangle 12,104 93,166 6,6' \
+  -stroke none -fill '#1f5fa8' -draw 'rectangle 20,114 70,119' -draw 'rectangle 20,126 56,130' \
+  -fill '#0d2748' -font "$font" -pointsize 12 -annotate +20+154 '* * * * *' \
+  -fill '#ffd75e' -draw 'circle 52,214 52,192' \
+  -fill '#0d2748' -draw 'rectangle 48,202 56,226' -draw 'rectangle 40,210 64,218' \
+  newpa.gif

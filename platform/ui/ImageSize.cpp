@@ -5,11 +5,17 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/os/ProgramFolder.h"
 #include "platform/ui/MemoryPictures.h"
 
 namespace rt {
 
 namespace {
+
+bool IsAbsolute(const std::string& path) {
+  if (path[0] == '/' || path[0] == '\\') return true;
+  return path.size() > 1 && path[1] == ':';  // a drive letter
+}
 
 std::uint32_t Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 std::int32_t Le32(const unsigned char* p) {
@@ -66,6 +72,9 @@ ImageSize ReadImageSize(const std::string& path) {
     return bytes ? ImageSizeOf(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()) : ImageSize{};
   }
   std::ifstream in(path, std::ios::binary);
+  // A relative name that the working folder does not hold is looked for beside the program, as
+  // the backends look for the pictures they show.
+  if (!in && !path.empty() && !IsAbsolute(path)) in.open(os::ProgramFolder() + path, std::ios::binary);
   if (!in) return {};
   // The header of every format but JPEG lies in the first bytes; a JPEG's frame header follows its
   // other segments, which are small in practice: read up to 1 MiB.

@@ -11,7 +11,8 @@ struct ImageSize {
   bool known() const { return width > 0 && height > 0; }
 };
 
-// {0, 0} when the file cannot be read or is none of the known formats.
+// {0, 0} when the file cannot be read or is none of the known formats. A relative name that the
+// working folder does not hold is read from the program's folder.
 ImageSize ReadImageSize(const std::string& path);
 // The same for bytes in memory (the first bytes of a file are enough for every format but JPEG).
 ImageSize ImageSizeOf(const unsigned char* data, std::size_t size);

@@ -1,7 +1,9 @@
-// Orvalis.exe under Wine and Xvfb, worked with the keyboard as a user works it: the account form
-// opened from the account list changes an account, the category list opened from the form adds a
-// category with the category form and gives it to the account, and both are in the data file
-// once the program has ended; started again, the program shows the changed account.
+// Orvalis.exe under Wine and Xvfb, worked with the keyboard and the mouse as a user works it: the
+// account form opened from the account list changes an account, the category list opened from the
+// form adds a category with the category form and gives it to the account, and both are in the
+// data file once the program has ended; started again, the program shows the changed account. A
+// new user logs on, adds an account with the new-account wizard from the toolbar, page by page,
+// aiming it at notepad by clicking notepad, and sends it there.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +11,7 @@
 
 #include "desktop/DesktopEvents.h"
 #include "tests/e2e/frame/ProgramSupport.h"
+#include "tests/gui/ui/NativeDriver.h"
 
 namespace {
 
@@ -229,6 +232,161 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
   std::string shown;
   EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(ListOf(frame, L"Passwords"), 0, 2)) == "Bank 2"; }, 15000))
       << shown;
+}
+
+// The rectangle of a toolbar's button (by its index), in screen coordinates; empty when none.
+RECT ToolbarButtonRect(HWND toolbar, int index) {
+  RECT r{};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(toolbar, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return r;
+  if (void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE)) {
+    DWORD_PTR ok = 0;
+    SendMessageTimeoutW(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote),
+                        SMTO_ABORTIFHUNG, 2000, &ok);
+    if (ok) {
+      ReadProcessMemory(process, remote, &r, sizeof r, nullptr);
+      MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return r;
+}
+
+// The visible combo box nearest the top of a window (the page's first), nullptr when none.
+HWND TopComboBox(HWND window) {
+  struct Search {
+    HWND found;
+    LONG top;
+  } s{nullptr, 0};
+  EnumChildWindows(
+      window,
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(p);
+        wchar_t name[64] = {};
+        GetClassNameW(h, name, 64);
+        RECT r{};
+        GetWindowRect(h, &r);
+        if (lstrcmpiW(name, WC_COMBOBOXW) == 0 && IsWindowVisible(h) && (!search->found || r.top < search->top)) {
+          search->found = h;
+          search->top = r.top;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+TEST(AccountsProgram, ANewUserAddsAnAccountWithTheWizardFromTheToolbarAndSendsItToNotepad) {
+  const std::wstring folder = e2e::MakeFolder(L"wizard");
+  e2e::WriteData(folder, true, "abc", {});
+  gui::Notepad notepad;
+  ASSERT_NE(notepad.edit, nullptr);
+  Program program(folder);
+  HWND frame = program.WaitWindow(FrameTitle);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 10000));
+
+  // Log on: Win+S shows the frame and asks for the master password (pressed again while the
+  // program is still registering its hot keys).
+  HWND logon = nullptr;
+  for (int attempt = 0; attempt < 5 && !logon; ++attempt) {
+    ASSERT_TRUE(gui::ToFront(notepad.window));
+    e2e::PressKeys({VK_LWIN, 'S'});
+    logon = program.WaitWindow(L"Enter Master Password", 3000);
+  }
+  ASSERT_NE(logon, nullptr);
+  ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == logon; }, 5000));
+  e2e::TypeText(L"abc");
+  Keys({VK_RETURN});
+  ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(L"Enter Master Password") == nullptr; }, 10000));
+  auto accountList = [&] { return ListOf(frame, L"Passwords"); };
+  ASSERT_TRUE(gui::PumpUntil([&] { return accountList() != nullptr; }, 15000));
+  EXPECT_EQ(ListRows(accountList()), 0);
+  ASSERT_TRUE(gui::ToFront(frame));
+
+  // A click on the toolbar's "Add New Password Account" (its third button).
+  HWND toolbar = ChildOfClass(frame, TOOLBARCLASSNAMEW);
+  ASSERT_NE(toolbar, nullptr);
+  const RECT insert = ToolbarButtonRect(toolbar, 2);
+  ASSERT_GT(insert.right, insert.left);
+  Click(Centre(insert));
+  HWND wizard = program.WaitWindow(L"New Password Account", 10000);
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == wizard; }, 5000));
+  auto shot = [](const char* name) {
+    gui::PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\" + name));
+  };
+  shot("e2e-wizard-1-introduction.png");
+
+  // Introduction: the first kind (sent when the user asks) is chosen; Enter presses Next.
+  Keys({VK_RETURN});
+  // Description: the category is the first one; Alt+D goes to the description.
+  Keys({VK_MENU, 'D'});
+  e2e::TypeText(L"Mail");
+  shot("e2e-wizard-2-description.png");
+  Keys({VK_RETURN});
+  // Password: the name starts as the user's own; the user types another, then the password.
+  Keys({VK_CONTROL, 'A'});
+  e2e::TypeText(L"ann");
+  Keys({VK_MENU, 'P'});
+  e2e::TypeText(L"s3cret");
+  shot("e2e-wizard-3-password.png");
+  Keys({VK_RETURN});
+  // URL: nothing to start.
+  shot("e2e-wizard-4-url.png");
+  Keys({VK_RETURN});
+  // Target: the user clicks notepad, then goes back to the wizard and presses Next.
+  shot("e2e-wizard-5-target.png");
+  // (notepad lies behind the frame; its lower part shows)
+  RECT text{};
+  GetWindowRect(notepad.edit, &text);
+  Click(POINT{text.left + 60, text.bottom - 30});
+  ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == notepad.window; }, 5000));
+  gui::PumpUntil([] { return false; }, 2500);  // the frame notes the window in front at its next tick
+  // Notepad, now in front, covers the wizard: the user switches back to it as from a taskbar.
+  ASSERT_TRUE(gui::ToFront(wizard));
+  Keys({VK_RETURN});
+  // Interaction: the target is the window the user clicked.
+  std::string title;
+  EXPECT_TRUE(gui::PumpUntil([&] { return (title = gui::TextOf(TopComboBox(wizard))) == "Untitled - Notepad"; }, 5000))
+      << title;
+  shot("e2e-wizard-6-interaction.png");
+  ASSERT_EQ(GetForegroundWindow(), wizard);
+  Keys({VK_RETURN});
+  // Send: the user picks "Name and Password" with the mouse, and Finish (the default button).
+  HWND nameAndPassword = e2e::ChildWithTitle(wizard, L"Name and Password");
+  ASSERT_NE(nameAndPassword, nullptr);
+  ASSERT_TRUE(gui::PumpUntil([&] { return IsWindowVisible(nameAndPassword) != 0; }, 5000));
+  RECT radio{};
+  GetWindowRect(nameAndPassword, &radio);
+  Click(POINT{radio.left + 6, (radio.top + radio.bottom) / 2});
+  HWND finish = e2e::ChildWithTitle(wizard, L"&Finish");
+  ASSERT_NE(finish, nullptr);
+  EXPECT_TRUE(gui::PumpUntil([&] { return IsWindowVisible(finish) != 0; }, 5000));
+  shot("e2e-wizard-7-send.png");
+  Keys({VK_RETURN});
+  ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(L"New Password Account") == nullptr &&
+                                          !IsWindow(wizard); }, 10000));
+
+  // The account list shows the new account.
+  std::string shown;
+  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(accountList(), 0, 2)) == "Mail"; }, 10000)) << shown;
+  EXPECT_EQ(ListCell(accountList(), 0, 1), "Web");
+  shot("e2e-wizard-added.png");
+
+  // Win+P sends the list's account into notepad: its name, a tab, its password and Enter.
+  SendMessageW(notepad.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  ASSERT_TRUE(gui::ToFront(notepad.window));
+  e2e::PressKeys({VK_LWIN, 'P'});
+  const std::string typed = "ann\ts3cret\r\n";
+  std::string got;
+  EXPECT_TRUE(gui::PumpUntil([&] { return (got = gui::TextOf(notepad.edit)) == typed; }, 15000)) << got;
 }
 
 }  // namespace

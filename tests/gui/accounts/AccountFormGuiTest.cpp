@@ -1,7 +1,8 @@
-// The account form, the category list and the category form as real windows under Wine, opened
-// from the real account list inside a frame: each tab of the form, type-ahead in the real
-// category entry, the category picker with a new category added from it, and the frame's
-// category list. Screenshots go to build/win64/screenshots.
+// The account form, the category list, the category form and the new-account wizard as real
+// windows under Wine, opened from the real account list inside a frame: each tab of the form, the
+// generator filling the form's password, type-ahead in the real category entry, the category
+// picker with a new category added from it, the frame's category list, and an account added page
+// by page with the wizard. Screenshots go to build/win64/screenshots.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +15,8 @@
 #include "accounts/BrowseOVPAS.h"
 #include "accounts/UpdateOVCAT.h"
 #include "accounts/UpdateOVPAS.h"
+#include "accounts/Wizard_AddPassword.h"
+#include "accounts/Wizard_GeneratePassword.h"
 #include "data/ProgramMain.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
@@ -23,6 +26,7 @@
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
 #include "tests/gui/ui/NativeDriver.h"
@@ -57,6 +61,11 @@ class FormGui : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
+    // The wizard's picture, as it lies beside the program.
+    if (const char* source = std::getenv("ORVALIS_SOURCE_DIR")) {
+      std::error_code ec;
+      std::filesystem::copy_file(std::filesystem::path(source) / "app/pictures/newpa.gif", dir_ / "newpa.gif", ec);
+    }
     UseSettingsFile("Orvalis.INI");
     rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
     GlobalErrorReporter.Init();
@@ -262,6 +271,120 @@ TEST_F(FormGui, TheFramesCategoryListIsAWindowOfTheFrame) {
   EXPECT_FALSE(view.NativeEnabled(categoryform::CategoryEntry));
   Shot("category-form-view.png");
   EXPECT_TRUE(view.Press(categoryform::CancelButton));
+}
+
+TEST_F(FormGui, TheGeneratorPutsItsPasswordIntoTheRealForm) {
+  NativeProbe f = OpenForm();
+  EXPECT_TRUE(f.Type(DescriptionEntry, "Savings"));
+  EXPECT_TRUE(f.Press(GenerateButton));
+  NativeProbe generator = ui_.ActiveWindow(listThread_);
+  ASSERT_EQ(generator.Title(), "Generate Password");
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(generator.Handle()) != 0; }));
+  // Modal: the form takes no input while the generator is open.
+  EXPECT_FALSE(IsWindowEnabled(f.Handle()));
+  EXPECT_TRUE(generator.Press(generate_password::AlphanumericRadio));
+  EXPECT_TRUE(generator.Type(generate_password::SizeSpin, "14"));
+  Shot("account-form-generator.png");
+  EXPECT_TRUE(generator.Press(generate_password::OkButton));
+  auto shown = ui_.PendingMessage(listThread_);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->caption, "Generation Complete");
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk, listThread_));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return !generator.Exists(); }));
+  ui_.Settle();
+  EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+  const std::string generated = f.NativeText(PasswordEntry);
+  EXPECT_EQ(generated.size(), 14u) << generated;
+  EXPECT_EQ(generated.find_first_not_of(AlphanumericSet), std::string::npos) << generated;
+  EXPECT_NE(generated, "correct horse");
+  EXPECT_EQ(f.NativeText(DescriptionEntry), "Savings") << "what was typed stays";
+  Shot("account-form-generated.png");
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return !f.Exists(); }));
+  // Stored with the account.
+  ASSERT_EQ(OVPASRelations->Open(), 0);
+  std::string stored;
+  if (OVPAS.Handle().SetKeyOrder(PAS_K_PAS_ID) == 0)
+    while (OVPAS.Handle().Next() == 0)
+      if (PAS->Description.Clip() == "Savings") stored = PAS->Password.Clip();
+  OVPASRelations->Close();
+  EXPECT_EQ(stored, generated);
+}
+
+// The new-account wizard from the list's New: each page in turn, with a screenshot of each, and
+// the account it adds shown in the list.
+TEST_F(FormGui, TheWizardAddsAnAccountPageByPage) {
+  namespace ap = add_password;
+  EXPECT_TRUE(list_.Press(NewButton));
+  NativeProbe w = ui_.ActiveWindow(listThread_);
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
+  ui_.Settle();
+  ASSERT_EQ(w.Title(), "New Password Account");
+  EXPECT_FALSE(w.NativeEnabled(ap::BackButton));
+  EXPECT_TRUE(w.NativeVisible(ap::NextButton));
+  EXPECT_FALSE(w.NativeVisible(ap::FinishButton));
+  EXPECT_TRUE(w.NativeVisible(ap::ManualSendRadio));
+  Shot("wizard-1-introduction.png");
+
+  auto next = [&](int page) {
+    EXPECT_TRUE(w.Press(ap::NextButton));
+    ui_.Settle();
+    EXPECT_EQ(w.Choice(ap::Sheet), page);
+  };
+  next(ap::Description);
+  EXPECT_TRUE(w.NativeVisible(ap::CategoryEntry));
+  EXPECT_FALSE(w.NativeVisible(ap::ManualSendRadio)) << "one page at a time";
+  EXPECT_TRUE(w.NativeEnabled(ap::BackButton));
+  EXPECT_EQ(w.NativeText(ap::CategoryEntry), "Banking") << "the first category";
+  EXPECT_TRUE(w.Type(ap::DescriptionEntry, "Mail"));
+  Shot("wizard-2-description.png");
+  next(ap::Password);
+  EXPECT_NE(GetWindowLongPtrW(w.ControlWindow(ap::PasswordEntry), GWL_STYLE) & ES_PASSWORD, 0) << "masked";
+  EXPECT_TRUE(w.Type(ap::NameEntry, "ann"));
+  EXPECT_TRUE(w.Type(ap::PasswordEntry, "s3cret"));
+  Shot("wizard-3-password.png");
+  next(ap::Url);
+  Shot("wizard-4-url.png");
+  next(ap::Target);
+  Shot("wizard-5-target.png");
+  next(ap::Interaction);
+  EXPECT_TRUE(w.Type(ap::TargetCombo, "*Mail*"));
+  ui_.Settle();
+  EXPECT_TRUE(w.NativeVisible(ap::RequiredTextCombo));
+  Shot("wizard-6-interaction.png");
+  next(ap::Send);
+  EXPECT_TRUE(w.NativeVisible(ap::FinishButton));
+  EXPECT_FALSE(w.NativeVisible(ap::NextButton)) << "Finish in Next's place";
+  EXPECT_EQ(w.NativeText(ap::SendEntry), "[password][enter]");
+  EXPECT_FALSE(w.NativeVisible(ap::AppendKeyButton));
+  EXPECT_TRUE(w.Choose(ap::SendOption, 4));
+  ui_.Settle();
+  EXPECT_TRUE(w.NativeVisible(ap::AppendKeyButton));
+  EXPECT_TRUE(w.NativeEnabled(ap::SendEntry));
+  Shot("wizard-7-send.png");
+  // "Just store information": Other becomes the last page.
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(w.Press(ap::BackButton));
+  ui_.Settle();
+  EXPECT_EQ(w.Choice(ap::Sheet), ap::Introduction);
+  EXPECT_TRUE(w.Choose(ap::TypeOption, 3));
+  ui_.Settle();
+  EXPECT_EQ(w.Title(), "New Password Account - Store Password");
+  next(ap::Description);
+  next(ap::Password);
+  next(ap::Url);
+  next(ap::Other);
+  EXPECT_TRUE(w.NativeVisible(ap::FinishButton));
+  EXPECT_EQ(w.NativeText(ap::Custom2Prompt), "Credit Card");
+  EXPECT_TRUE(w.Type(ap::Custom1Entry, "PIN 1234"));
+  Shot("wizard-8-other.png");
+
+  EXPECT_TRUE(w.Press(ap::FinishButton));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return !w.Exists(); }));
+  ui_.Settle();
+  bool shown = false;
+  for (int row = 1; row <= 2; ++row) shown = shown || list_.Cell(AccountList, row, 3) == "Mail";
+  EXPECT_TRUE(shown) << "the new account is in the list";
+  Shot("wizard-added.png");
 }
 
 }  // namespace

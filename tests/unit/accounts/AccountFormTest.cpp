@@ -3,8 +3,10 @@
 // the custom prompts; the target-window lists; texts that end in blanks; the window's place.
 #include <functional>
 
+#include "accounts/Wizard_GeneratePassword.h"
 #include "data/ProgramMain.h"
 #include "platform/core/Date.h"
+#include "platform/ui/Dialogs.h"
 #include "tests/unit/accounts/AccountsFixture.h"
 
 namespace accountstest {
@@ -63,7 +65,14 @@ TEST_F(AccountForm, AChangeTypedIntoTheFormReachesTheListAndTheTable) {
   EXPECT_EQ(Stored().size(), 1u);
 }
 
-TEST_F(AccountForm, NewMakesAnAccountWithTheDefaultsAndTheLastWindowInFront) {
+TEST_F(AccountForm, AnInsertTakesTheListsDefaultsAndTheLastWindowInFront) {
+  // The list's New runs the new-account wizard; the form itself still makes an insert as every
+  // form does, run here in the wizard's place.
+  SetAccountFormProcedure([](int request) {
+    RequestedAction = request;
+    UpdateOVPAS();
+    return ActionResponse.load();
+  });
   AddCategory("Personal");
   const auto notepad = desktop_.AddWindow({"Untitled - Notepad"});
   LastForegroundWindow = notepad;
@@ -367,6 +376,39 @@ TEST_F(AccountForm, TheUrlButtonTakesTheChosenDocument) {
   EXPECT_EQ(f.Text(UrlEntry), "C:\\Docs\\bank.pdf");
   EXPECT_TRUE(f.Press(AccountOkButton));
   EXPECT_EQ(StoredAccount("Savings").URL.Clip(), "C:\\Docs\\bank.pdf");
+}
+
+TEST_F(AccountForm, TheGeneratorPutsANewPasswordIntoTheForm) {
+  AddAccounts({{"Bank", "Savings", "ann", "old"}});
+  ChangeStored("Savings", [](PasswordRecord& r) { r.ExpiryInterval = 30; });
+  WindowProbe list = StartList();
+  WindowProbe f = ChangeForm(list);
+  EXPECT_TRUE(f.Enabled(GenerateButton));
+  EXPECT_TRUE(f.Type(DescriptionEntry, "Savings 2"));
+  // Cancelled: the password and what was typed stay.
+  EXPECT_TRUE(f.Press(GenerateButton));
+  WindowProbe generator = ui_->ActiveWindow(listThread_);
+  ASSERT_EQ(generator.Title(), "Generate Password");
+  EXPECT_TRUE(generator.Press(generate_password::CancelButton));
+  EXPECT_EQ(f.Text(PasswordEntry), "old");
+  // OK: the new password is in the form (and on the clipboard), and OK stores it as a change of
+  // password.
+  EXPECT_TRUE(f.Press(GenerateButton));
+  generator = ui_->ActiveWindow(listThread_);
+  EXPECT_TRUE(generator.Press(generate_password::AlphabetRadio));
+  EXPECT_TRUE(generator.Type(generate_password::SizeSpin, "12"));
+  EXPECT_TRUE(generator.Press(generate_password::OkButton));
+  EXPECT_EQ(AnswerMessage(listThread_).substr(0, 21), "Generation Complete: ");
+  const std::string generated = f.Text(PasswordEntry);
+  EXPECT_EQ(generated.size(), 12u);
+  EXPECT_EQ(generated.find_first_not_of(AlphabetOnlySet), std::string::npos) << generated;
+  EXPECT_EQ(rt::Clipboard(), generated);
+  EXPECT_EQ(f.Text(DescriptionEntry), "Savings 2");
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  EXPECT_FALSE(f.Exists());
+  const PasswordRecord stored = StoredAccount("Savings 2");
+  EXPECT_EQ(stored.Password.Clip(), generated);
+  EXPECT_EQ(stored.Expires, Today() + 30) << "a new password moves the expiry";
 }
 
 }  // namespace
