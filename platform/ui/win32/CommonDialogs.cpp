@@ -38,6 +38,10 @@ InDialog::~InDialog() {
     MSG m;
     PeekMessageW(&m, child_, MsgDialogShown, MsgDialogShown, PM_REMOVE);
     EnableWindow(child_, TRUE);
+    // The frame, active again, found the child still disabled and kept the focus for itself: the
+    // control that had the focus takes it back.
+    NativeWindow* nw = NativeOfHandle(child_);
+    if (nw && nw->model) SetNativeFocus(*nw, nw->model->Focus());
   }
   detail::SetActivity(detail::Activity::Running);
 }

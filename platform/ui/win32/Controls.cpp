@@ -537,6 +537,7 @@ void DestroyNativeControl(NativeWindow& nw, Control c) {
   if (nc.icon) DestroyIcon(nc.icon);
   if (nc.bitmap) DeleteObject(nc.bitmap);
   ListRelease(nc);
+  SheetRelease(nc);
   nw.byId.erase(nc.id);
   ControlKind kind = nc.kind;
   nw.controls.erase(it);
@@ -929,6 +930,30 @@ bool OnDrawItem(NativeWindow& nw, DRAWITEMSTRUCT* di) {
   }
 }
 
+namespace {
+
+// Check boxes, radios and the captions of groups take the page of a sheet they lie on as their
+// background: the tab control's picture of the page, placed where the control lies on it.
+HBRUSH PageUnder(NativeWindow& nw, NativeControl& nc, HWND control, HDC dc) {
+  if (nc.kind != ControlKind::Check && nc.kind != ControlKind::Radio && nc.kind != ControlKind::Group &&
+      nc.kind != ControlKind::Option)
+    return nullptr;
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, nw.hwnd, reinterpret_cast<POINT*>(&r), 2);
+  NativeControl* sheet = SheetUnder(nw, r);
+  HBRUSH page = sheet ? SheetPageBrush(nw, *sheet) : nullptr;
+  if (!page) return nullptr;
+  RECT s;
+  GetWindowRect(sheet->hwnd, &s);
+  MapWindowPoints(nullptr, nw.hwnd, reinterpret_cast<POINT*>(&s), 2);
+  AlignPattern(dc, s.left - r.left, s.top - r.top, sheet->pageSize);
+  SetBkMode(dc, TRANSPARENT);
+  return page;
+}
+
+}  // namespace
+
 HBRUSH OnControlColour(NativeWindow& nw, HWND control, HDC dc) {
   NativeControl* nc = ControlOfHandle(nw, control);
   if (!nc) nc = ControlOfHandle(nw, GetParent(control));
@@ -937,13 +962,18 @@ HBRUSH OnControlColour(NativeWindow& nw, HWND control, HDC dc) {
   int text = static_cast<int>(w.Get(nc->number, Prop::FontColor).ToInteger());
   if (text == ColorNone) text = static_cast<int>(w.Get(nc->number, Prop::Color, ColorText).ToInteger());
   int fill = static_cast<int>(w.Get(nc->number, Prop::Color, ColorFill).ToInteger());
-  if (text == ColorNone && fill == ColorNone) return nullptr;
-  if (text != ColorNone) SetTextColor(dc, ColourOf(text, 0));
   if (fill != ColorNone) {
+    if (text != ColorNone) SetTextColor(dc, ColourOf(text, 0));
     SetBkColor(dc, ColourOf(fill, 0));
     if (!nc->brush) nc->brush = CreateSolidBrush(ColourOf(fill, 0));
     return nc->brush;
   }
+  if (HBRUSH page = PageUnder(nw, *nc, control, dc)) {
+    SetTextColor(dc, text != ColorNone ? ColourOf(text, 0) : GetSysColor(COLOR_WINDOWTEXT));
+    return page;
+  }
+  if (text == ColorNone) return nullptr;
+  SetTextColor(dc, ColourOf(text, 0));
   const bool window = IsEditable(nc->kind) && !w.Get(nc->number, Prop::ReadOnly).IsTrue();
   SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
   return GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);

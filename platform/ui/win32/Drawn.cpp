@@ -227,6 +227,13 @@ void RegisterDrawnClasses() {
   RegisterDrawn(RegionClass(), CS_DBLCLKS);
 }
 
+void AlignPattern(HDC dc, int x, int y, SIZE pattern) {
+  // The pattern's top-left corner at x, y, given as an origin within the pattern.
+  if (pattern.cx > 0) x = ((x % pattern.cx) + pattern.cx) % pattern.cx;
+  if (pattern.cy > 0) y = ((y % pattern.cy) + pattern.cy) % pattern.cy;
+  SetBrushOrgEx(dc, x, y, nullptr);
+}
+
 void PaintBackdrop(HWND self, HDC dc) {
   HWND parent = GetParent(self);
   RECT me;
@@ -236,19 +243,26 @@ void PaintBackdrop(HWND self, HDC dc) {
   FillRect(dc, &local, GetSysColorBrush(COLOR_BTNFACE));
   NativeWindow* nw = NativeOfHandle(parent);
   if (!nw || !nw->model) return;
-  // The panels and pictures under this control, oldest first.
+  // The sheets, panels and pictures under this control, oldest first.
   for (Control c : nw->model->Controls()) {
     auto it = nw->controls.find(c);
     if (it == nw->controls.end()) continue;
     NativeControl& under = it->second;
     if (!under.hwnd || under.hwnd == self || !under.shown) continue;
-    if (under.kind != ControlKind::Image && under.kind != ControlKind::Panel) continue;
+    if (under.kind != ControlKind::Image && under.kind != ControlKind::Panel && under.kind != ControlKind::Sheet) continue;
+    if (!IsWindowVisible(under.hwnd)) continue;  // a wizard's sheet
     RECT theirs, common;
     GetWindowRect(under.hwnd, &theirs);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&theirs), 2);
     if (!IntersectRect(&common, &theirs, &me)) continue;
     OffsetRect(&theirs, -me.left, -me.top);
-    if (under.kind == ControlKind::Image && under.bitmap) {
+    if (under.kind == ControlKind::Sheet) {
+      if (HBRUSH page = SheetPageBrush(*nw, under)) {
+        OffsetRect(&common, -me.left, -me.top);
+        AlignPattern(dc, theirs.left, theirs.top, under.pageSize);
+        FillRect(dc, &common, page);
+      }
+    } else if (under.kind == ControlKind::Image && under.bitmap) {
       DrawPicture(dc, under.bitmap, under.bitmapSize, theirs);
     } else if (under.kind == ControlKind::Panel) {
       int fill = static_cast<int>(nw->model->Get(c, Prop::Color, ColorFill).ToInteger());

@@ -5,6 +5,7 @@
 // window first.
 #include <array>
 #include <mutex>
+#include <utility>
 
 #include "platform/core/Threads.h"
 #include "platform/ui/Keys.h"
@@ -117,11 +118,63 @@ void NoteMouse(const MSG& m) {
   nw->model->InputMouse(DuX(*nw, at.x - origin.x), DuY(*nw, at.y - origin.y));
 }
 
+// A window inside the frame that belongs to another thread than the frame's: the system's menu
+// loop for the frame's menu bar would run on this thread, which the frame's menus do not belong to.
+HWND FrameOfOtherThread(HWND target) {
+  HWND frame = FrameHandle();
+  NativeWindow* nw = OwnerOf(target);
+  if (!frame || !nw || nw->kind != WindowKind::MdiChild || !MdiClientHandle()) return nullptr;
+  return GetWindowThreadProcessId(frame, nullptr) != GetCurrentThreadId() ? frame : nullptr;
+}
+
+// The keys that open the menu bar. In a window inside the frame on another thread they go to the
+// frame, whose thread runs the menu loop: Alt and a letter (once the window's own controls and
+// shortcuts did not take it), F10, and Alt pressed and released alone. Alt alone is told by the
+// loop itself in every window of ours: the system's default handling never hears of a key the
+// model took with Alt held (Alt and a prompt's letter), and would take the release of Alt for
+// Alt alone.
+bool MenuKeys(const MSG& m) {
+  const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+  const bool up = m.message == WM_KEYUP || m.message == WM_SYSKEYUP;
+  const UINT vk = static_cast<UINT>(m.wParam);
+  if (down && vk == VK_MENU) {
+    if (!(m.lParam & (1 << 30))) AltAlone() = true;  // not a repeat
+    return false;
+  }
+  if (down || (m.message >= WM_LBUTTONDOWN && m.message <= WM_MBUTTONDBLCLK)) AltAlone() = false;
+  if (up && vk == VK_MENU) {
+    NativeWindow* nw = OwnerOf(m.hwnd);
+    if (!nw || !nw->model) return false;
+    if (!std::exchange(AltAlone(), false)) return true;
+    if (HWND frame = FrameOfOtherThread(m.hwnd)) PostMessageW(frame, MsgFrameMenu, 0, 0);
+    else SendMessageW(GetAncestor(m.hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    return true;
+  }
+  if (m.message == WM_SYSKEYDOWN && vk == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 &&
+      GetKeyState(VK_MENU) >= 0) {
+    HWND frame = FrameOfOtherThread(m.hwnd);
+    if (frame) PostMessageW(frame, MsgFrameMenu, 0, 0);
+    return frame != nullptr;
+  }
+  // Alt and a character; Alt+Space and Alt+- are the child's own system menu.
+  if (m.message == WM_SYSCHAR && (HIWORD(m.lParam) & KF_ALTDOWN) && m.wParam > L' ' && m.wParam != L'-' &&
+      m.wParam != 0x7F) {
+    HWND frame = FrameOfOtherThread(m.hwnd);
+    if (frame) PostMessageW(frame, MsgFrameMenu, m.wParam, 0);
+    return frame != nullptr;
+  }
+  return false;
+}
+
 bool PreTranslate(MSG& m) {
   NoteMouse(m);
   if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
-    if (TranslateKey(m)) return true;
+    if (TranslateKey(m)) {
+      AltAlone() = false;
+      return true;
+    }
   }
+  if (MenuKeys(m)) return true;
   if (m.message == WM_MOUSEWHEEL) {
     NativeWindow* nw = OwnerOf(m.hwnd);
     if (nw && nw->model && nw->hwnd && nw->hwnd != m.hwnd) {

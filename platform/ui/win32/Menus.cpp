@@ -185,6 +185,22 @@ void MenuClosed(NativeWindow& nw) {
   ShowStatusMessage(nw, f ? nw.model->Get(f, Prop::Msg).ToText() : std::string());
 }
 
+void OpenMenuByKey(NativeWindow& frame, wchar_t letter) {
+  HWND h = frame.hwnd;
+  if (!h || !GetMenu(h) || !IsWindowEnabled(h) || GetActiveWindow() != h) return;
+  // The keyboard focus is in a control of the child's thread, so the keys would go on reaching that
+  // thread while the menu loop runs here. With no focus the keys go to the active window, the
+  // frame, and so to its menu loop.
+  HWND before = GetFocus();
+  SetFocus(nullptr);
+  SendMessageW(h, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(letter));
+  // The control that had the focus takes it back, unless a window took it meanwhile (else the
+  // frame passes it on to its active child).
+  if (GetFocus() || GetActiveWindow() != h) return;
+  const bool usable = before && IsWindow(before) && IsWindowVisible(before) && IsWindowEnabled(before);
+  SetFocus(usable ? before : h);
+}
+
 int RunPopupMenu(const std::vector<PopupItem>& items) {
   HWND owner = DialogOwner();
   HWND own = nullptr;

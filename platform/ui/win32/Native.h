@@ -30,6 +30,8 @@ enum : UINT {
   MsgDialogShown = WM_APP + 0x105,   // a dialog of the MDI child's thread runs: only the child waits
   MsgWithdraw = WM_APP + 0x106,      // the thread was withdrawn: end its dialogs (posted to one of its windows)
   MsgRedrawTree = WM_APP + 0x107,    // a frame came on the screen: draw it again with everything inside it
+  MsgFrameMenu = WM_APP + 0x108,     // wParam: the letter pressed with Alt in an MDI child of another
+                                     // thread, 0 for the menu bar itself (Alt alone, F10) (posted to the frame)
 };
 
 struct NativeControl {
@@ -57,8 +59,13 @@ struct NativeControl {
   std::wstring cellText;        // the text handed out for the last LVN_GETDISPINFO
   int lineHeight = 0;
 
-  // Sheets: the tab of each tab-control item.
+  // Sheets: the tab of each tab-control item; the sheet as the tab control paints it (its page in
+  // the theme's colour or texture), made when first asked for at the sheet's size, and a pattern
+  // brush of it for what lies on the page.
   std::vector<Control> tabItems;
+  HBITMAP pageBitmap = nullptr;
+  HBRUSH pageBrush = nullptr;
+  SIZE pageSize{};
 
   // Images: the picture decoded at the size it is shown (32-bit, premultiplied alpha).
   std::string imageFile;
@@ -233,6 +240,14 @@ void SheetApply(NativeWindow& nw, NativeControl& sheet, Prop p);
 bool SheetNotify(NativeWindow& nw, NativeControl& sheet, NMHDR* hdr, LRESULT& result);
 void SheetDrawItem(NativeWindow& nw, NativeControl& sheet, DRAWITEMSTRUCT* di);
 NativeControl* SheetOfTab(NativeWindow& nw, Control tab);
+// The brush that paints a sheet as the tab control does, with its pattern's origin at the sheet's
+// top-left corner; nullptr when the sheet has no size.
+HBRUSH SheetPageBrush(NativeWindow& nw, NativeControl& sheet);
+// Forgets the painted sheet (its tabs, size or the theme changed); it is painted again when asked for.
+void SheetRelease(NativeControl& sheet);
+// The shown sheet whose area holds the whole rectangle (pixels of the window's client area), the
+// sheet that lies on the others when several do; nullptr when none.
+NativeControl* SheetUnder(NativeWindow& nw, const RECT& r);
 
 // ---- drawn controls (Drawn.cpp): labels, regions, boxes, lines, panels, images ----
 const wchar_t* LabelClass();
@@ -241,6 +256,8 @@ const wchar_t* ImageClass();
 const wchar_t* RegionClass();
 void RegisterDrawnClasses();
 void PaintBackdrop(HWND self, HDC dc);
+// Places a pattern brush's picture (of the given size) with its top-left corner at x, y of dc.
+void AlignPattern(HDC dc, int x, int y, SIZE pattern);
 void DrawFlatButton(NativeWindow& nw, NativeControl& nc, DRAWITEMSTRUCT* di);
 void ShapeRegion(NativeWindow& nw, NativeControl& nc);
 void ImageReload(NativeWindow& nw, NativeControl& nc);
@@ -263,6 +280,8 @@ void BuildMenuBar(NativeWindow& nw);
 void MenuApply(NativeWindow& nw, Control c, Prop p);
 void MenuSelect(NativeWindow& nw, UINT item, UINT flags, HMENU menu);
 void MenuClosed(NativeWindow& nw);
+// The frame's menu loop for a menu key pressed in an MDI child of another thread (MsgFrameMenu).
+void OpenMenuByKey(NativeWindow& frame, wchar_t letter);
 int RunPopupMenu(const std::vector<PopupItem>& items);
 std::wstring KeyName(int keyCode);
 void BuildToolbar(NativeWindow& nw);
@@ -286,6 +305,9 @@ bool TranslateKeyCode(HWND target, int code);
 int KeyCodeOf(UINT vk);
 // True while a WM_MOUSEWHEEL the loop redirected to a window is passed on to its control.
 HWND& WheelSource();
+// True from a press of Alt until another key or a mouse button: Alt alone, when released, opens
+// the menu bar.
+bool& AltAlone();
 
 // ---- withdrawal (Withdraw.cpp) ----
 // Hides a runtime thread's windows and dialogs and makes it end its dialogs (any thread).

@@ -34,6 +34,7 @@ struct ThreadData {
   int applying = 0;
   NativeWindow* creating = nullptr;
   HWND wheelSource = nullptr;
+  bool altAlone = false;
 };
 
 // A plain pointer per thread: a thread_local object with a destructor in this DLL would have the
@@ -195,6 +196,7 @@ void DestroyBuried() {
       if (nc.icon) DestroyIcon(nc.icon);
       if (nc.bitmap) DeleteObject(nc.bitmap);
       ListRelease(nc);
+      SheetRelease(nc);
     }
     if (nw->font) DeleteObject(nw->font);
   }
@@ -227,5 +229,6 @@ int RuntimeThreadOf(unsigned long osThread) {
 int& Applying() { return Data().applying; }
 NativeWindow*& Creating() { return Data().creating; }
 HWND& WheelSource() { return Data().wheelSource; }
+bool& AltAlone() { return Data().altAlone; }
 
 }  // namespace rt::win32

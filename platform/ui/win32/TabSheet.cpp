@@ -2,6 +2,12 @@
 // controls on a tab are ordinary controls of the window, shown while their tab is the chosen one.
 // A sheet whose tabs carry colours or a weight of their own is drawn by the backend; in wizard mode
 // the tab control is not shown at all (the program steps the pages).
+//
+// The controls on a page are siblings of the tab control, not its children, so nothing paints the
+// page under them for them: under visual styles the page is not the window's colour (a white
+// page on a grey window), and a prompt or check box would show as a band of the window's colour.
+// The backend keeps each sheet as the tab control paints it, and what lies on the page paints its
+// background from that picture (PaintBackdrop, and the brush of WM_CTLCOLORSTATIC).
 #include "platform/ui/win32/Native.h"
 
 namespace rt::win32 {
@@ -29,8 +35,17 @@ void SelectChoice(NativeWindow& nw, NativeControl& sheet) {
   for (std::size_t i = 0; i < sheet.tabItems.size(); ++i)
     if (sheet.tabItems[i] == chosen) item = static_cast<int>(i);
   ApplyingScope quiet;
-  if (static_cast<int>(SendMessageW(sheet.hwnd, TCM_GETCURSEL, 0, 0)) != item)
+  if (static_cast<int>(SendMessageW(sheet.hwnd, TCM_GETCURSEL, 0, 0)) != item) {
     SendMessageW(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SheetRelease(sheet);  // the chosen tab is drawn in front
+  }
+}
+
+RECT RectInWindow(const NativeWindow& nw, HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, nw.hwnd, reinterpret_cast<POINT*>(&r), 2);
+  return r;
 }
 
 }  // namespace
@@ -41,10 +56,60 @@ NativeControl* SheetOfTab(NativeWindow& nw, Control tab) {
   return it == nw.controls.end() || it->second.kind != ControlKind::Sheet ? nullptr : &it->second;
 }
 
+HBRUSH SheetPageBrush(NativeWindow& nw, NativeControl& sheet) {
+  (void)nw;
+  RECT r;
+  if (!sheet.hwnd || !GetClientRect(sheet.hwnd, &r) || r.right <= 0 || r.bottom <= 0) return nullptr;
+  if (sheet.pageBrush && sheet.pageSize.cx == r.right && sheet.pageSize.cy == r.bottom) return sheet.pageBrush;
+  SheetRelease(sheet);
+  HDC screen = GetDC(sheet.hwnd);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP picture = CreateCompatibleBitmap(screen, r.right, r.bottom);
+  ReleaseDC(sheet.hwnd, screen);
+  if (!dc || !picture) {
+    if (dc) DeleteDC(dc);
+    if (picture) DeleteObject(picture);
+    return nullptr;
+  }
+  HGDIOBJ old = SelectObject(dc, picture);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  // Owner-drawn tabs come back to the window as WM_DRAWITEM for this device context.
+  SendMessageW(sheet.hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  sheet.pageBitmap = picture;
+  sheet.pageBrush = CreatePatternBrush(picture);
+  sheet.pageSize = SIZE{r.right, r.bottom};
+  return sheet.pageBrush;
+}
+
+void SheetRelease(NativeControl& sheet) {
+  if (sheet.pageBrush) DeleteObject(sheet.pageBrush);
+  if (sheet.pageBitmap) DeleteObject(sheet.pageBitmap);
+  sheet.pageBrush = nullptr;
+  sheet.pageBitmap = nullptr;
+  sheet.pageSize = SIZE{};
+}
+
+NativeControl* SheetUnder(NativeWindow& nw, const RECT& r) {
+  if (!nw.model) return nullptr;
+  NativeControl* found = nullptr;
+  for (Control c : nw.model->Controls()) {
+    auto it = nw.controls.find(c);
+    if (it == nw.controls.end()) continue;
+    NativeControl& sheet = it->second;
+    if (sheet.kind != ControlKind::Sheet || !sheet.hwnd || !sheet.shown || !IsWindowVisible(sheet.hwnd)) continue;
+    RECT s = RectInWindow(nw, sheet.hwnd);
+    if (r.left >= s.left && r.top >= s.top && r.right <= s.right && r.bottom <= s.bottom) found = &sheet;
+  }
+  return found;
+}
+
 void SheetRebuild(NativeWindow& nw, NativeControl& sheet) {
   if (!sheet.hwnd) return;
   const Window& w = *nw.model;
   ApplyingScope quiet;
+  SheetRelease(sheet);
   LONG_PTR style = GetWindowLongPtrW(sheet.hwnd, GWL_STYLE);
   LONG_PTR want = TabsNeedDrawing(w, sheet.number) ? (style | TCS_OWNERDRAWFIXED) : (style & ~static_cast<LONG_PTR>(TCS_OWNERDRAWFIXED));
   if (want != style) SetWindowLongPtrW(sheet.hwnd, GWL_STYLE, want);

@@ -226,6 +226,12 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
         return true;
       }
       return false;
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      // The sheets paint their pages anew in the new colours.
+      for (auto& [c, nc] : nw.controls)
+        if (nc.kind == ControlKind::Sheet) SheetRelease(nc);
+      return false;
     case WM_MENUSELECT:
       MenuSelect(nw, LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(lp));
       return false;
@@ -253,6 +259,9 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
     case MsgFrameKey:
       // A shortcut pressed in a window of another thread, for the frame's menu.
       w.InputKey(static_cast<int>(wp));
+      return true;
+    case MsgFrameMenu:
+      OpenMenuByKey(nw, static_cast<wchar_t>(wp));
       return true;
     case MsgStatusText: {
       std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lp));

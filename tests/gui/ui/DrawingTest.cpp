@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/Window.h"
@@ -201,6 +203,118 @@ TEST_F(Drawn, CellsBoxesAndFlatButtonsLetThePictureShowThrough) {
   EXPECT_TRUE(w_.Press(cells[0]));
   EXPECT_TRUE(w_.Press(cells[2]));
   EXPECT_EQ(cellClicks, 2);
+}
+
+// ---- controls on the page of a sheet
+
+// Two sheets, one with the system's tabs and one with tabs drawn by the backend (a coloured tab),
+// each with a prompt, a string, a check box, a radio and a group on its first page.
+enum : Control { PageSheet = 1, PageTab, PagePrompt, PageString, PageCheck, PageRadio, PageGroup, PageSpace };
+constexpr Control PageControls = PageSpace;  // numbers per sheet
+constexpr Control PageSheets[] = {0, PageControls};
+
+rt::ControlDecl PageSheetDecl(Control base, int x) {
+  return rt::sheet(base + PageSheet, {x, 4, 150, 110})
+      .add(rt::tab(base + PageTab, "&Page")
+               .add(rt::prompt(base + PagePrompt, "&Name:", {x + 8, 24, 60, 10}))
+               .add(rt::string(base + PageString, "Text", {x + 8, 38, 60, 10}))
+               .add(rt::check(base + PageCheck, "Check", {x + 8, 52, 60, 10}))
+               .add(rt::radio(base + PageRadio, "Radio", {x + 8, 66, 60, 10}))
+               .add(rt::group(base + PageGroup, "Group", {x + 80, 24, 60, 50})))
+      .add(rt::tab(base + PageSpace, "&Other"));
+}
+
+void TabPages() {
+  auto w = rt::Window::Open(rt::window("Pages", {0, 0, 320, 120}).add(PageSheetDecl(0, 4)).add(PageSheetDecl(PageControls, 164)));
+  w->Set(PageControls + PageSpace, rt::Prop::Color, 0xA3A3A3, rt::ColorFill);
+  while (w->Accept())
+    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) w->Close();
+}
+
+// What the screen shows of a window's client area.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Shot Capture(HWND h) {
+  Shot shot;
+  RECT r;
+  GetClientRect(h, &r);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  shot.width = r.right;
+  shot.height = r.bottom;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = shot.width;
+  bi.bmiHeader.biHeight = -shot.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  BitBlt(dc, 0, 0, shot.width, shot.height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  const auto* p = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < shot.width * shot.height; ++i)
+    shot.pixels.push_back(RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF));
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return shot;
+}
+
+RECT InWindow(HWND window, HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Prompts, strings, check boxes, radios and the captions of groups lying on a page show the page
+// behind their text, not the window's colour, on sheets with the system's tabs and with drawn tabs;
+// the drawn tabs keep their colours.
+TEST(TabPage, ControlsOnAPageShowThePageBehindThem) {
+  NativeDriver ui;
+  const int t = ui.Start(TabPages);
+  auto w = ui.ActiveWindow(t);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
+  ASSERT_TRUE(ui.Settle());
+  ASSERT_TRUE(rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\tab-page.png"));
+  const Shot shot = Capture(w.Handle());
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (Control base : PageSheets) {
+    SCOPED_TRACE(base == 0 ? "system's tabs" : "drawn tabs");
+    HWND sheet = w.ControlWindow(base + PageSheet);
+    EXPECT_EQ((GetWindowLongPtrW(sheet, GWL_STYLE) & TCS_OWNERDRAWFIXED) != 0, base != 0);
+    // The page's own colour, where nothing lies on it.
+    RECT s = InWindow(w.Handle(), sheet);
+    const COLORREF page = shot.At(s.right - 8, s.bottom - 8);
+    if (page == face) GTEST_SKIP() << "the theme paints pages in the window's colour: nothing to tell apart";
+    for (Control c : {PagePrompt, PageString, PageCheck, PageRadio, PageGroup}) {
+      RECT r = InWindow(w.Handle(), w.ControlWindow(base + c));
+      // The group's caption lies on its top edge; the others are wider than their text.
+      const int top = r.top, bottom = c == PageGroup ? r.top + 8 : r.bottom;
+      int faced = 0;
+      for (int y = top; y < bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) faced += shot.At(x, y) == face;
+      EXPECT_EQ(faced, 0) << "control " << c << ": pixels of the window's colour on the page";
+      // Beside the text (inside the group's frame).
+      EXPECT_EQ(shot.At(r.right - 8, (r.top + r.bottom) / 2), page) << "control " << c;
+    }
+  }
+  // The drawn sheet's second tab in its own colour.
+  HWND drawn = w.ControlWindow(PageControls + PageSheet);
+  RECT second{};
+  SendMessageW(drawn, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  MapWindowPoints(drawn, w.Handle(), reinterpret_cast<POINT*>(&second), 2);
+  EXPECT_TRUE(Near(shot.At((second.left + second.right) / 2, second.top + 4), 0xA3A3A3));
 }
 
 // Pictures in every format the program's themes use, at their own size and stretched.

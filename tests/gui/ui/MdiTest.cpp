@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/classlib/WindowController.h"
 #include "platform/core/Text.h"
@@ -103,7 +104,16 @@ void BrowseNames() {
 
 // ---- the frame ----
 
-enum : Control { FileMenu = -1, OpenItem = -2, ExitItem = -3, WindowMenu = -4, CascadeItem = -5 };
+enum : Control {
+  FileMenu = -1,
+  OpenItem = -2,
+  ExitItem = -3,
+  WindowMenu = -4,
+  CascadeItem = -5,
+  HelpMenu = -6,
+  AboutItem = -7,
+  CountItem = -8
+};
 
 const rt::WindowDecl FrameLayout =
     rt::window("Frame", {0, 0, 420, 300})
@@ -111,16 +121,20 @@ const rt::WindowDecl FrameLayout =
         .status({-1, 60})
         .add(rt::menu(FileMenu, "&File")
                  .add(rt::item(OpenItem, "&Open names").key(rt::CtrlKey | rt::KeyOf('N')))
+                 .add(rt::item(CountItem, "&Count").key(rt::CtrlKey | rt::KeyOf('K')))
                  .add(rt::item(ExitItem, "E&xit")))
-        .add(rt::menu(WindowMenu, "&Window").add(rt::item(CascadeItem, "&Cascade").action(rt::StdAction::CascadeWindow)));
+        .add(rt::menu(WindowMenu, "&Window").add(rt::item(CascadeItem, "&Cascade").action(rt::StdAction::CascadeWindow)))
+        .add(rt::menu(HelpMenu, "&Help").add(rt::item(AboutItem, "&About")));
 
 std::atomic<int> opened{0};
+std::atomic<int> counted{0};
 
 void Frame() {
   auto w = rt::Window::Open(FrameLayout);
   w->SetStatus(2, "Ready");
   while (w->Accept()) {
     if (w->Event() == rt::EventAccepted && w->Field() == OpenItem) opened += rt::Start(BrowseNames, 50000) != 0;
+    if (w->Event() == rt::EventAccepted && w->Field() == CountItem) ++counted;
     if (w->Event() == rt::EventAccepted && w->Field() == ExitItem) {
       for (int t = 2; t <= rt::MaxThreads; ++t) rt::Post(rt::EventCloseWindow, 0, t);
       w->Close();
@@ -133,6 +147,7 @@ class Mdi : public ::testing::Test {
   void SetUp() override {
     names = {"alpha", "beta", "gamma"};
     opened = 0;
+    counted = 0;
     frameThread_ = ui_.Start(Frame);
     frame_ = ui_.ActiveWindow(frameThread_);
     ASSERT_TRUE(frame_);
@@ -261,6 +276,44 @@ TEST_F(Mdi, AMessageBoxOfAListLeavesTheFrameAndTheOtherListsUsable) {
   EXPECT_TRUE(list2.Choose(NameList, 2));
 }
 
+// When a message box or a form over a list closes, the keyboard focus is back in the control
+// that had it, as the user left it.
+TEST_F(Mdi, TheFocusReturnsToTheListAfterAMessageBoxOrAForm) {
+  int t = OpenList();
+  ASSERT_NE(t, 0);
+  auto list = ui_.ActiveWindow(t);
+  const DWORD thread = rt::win32::OsThreadOf(t);
+  HWND rows = list.ControlWindow(NameList);
+  auto focus = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  };
+  ASSERT_TRUE(list.Focus(NameList));
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return focus() == rows; }));
+
+  // A press puts the focus on the button, as a click does.
+  EXPECT_TRUE(list.Press(CheckButton));
+  ASSERT_TRUE(ui_.PendingMessage(t));
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk, t));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return focus() == list.ControlWindow(CheckButton); }))
+      << focus();
+
+  EXPECT_TRUE(list.Press(ChangeButton));
+  auto form = ui_.ActiveWindow(t);
+  ASSERT_EQ(form.Title(), "Change Name");
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return focus() == form.ControlWindow(NameEntry); }));
+  EXPECT_TRUE(form.Type(NameEntry, ""));
+  EXPECT_TRUE(form.Press(FormOk));
+  ASSERT_TRUE(ui_.PendingMessage(t));
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk, t));
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return focus() == form.ControlWindow(NameEntry); })) << focus();
+  EXPECT_TRUE(form.Press(FormCancel));
+  EXPECT_FALSE(form.Exists());
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return focus() == list.ControlWindow(ChangeButton); }))
+      << focus();
+}
+
 TEST_F(Mdi, APopupMenuOfAListIsChosenFrom) {
   int t = OpenList();
   auto list = ui_.ActiveWindow(t);
@@ -287,6 +340,127 @@ TEST_F(Mdi, ExitClosesTheListsOnTheirThreads) {
   EXPECT_TRUE(ui_.WaitThreadEnded(t3));
   EXPECT_TRUE(ui_.WaitThreadEnded(frameThread_));
   EXPECT_FALSE(IsWindow(child));
+}
+
+// Presses the keys in order and releases them in reverse order, as a user's keyboard would.
+void PressKeys(const std::vector<WORD>& keys) {
+  std::vector<INPUT> in;
+  auto add = [&](WORD k, bool up) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
+    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    in.push_back(i);
+  };
+  for (WORD k : keys) add(k, false);
+  for (auto it = keys.end(); it != keys.begin();) add(*--it, true);
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+// A menu of the frame's bar is dropped down.
+bool MenuDropped() {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  return menu && IsWindowVisible(menu);
+}
+
+// The thread runs a menu loop (a menu of the bar dropped down or only the bar chosen).
+bool InMenuLoop(DWORD osThread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(osThread, &info) && (info.flags & GUI_INMENUMODE) != 0;
+}
+
+HWND FocusOf(DWORD osThread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(osThread, &info) ? info.hwndFocus : nullptr;
+}
+
+// Real key presses. Once keys were pressed into a list on a thread of its own, the first window
+// of a thread started afterwards in the same process may never be made under Wine (its COM
+// apartment's window), so these tests stay out of the program's run and run last, in a process
+// of their own (the gui_ui_keys test).
+class DISABLED_MdiKeys : public Mdi {};
+
+// With no window inside it, the frame's own thread takes F10 to its menu bar.
+TEST_F(DISABLED_MdiKeys, TheMenuBarOpensByKeyInAnEmptyFrame) {
+  const DWORD frameThread = rt::win32::OsThreadOf(frameThread_);
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return GetForegroundWindow() == frame_.Handle(); }));
+  PressKeys({VK_F10});
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return InMenuLoop(frameThread); }));
+  PressKeys({VK_ESCAPE});
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return !InMenuLoop(frameThread); }));
+}
+
+// The frame's menus open from the keyboard while the focus is in a list on another thread, as a
+// user of any program expects: Alt and the menu's letter, Alt alone, F10; the menu's items are
+// then chosen by key, and the frame's shortcuts work as well. A menu left by Esc gives the focus
+// back to the list. The list's own Alt+letter comes first, and the release of Alt after it opens
+// no menu.
+TEST_F(DISABLED_MdiKeys, TheFramesMenusOpenByKeyFromAList) {
+  int t = OpenList();
+  ASSERT_NE(t, 0);
+  auto list = ui_.ActiveWindow(t);
+  const DWORD frameThread = rt::win32::OsThreadOf(frameThread_);
+  const DWORD listThread = rt::win32::OsThreadOf(t);
+  HWND rows = list.ControlWindow(NameList);
+  ASSERT_TRUE(list.Focus(NameList));
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return GetForegroundWindow() == frame_.Handle() && FocusOf(frameThread) == rows; }));
+
+  enum class Then { Dropped, BarChosen, Counted, BackInList };
+  struct Step {
+    std::vector<WORD> keys;  // pressed together
+    Then then;
+  };
+  struct Route {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Route routes[] = {
+      {"Alt+W, Esc, Esc", {{{VK_MENU, 'W'}, Then::Dropped}, {{VK_ESCAPE}, Then::BarChosen}, {{VK_ESCAPE}, Then::BackInList}}},
+      {"Alt+F, C", {{{VK_MENU, 'F'}, Then::Dropped}, {{'C'}, Then::Counted}}},
+      {"Alt, F, C", {{{VK_MENU}, Then::BarChosen}, {{'F'}, Then::Dropped}, {{'C'}, Then::Counted}}},
+      {"Alt, Esc", {{{VK_MENU}, Then::BarChosen}, {{VK_ESCAPE}, Then::BackInList}}},
+      {"F10, Enter, C", {{{VK_F10}, Then::BarChosen}, {{VK_RETURN}, Then::Dropped}, {{'C'}, Then::Counted}}},
+      {"F10, Esc", {{{VK_F10}, Then::BarChosen}, {{VK_ESCAPE}, Then::BackInList}}},
+      {"F10, W, Esc, Esc",
+       {{{VK_F10}, Then::BarChosen}, {{'W'}, Then::Dropped}, {{VK_ESCAPE}, Then::BarChosen}, {{VK_ESCAPE}, Then::BackInList}}},
+      {"Ctrl+K", {{{VK_CONTROL, 'K'}, Then::Counted}}},
+  };
+  auto run = [&](const Route& r) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(list.Focus(NameList));
+    ASSERT_TRUE(NativeDriver::WaitFor([&] { return FocusOf(frameThread) == rows; }));
+    const int before = counted;
+    for (const Step& step : r.steps) {
+      PressKeys(step.keys);
+      switch (step.then) {
+        case Then::Dropped: ASSERT_TRUE(NativeDriver::WaitFor(MenuDropped)); break;
+        case Then::BarChosen:
+          ASSERT_TRUE(NativeDriver::WaitFor([&] { return InMenuLoop(frameThread) && !MenuDropped(); }));
+          break;
+        case Then::Counted: ASSERT_TRUE(NativeDriver::WaitFor([&] { return counted > before; })); break;
+        case Then::BackInList:
+          ASSERT_TRUE(NativeDriver::WaitFor([&] { return !InMenuLoop(frameThread) && FocusOf(frameThread) == rows; }));
+          break;
+      }
+    }
+    ASSERT_TRUE(NativeDriver::WaitFor([&] { return !InMenuLoop(frameThread); }));
+    ASSERT_TRUE(ui_.Settle());
+  };
+  for (const Route& r : routes) run(r);
+
+  // Alt+H is the list's "C&heck" button, not the frame's Help menu.
+  ASSERT_TRUE(list.Focus(NameList));
+  PressKeys({VK_MENU, 'H'});
+  EXPECT_TRUE(NativeDriver::WaitFor([&] { return ui_.PendingMessage(t).has_value(); }));
+  EXPECT_FALSE(MenuDropped());
+  EXPECT_FALSE(InMenuLoop(frameThread));
+  EXPECT_FALSE(InMenuLoop(listThread));
+  EXPECT_TRUE(ui_.Answer(rt::ButtonOk, t));
+  EXPECT_FALSE(InMenuLoop(listThread));
+  run(routes[5]);
 }
 
 }  // namespace
