@@ -101,7 +101,7 @@ int FormWindow::Init() {
 
   Resizer.Init(*this, rt::ResizeStrategy::Spread);
   Resizer.Reset();
-  GlobalIniStore.RestoreWindow(procedure_, W());
+  if (keepsPosition_) GlobalIniStore.RestoreWindow(procedure_, W());
   Resizer.Resize();
   Toolbar.Init(*this);
   Toolbar.SetHelpButton(help_);
@@ -138,7 +138,7 @@ int FormWindow::Kill() {
   TabColors.Kill();
   // The window's place is taken while the window still exists.
   const bool opened = Opened() && W().Get(0, rt::Prop::Opened).IsTrue();
-  if (opened) SaveWindowPosition(GlobalIniStore, W(), procedure_);
+  if (opened && keepsPosition_) SaveWindowPosition(GlobalIniStore, W(), procedure_);
   Toolbar.Kill();
   Resizer.Kill();
   const int level = FormController::Kill();
@@ -309,7 +309,7 @@ int FormWindow::OnWindowEvent() {
         if (w.Get(0, rt::Prop::Xpos).ToInteger() < 0) w.Set(0, rt::Prop::Xpos, 1);
         if (w.Get(0, rt::Prop::Ypos).ToInteger() < 0) w.Set(0, rt::Prop::Ypos, 1);
       }
-      if (w.Get(0, rt::Prop::Opened).IsTrue()) SaveWindowPosition(GlobalIniStore, w, procedure_);
+      if (keepsPosition_ && w.Get(0, rt::Prop::Opened).IsTrue()) SaveWindowPosition(GlobalIniStore, w, procedure_);
       break;
     default: break;
   }

@@ -102,6 +102,9 @@ class FormWindow : public rt::FormController {
   // Entries whose text must be stored exactly as typed: a text that ends in blanks (which the
   // record's blank-padded field cannot keep) is refused on OK, and the form stays open.
   void SetExactTextControls(std::initializer_list<rt::Control> controls);
+  // A window that keeps no place in the INI store (restored at the start, stored when moved and
+  // at the end): on by default.
+  void SetKeepsPosition(bool keep) { keepsPosition_ = keep; }
 
   // ---- hooks of the start
   // Opens the tables through the opening relations object; false ends the start.
@@ -154,4 +157,5 @@ class FormWindow : public rt::FormController {
   bool pushed_ = false;
   bool promptsStripped_ = false;
   bool killed_ = false;
+  bool keepsPosition_ = true;
 };

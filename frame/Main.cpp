@@ -29,6 +29,8 @@
 #include "logon/BrowseOVGSD.h"
 #include "logon/MasterPassword.h"
 #include "logon/SampleThemes.h"
+#include "logon/Wizard_ChangeMasterPassword.h"
+#include "logon/Wizard_Setup.h"
 #include "platform/classlib/PopupMenu.h"
 #include "platform/classlib/Requests.h"
 #include "platform/classlib/ToolbarRouter.h"
@@ -314,6 +316,7 @@ class MainFrame : public rt::WindowController {
   void BuildTrayMenu();
   void KeepLowestMasterRecord();
   void ReadMasterRecord();
+  bool MasterRecordStored();
   void MenuAction(Control c);
   void PostToAccountList(int control);
   void TakeHotKey();
@@ -420,6 +423,15 @@ void MainFrame::KeepLowestMasterRecord() {
   }
 }
 
+// Whether the master table holds a record (read on the frame's thread, whose buffer is kept).
+bool MainFrame::MasterRecordStored() {
+  const std::string saved = OVMASAccess->SaveBuffer();
+  rt::Table& masters = OVMAS.Handle();
+  const bool found = masters.SetKeyOrder(MAS_K_MAS_ID) == 0 && masters.Next() == 0;
+  OVMASAccess->RestoreBuffer(saved);
+  return found;
+}
+
 void MainFrame::ReadMasterRecord() {
   rt::Table& masters = OVMAS.Handle();
   const bool found = masters.SetKeyOrder(MAS_K_MAS_ID) == 0 && masters.Next() == 0;
@@ -506,13 +518,17 @@ void MainFrame::MenuAction(Control c) {
       rt::Post(rt::EventCloseWindow);
       return;
     case LogonItem:
-      if (!LoggedOn.load() && CheckMasterPassword() == LogonAllowed) EnterLoggedOn();
+      if (LoggedOn.load()) return;
+      // Without a master record there is no password to ask for: the setup makes one first.
+      if (!MasterRecordStored()) {
+        StartSettings();
+        return;
+      }
+      if (CheckMasterPassword() == LogonAllowed) EnterLoggedOn();
       return;
     case LogoffItem: EnterLoggedOff(); return;
     case SendItem: PostToAccountList(AccountListSendControl.load()); return;
-    case ChangeMasterPasswordItem:
-      // Wizard:ChangeMasterPassword runs here, on the frame's thread, once it is built.
-      return;
+    case ChangeMasterPasswordItem: Wizard_ChangeMasterPassword(); return;
     default: StartWindowOf(c); return;
   }
 }
@@ -695,10 +711,7 @@ void EnterLoggedOff() {
   if (runningFrame) runningFrame->LogOff();
 }
 
-void StartSettings() {
-  // Wizard:Setup starts here, on a thread of its own with a stack of 25,000 bytes, once it is
-  // built; until then nothing starts.
-}
+void StartSettings() { rt::Start(&Wizard_Setup, WindowStack); }
 
 void TrackForegroundWindow() {
   auto& desktop = rt::os::CurrentDesktop();

@@ -35,8 +35,8 @@ const rt::WindowDecl& Layout() {
 
 class LogonImageWindow : public rt::WindowController {
  public:
-  explicit LogonImageWindow(std::string_view prompt)
-      : WindowController(Layout()), prompt_(prompt), grid_(PicturePanel, *GSD), resizer_(grid_) {}
+  LogonImageWindow(std::string_view prompt, std::int32_t theme)
+      : WindowController(Layout()), prompt_(prompt), theme_(theme), grid_(PicturePanel, *GSD), resizer_(grid_) {}
   ~LogonImageWindow() override { entry_.assign(entry_.size(), '\0'); }
 
   int Init() override {
@@ -128,7 +128,7 @@ class LogonImageWindow : public rt::WindowController {
   bool ReadTheme() {
     OVGSDRelations->Open();
     themeOpen_ = true;
-    GSD->GSD_ID = GM_RECORD.Get().GSD_ID;
+    GSD->GSD_ID = theme_;
     if (OVGSDAccess->TryFetch(GSD_K_GSD_ID) == 0) return true;
     rt::Message("Invalid theme selected.  Contact Qel for support.", "Error");
     OVGSDRelations->Close();
@@ -152,6 +152,7 @@ class LogonImageWindow : public rt::WindowController {
   }
 
   std::string prompt_;
+  std::int32_t theme_;
   std::string entry_;
   bool accepted_ = false;
   bool themeOpen_ = false;
@@ -165,8 +166,8 @@ std::string ImageEntryText(std::size_t characters) {
   return "Password:  " + std::string(std::min<std::size_t>(characters, 64), '*') + " (" + std::to_string(characters) + ")";
 }
 
-std::string Logon_Image(std::string_view prompt) {
-  LogonImageWindow window(prompt);
+std::string Logon_Image(std::string_view prompt, std::optional<std::int32_t> theme) {
+  LogonImageWindow window(prompt, theme ? *theme : GM_RECORD.Get().GSD_ID.Get());
   window.Run();
   return window.Result();
 }

@@ -57,10 +57,10 @@ int DiagnosticSwitch() {
 
 class LogonImageByLocationWindow : public rt::WindowController {
  public:
-  LogonImageByLocationWindow(std::string_view storedPassword, std::string_view prompt)
+  LogonImageByLocationWindow(std::string_view storedPassword, std::string_view prompt, std::int32_t theme)
       // The stored password without the blanks that pad its field: a pair of blanks stands for a
       // place just beside the picture's top-left corner, which a click there would snap to.
-      : WindowController(Layout()), stored_(rt::Clip(storedPassword)), prompt_(prompt) {}
+      : WindowController(Layout()), stored_(rt::Clip(storedPassword)), prompt_(prompt), theme_(theme) {}
   ~LogonImageByLocationWindow() override {
     entry_.assign(entry_.size(), '\0');
     stored_.assign(stored_.size(), '\0');
@@ -154,7 +154,7 @@ class LogonImageByLocationWindow : public rt::WindowController {
   bool ReadTheme() {
     OVGSDRelations->Open();
     themeOpen_ = true;
-    GSD->GSD_ID = GM_RECORD.Get().GSD_ID;
+    GSD->GSD_ID = theme_;
     if (OVGSDAccess->TryFetch(GSD_K_GSD_ID) == 0) return true;
     rt::Message("Invalid theme selected.  Contact Qel for support.", "Error");
     OVGSDRelations->Close();
@@ -251,6 +251,7 @@ class LogonImageByLocationWindow : public rt::WindowController {
 
   std::string stored_;
   std::string prompt_;
+  std::int32_t theme_;
   std::string entry_;
   int diagnostics_ = 0;
   bool accepted_ = false;
@@ -263,8 +264,9 @@ class LogonImageByLocationWindow : public rt::WindowController {
 
 }  // namespace
 
-std::string Logon_ImageByLocation(std::string_view storedPassword, std::string_view prompt) {
-  LogonImageByLocationWindow window(storedPassword, prompt);
+std::string Logon_ImageByLocation(std::string_view storedPassword, std::string_view prompt,
+                                  std::optional<std::int32_t> theme) {
+  LogonImageByLocationWindow window(storedPassword, prompt, theme ? *theme : GM_RECORD.Get().GSD_ID.Get());
   window.Run();
   return window.Result();
 }

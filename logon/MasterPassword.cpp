@@ -37,10 +37,10 @@ bool LoadLogonTheme() {
 }
 
 std::string GetMasterPassword(int useImage, std::string_view storedPassword, std::string_view basis,
-                              std::string_view prompt) {
+                              std::string_view prompt, std::optional<std::int32_t> theme) {
   if (useImage == 0) return Logon_Normal(prompt);
-  if (rt::Clip(basis) == "Location") return Logon_ImageByLocation(storedPassword, prompt);
-  return Logon_Image(prompt);
+  if (rt::Clip(basis) == "Location") return Logon_ImageByLocation(storedPassword, prompt, theme);
+  return Logon_Image(prompt, theme);
 }
 
 std::string AskDataFilePassword() { return Logon_Normal("Open Data File"); }

@@ -2,6 +2,8 @@
 // The master password: whether the user may log on, the one place that picks the dialog in which
 // it is entered, and the log-off after a time without user actions.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +26,11 @@ bool LoadLogonTheme();
 
 // Runs the dialog that the settings call for: the typed entry, or one of the image entries
 // (basis "Location": click positions, snapped to `storedPassword`; else the image grid). A prompt
-// that is not blank becomes the dialog's title. The entry, or CancelledEntry.
+// that is not blank becomes the dialog's title. The entry, or CancelledEntry. The image entries
+// show the theme of GM:RECORD, or `theme` when given (the settings being edited, which are not
+// the settings in force until they are stored).
 std::string GetMasterPassword(int useImage, std::string_view storedPassword, std::string_view basis,
-                              std::string_view prompt);
+                              std::string_view prompt, std::optional<std::int32_t> theme = std::nullopt);
 
 // Start-up, when the data file came from another installation or Windows profile: the typed
 // log-on dialog, titled "Open Data File", for the master password that unwraps the file's key

@@ -42,6 +42,30 @@ lock() {
 lock encrypt.gif 'path "M 34,72 L 34,50 Q 34,28 52,28 Q 70,28 70,50 L 70,72"'
 lock decrypt.gif 'path "M 34,72 L 34,38 Q 34,16 52,16 Q 70,16 70,38 L 70,46"'
 
+# The setup wizard: 105 by 250 pixels, a gear over three ticked boxes.
+convert -size 105x250 gradient:'#2c6db3'-'#0d2748' \
+  -fill '#e8eef6' -draw 'translate 52,70 circle 0,0 0,26' \
+  -draw 'translate 52,70 rotate 0 rectangle -8,-33 8,33' -draw 'translate 52,70 rotate 45 rectangle -8,-33 8,33' \
+  -draw 'translate 52,70 rotate 90 rectangle -8,-33 8,33' -draw 'translate 52,70 rotate 135 rectangle -8,-33 8,33' \
+  -fill '#1f5fa8' -draw 'circle 52,70 52,60' \
+  -fill none -stroke '#e8eef6' -strokewidth 2 \
+  -draw 'rectangle 22,130 36,144' -draw 'rectangle 22,160 36,174' -draw 'rectangle 22,190 36,204' \
+  -stroke '#ffd75e' -strokewidth 3 \
+  -draw 'polyline 24,137 29,142 38,128' -draw 'polyline 24,167 29,172 38,158' -draw 'polyline 24,197 29,202 38,188' \
+  -stroke '#9cc3ea' -strokewidth 4 \
+  -draw 'line 46,137 84,137' -draw 'line 46,167 78,167' -draw 'line 46,197 88,197' \
+  setup.gif
+
+# The change of master password: 105 by 218 pixels, a key between two turning arrows.
+convert -size 105x218 gradient:'#2c6db3'-'#0d2748' \
+  -fill none -stroke '#9cc3ea' -strokewidth 5 \
+  -draw 'arc 14,50 90,126 200,330' -draw 'arc 14,50 90,126 20,150' \
+  -stroke none -fill '#9cc3ea' -draw 'polygon 80,58 94,70 76,74' -draw 'polygon 24,118 10,106 28,102' \
+  -fill '#ffd75e' -draw 'circle 38,88 38,74' -fill '#0d2748' -draw 'circle 38,88 38,82' \
+  -fill '#ffd75e' -draw 'rectangle 50,84 82,92' -draw 'rectangle 70,92 75,102' -draw 'rectangle 78,92 82,99' \
+  -fill '#ffffff90' -font DejaVu-Sans-Mono -pointsize 16 -annotate +14+170 '* * * *' -annotate +14+196 '* * * *' \
+  chngmpss.gif
+
 # The new-account wizard: 105 by 257 pixels, an account card with its name and masked password
 # under a key, and a plus for the account being added.
 convert -size 105x257 gradient:'#2c6db3'-'#0d2748' \

@@ -1,0 +1,42 @@
+#include "logon/MasterRecordForm.h"
+
+#include "data/DataFileKey.h"
+#include "data/TableObjects.h"
+#include "data/Tables.h"
+#include "platform/core/Text.h"
+#include "platform/ui/Dialogs.h"
+
+void MasterRecordForm::PrimeNewMasterRecord() {
+  *MAS = MasterRecord{};
+  MAS->MAS_ID = 1;
+  MAS->MonitorInactivity = 1;
+  MAS->InactivityTimeout = 10;
+  MAS->Custom1 = "&Custom:";
+  MAS->Custom2 = "C&redit Card:";
+  MAS->Custom3 = "O&ther:";
+}
+
+std::string MasterRecordForm::ReadTheme(std::int32_t theme) {
+  GSD->GSD_ID = theme;
+  if (OVGSDAccess->TryFetch(GSD_K_GSD_ID) != 0) *GSD = ThemeRecord{};
+  return std::string(rt::Clip(GSD->Basis.Raw()));
+}
+
+bool MasterRecordForm::StoresWhole(std::string_view entry) {
+  if (rt::Clip(entry).size() <= sizeof(MasterRecord::Password)) return true;
+  rt::Message("The new master password is longer than 128 characters, which cannot be kept.  Enter a shorter one.",
+              "Error");
+  return false;
+}
+
+int MasterRecordForm::SaveRecord() {
+  if (const int failed = FormWindow::SaveRecord(); failed != 0) return failed;
+  GM_RECORD.Set(*MAS);
+  if (newPassword_) {
+    newPassword_ = false;
+    // The record is written first: a change cut short here leaves the key wrapped under the
+    // password before, and the next start wraps it under the stored one.
+    KeepDataFileKey(MAS->Password.Raw());
+  }
+  return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// MasterRecordForm: what the two windows that write the master record share, the setup wizard
+// (Wizard:Setup) and the change of master password (Wizard:ChangeMasterPassword). Both edit the one
+// record of OVMAS in the calling thread's buffer through the form machinery; this class adds:
+//
+// - the priming of a new master record (the settings of a new installation);
+// - the one place where the record is stored: the settings in force (GM:RECORD) follow the
+//   record only once it was written, so a failed write leaves them as they were; a record that
+//   carries a new master password also re-wraps the data file's key under it;
+// - the theme a master-password dialog is shown on, read into this thread's OVGSD buffer.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "desktop/FormWindow.h"
+
+class MasterRecordForm : public FormWindow {
+ public:
+  using FormWindow::FormWindow;
+
+ protected:
+  // Fills this thread's OVMAS buffer with a new master record: identifier 1, a time-out of 10
+  // minutes with the inactivity log-off on, the three labels "&Custom:", "C&redit Card:" and
+  // "O&ther:"; passwords hidden, the typed master password (no image theme), no master password
+  // and no file-encryption password yet.
+  static void PrimeNewMasterRecord();
+
+  // Reads the theme `theme` into this thread's OVGSD buffer without a message; the buffer is
+  // cleared when there is no such theme. The theme's basis ("Location" for click positions).
+  static std::string ReadTheme(std::int32_t theme);
+
+  // True when the record can keep a new master password whole. A longer entry (the picture
+  // dialogs take up to 254 characters) would be stored cut, and no entry would ever match it
+  // again: it is refused with a message.
+  static bool StoresWhole(std::string_view entry);
+
+  // Set by a window once a new master password (entered twice) is in the record's buffer; the
+  // next successful store keeps the data file's key wrapped under it.
+  void NewMasterPasswordEntered(bool entered) { newPassword_ = entered; }
+  bool NewMasterPasswordEntered() const { return newPassword_; }
+
+  // Stores the record for the form's request (an insert or an update, with the table objects'
+  // messages on failure). Only once it is written does GM:RECORD take it, and a new master
+  // password re-wrap the data file's key. 0 when stored.
+  int SaveRecord() override;
+
+ private:
+  bool newPassword_ = false;
+};
