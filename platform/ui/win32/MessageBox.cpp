@@ -3,10 +3,10 @@
 // message box cannot. It is a real dialog ("#32770") owned by the calling thread's active window,
 // with the standard icon, the text and the buttons in that order.
 //
-// The text is drawn by the box itself, line by line, with every character placed where the
-// measure put it: the system's static control lays a text out by one measure and draws it by
-// another (under Wine the drawn line runs a few pixels longer than measured), so a box sized from
-// DrawText's measure could cut the end of its longest line.
+// The text is laid out and drawn by the box itself, line by line, and each line is as wide as it
+// comes out when drawn: under Wine a line is drawn a few pixels longer than the font's measure
+// (GetTextExtentPoint, DrawText's DT_CALCRECT) says, and a system static sized by that measure cut
+// the end of its longest line.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -23,12 +23,10 @@ constexpr int TextId = 900;
 constexpr int IconId = 901;
 constexpr const wchar_t* BoxPropName = L"Orvalis.MessageBox";
 
-// One line of the text as laid out: its characters and where each one ends (pixels from the
-// line's start), as the font's measure gives them.
+// One line of the text as laid out, and the width it takes when drawn.
 struct TextLine {
   std::wstring text;
-  std::vector<int> ends;
-  int Width() const { return ends.empty() ? 0 : ends.back(); }
+  int width = 0;
 };
 
 struct Box {
@@ -48,6 +46,54 @@ std::vector<int> Ends(HDC dc, const std::wstring& s) {
   SIZE size{};
   GetTextExtentExPointW(dc, s.c_str(), static_cast<int>(s.size()), 0, &fit, ends.data(), &size);
   return ends;
+}
+
+constexpr UINT LineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP;
+
+// The width a line takes when drawn with the font selected into the DC: its measure, or as far as
+// its last drawn pixel reaches when that is further (the line is drawn aside to see).
+int DrawnWidth(HDC dc, const std::wstring& line) {
+  if (line.empty()) return 0;
+  SIZE size{};
+  GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int w = size.cx + 4 * std::max<int>(tm.tmMaxCharWidth, 8), h = std::max<int>(size.cy, 1);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC aside = CreateCompatibleDC(dc);
+  if (!dib || !aside || !bits) {
+    if (dib) DeleteObject(dib);
+    if (aside) DeleteDC(aside);
+    return size.cx;
+  }
+  HGDIOBJ oldBitmap = SelectObject(aside, dib);
+  HGDIOBJ oldFont = SelectObject(aside, GetCurrentObject(dc, OBJ_FONT));
+  RECT all{0, 0, w, h};
+  FillRect(aside, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(aside, TRANSPARENT);
+  SetTextColor(aside, RGB(0, 0, 0));
+  DrawTextW(aside, line.c_str(), static_cast<int>(line.size()), &all, LineFormat);
+  GdiFlush();
+  const auto* px = static_cast<const DWORD*>(bits);
+  int reach = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = w - 1; x >= reach; --x)
+      if ((px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] & 0xFFFFFF) != 0xFFFFFF) {
+        reach = x + 1;
+        break;
+      }
+  SelectObject(aside, oldFont);
+  SelectObject(aside, oldBitmap);
+  DeleteDC(aside);
+  DeleteObject(dib);
+  return std::max<int>(size.cx, reach);
 }
 
 // A tab moves to the next multiple of eight characters.
@@ -95,7 +141,7 @@ std::vector<TextLine> LayOut(HDC dc, const std::wstring& text, int limit) {
       while (take > 0 && paragraph[take - 1] == L' ') --take;
       TextLine line;
       line.text = paragraph.substr(0, take);
-      line.ends = Ends(dc, line.text);
+      line.width = DrawnWidth(dc, line.text);
       lines.push_back(std::move(line));
       paragraph.erase(0, next);
     } while (!paragraph.empty());
@@ -205,7 +251,7 @@ void Layout(HWND dlg, Box& box) {
   GetTextMetricsW(dc, &tm);
   box.lineHeight = tm.tmHeight;
   int textW = 0;
-  for (const TextLine& line : box.lines) textW = std::max(textW, line.Width());
+  for (const TextLine& line : box.lines) textW = std::max(textW, line.width);
   const int textHeight = static_cast<int>(box.lines.size()) * box.lineHeight;
   int buttonW = px(75);
   for (int b : box.buttons) {
@@ -266,7 +312,7 @@ void Layout(HWND dlg, Box& box) {
   if (focus) SetFocus(focus);
 }
 
-// Draws the lines as laid out, each character at the place its measure gave it.
+// Draws the lines as laid out, each by the same call that took its width.
 void PaintText(HWND dlg, const Box& box, const DRAWITEMSTRUCT& di) {
   HDC dc = di.hDC;
   auto brush = reinterpret_cast<HBRUSH>(DefWindowProcW(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
@@ -277,11 +323,8 @@ void PaintText(HWND dlg, const Box& box, const DRAWITEMSTRUCT& di) {
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   int y = di.rcItem.top;
   for (const TextLine& line : box.lines) {
-    std::vector<INT> advances(line.ends.size());
-    for (std::size_t i = 0; i < advances.size(); ++i) advances[i] = line.ends[i] - (i ? line.ends[i - 1] : 0);
-    if (!line.text.empty())
-      ExtTextOutW(dc, di.rcItem.left, y, ETO_CLIPPED, &di.rcItem, line.text.c_str(), static_cast<UINT>(line.text.size()),
-                  advances.data());
+    RECT r{di.rcItem.left, y, di.rcItem.right, y + box.lineHeight};
+    if (!line.text.empty()) DrawTextW(dc, line.text.c_str(), static_cast<int>(line.text.size()), &r, LineFormat);
     y += box.lineHeight;
   }
   SelectObject(dc, old);

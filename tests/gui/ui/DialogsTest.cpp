@@ -111,8 +111,7 @@ TEST(MessageBoxes, EscapeGivesCancelWhenOfferedAndOtherwiseCannotCloseAChoice) {
 }
 
 // The pixels a text needs, drawn in the font on a background: the count of its dark pixels, each
-// line of the text drawn whole (nothing broken, nothing cut), every character where the font's
-// measure puts it.
+// line of the text drawn whole, nothing broken and nothing cut.
 int InkOfText(HFONT font, const std::wstring& text, COLORREF background) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
@@ -138,13 +137,8 @@ int InkOfText(HFONT font, const std::wstring& text, COLORREF background) {
     HBRUSH b = CreateSolidBrush(background);
     FillRect(dc, &all, b);
     DeleteObject(b);
-    std::vector<int> ends(line.size());
-    int fit = 0;
-    SIZE size{};
-    GetTextExtentExPointW(dc, line.c_str(), static_cast<int>(line.size()), 0, &fit, ends.data(), &size);
-    std::vector<INT> advances(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) advances[i] = ends[i] - (i ? ends[i - 1] : 0);
-    ExtTextOutW(dc, 4, 4, 0, nullptr, line.c_str(), static_cast<UINT>(line.size()), advances.data());
+    RECT at{4, 4, 4000, 40};
+    DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &at, DT_SINGLELINE | DT_NOPREFIX);
     GdiFlush();
     const auto* px = static_cast<const std::uint32_t*>(bits);
     for (int i = 0; i < 4000 * 40; ++i) ink += IsInk(px[i]);
