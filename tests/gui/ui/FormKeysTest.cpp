@@ -25,6 +25,7 @@ enum : Control {
   NamePrompt,
   NameEntry,
   GoButton,
+  UseAllButton,  // the same letter as UseCheck, on the same page
   SecondTab,
   KeepCheck,
   OtherCheck,  // the same letter as UseCheck, on the other page
@@ -34,6 +35,7 @@ enum : Control {
 };
 
 std::atomic<int> goPressed{0};
+std::atomic<int> useAllPressed{0};
 
 void PagedForm() {
   auto w = rt::Window::Open(
@@ -43,7 +45,8 @@ void PagedForm() {
                             .add(rt::check(UseCheck, "&Use it", {12, 24, 80, 10}))
                             .add(rt::prompt(NamePrompt, "&Name:", {12, 42, 40, 10}))
                             .add(rt::entry(NameEntry, "@s20", {56, 42, 100, 10}))
-                            .add(rt::button(GoButton, "&Go", {12, 60, 45, 14})))
+                            .add(rt::button(GoButton, "&Go", {12, 60, 45, 14}))
+                            .add(rt::button(UseAllButton, "&Use all", {62, 60, 45, 14})))
                    .add(rt::tab(SecondTab, "&Second")
                             .add(rt::check(KeepCheck, "&Keep", {12, 24, 80, 10}))
                             .add(rt::check(OtherCheck, "&Use other", {12, 38, 80, 10}))
@@ -52,6 +55,7 @@ void PagedForm() {
           .add(rt::button(CloseButton, "Close", {170, 110, 45, 14})));
   while (w->Accept()) {
     if (w->Event() == rt::EventAccepted && w->Field() == GoButton) ++goPressed;
+    if (w->Event() == rt::EventAccepted && w->Field() == UseAllButton) ++useAllPressed;
     if ((w->Event() == rt::EventAccepted && w->Field() == CloseButton) || w->Event() == rt::EventCloseWindow ||
         w->Event() == rt::EventCloseDown)
       w->Close();
@@ -78,6 +82,7 @@ void PressKeys(const std::vector<WORD>& keys) {
 TEST(DISABLED_FormKeys, AltAndALetterTakesTheControlOfThePageShown) {
   NativeDriver ui;
   goPressed = 0;
+  useAllPressed = 0;
   int t = ui.Start(PagedForm);
   auto form = ui.ActiveWindow(t);
   ASSERT_TRUE(form);
@@ -94,16 +99,19 @@ TEST(DISABLED_FormKeys, AltAndALetterTakesTheControlOfThePageShown) {
     int go;          // presses of Go so far
   };
   const Step steps[] = {
-      {"a check box on the page is pressed", 'U', 1, UseCheck, true, false, false, 0},
-      {"a prompt puts the focus on its entry", 'N', 1, NameEntry, true, false, false, 0},
-      {"a button on the page is pressed", 'G', 1, GoButton, true, false, false, 1},
-      {"a check box of a hidden page takes nothing", 'K', 1, GoButton, true, false, false, 1},
-      {"a prompt of a hidden page takes nothing", 'C', 1, GoButton, true, false, false, 1},
-      {"a tab's letter shows its page", 'S', 2, 0, true, false, false, 1},
-      {"the letter is then the shown page's control", 'U', 2, OtherCheck, true, false, true, 1},
-      {"the other page's check box now", 'K', 2, KeepCheck, true, true, true, 1},
-      {"the other page's prompt now", 'C', 2, CityEntry, true, true, true, 1},
-      {"a button of a hidden page takes nothing", 'G', 2, CityEntry, true, true, true, 1},
+      // From the name entry: Use all comes after it, Use it before.
+      {"two controls of the page share a letter: the first after the focus gets it", 'U', 1, UseAllButton, false, false, false, 0},
+      {"then round to the first, nothing pressed", 'U', 1, UseCheck, false, false, false, 0},
+      {"and to the next", 'U', 1, UseAllButton, false, false, false, 0},
+      {"a prompt puts the focus on its entry", 'N', 1, NameEntry, false, false, false, 0},
+      {"a button on the page is pressed", 'G', 1, GoButton, false, false, false, 1},
+      {"a check box of a hidden page takes nothing", 'K', 1, GoButton, false, false, false, 1},
+      {"a prompt of a hidden page takes nothing", 'C', 1, GoButton, false, false, false, 1},
+      {"a tab's letter shows its page", 'S', 2, 0, false, false, false, 1},
+      {"a check box on the page is pressed", 'U', 2, OtherCheck, false, false, true, 1},
+      {"the other page's check box now", 'K', 2, KeepCheck, false, true, true, 1},
+      {"the other page's prompt now", 'C', 2, CityEntry, false, true, true, 1},
+      {"a button of a hidden page takes nothing", 'G', 2, CityEntry, false, true, true, 1},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -112,7 +120,8 @@ TEST(DISABLED_FormKeys, AltAndALetterTakesTheControlOfThePageShown) {
       ui.Settle();
       return form.Choice(Pages) == s.page && (s.focus == 0 || form.FocusControl() == s.focus) &&
              form.Get(UseCheck, rt::Prop::Value).IsTrue() == s.use && form.Get(KeepCheck, rt::Prop::Value).IsTrue() == s.keep &&
-             form.Get(OtherCheck, rt::Prop::Value).IsTrue() == s.other && goPressed == s.go;
+             form.Get(OtherCheck, rt::Prop::Value).IsTrue() == s.other && goPressed == s.go &&
+             useAllPressed == 0;
     }, 3000)) << "page " << form.Choice(Pages) << ", focus " << form.FocusControl() << ", go " << goPressed;
     // The native check boxes show the same.
     EXPECT_EQ(SendMessageW(form.ControlWindow(UseCheck), BM_GETCHECK, 0, 0) == BST_CHECKED, s.use);
