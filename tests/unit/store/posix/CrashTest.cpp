@@ -138,12 +138,16 @@ bool RunAndKill(Body body, std::chrono::microseconds delay, int& exitCode) {
 TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   const std::string file = Path("Orvalis.TPS");
   std::mt19937 random(std::random_device{}());
-  // Sixteen seconds of kills, longer on a loaded machine until there were enough of them.
+  // Sixteen seconds of kills, longer on a loaded machine until there were enough of them. The
+  // first writer (which also makes the file) may take much longer than the later ones need for
+  // a commit, and the kills come within twice its time: writers that commit fast then get far
+  // before each kill, so up to 3,000 commits, for enough kills.
   const auto deadline = Clock::now() + std::chrono::seconds(16);
   const auto lastChance = Clock::now() + std::chrono::seconds(60);
+  const int most = 3000;
   int done = 0, kills = 0, early = 0, rounds = 0;
   long span = 0;  // microseconds that the first writer took, start to end
-  while (done < 1000 && (Clock::now() < deadline || ((kills < 20 || early < 3) && Clock::now() < lastChance))) {
+  while (done < most && (Clock::now() < deadline || ((kills < 20 || early < 3) && Clock::now() < lastChance))) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     // The first writer makes the file and a few commits unhindered; how long it takes tells how
@@ -157,7 +161,7 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
     const bool killed = RunAndKill(
         [&] {
           close(fds[0]);
-          Writer(file, done + 1, first ? 5 : 1000, fds[1]);
+          Writer(file, done + 1, first ? 5 : most, fds[1]);
         },
         std::chrono::microseconds(delay), exitCode);
     close(fds[1]);
