@@ -36,12 +36,31 @@ bool HasShortcut(const Window& w, int code) {
   return false;
 }
 
-// Alt+letter of the window's own controls (the menu bar's letters stay the system's): a prompt
-// puts the focus on the control after it, a button, check or radio is pressed, a tab is chosen.
+// What Alt and a prompt's letter reaches: the first control after the prompt that can take the
+// focus; 0 when none.
+Control AfterPrompt(Window& w, const std::vector<Control>& all, std::size_t i) {
+  for (std::size_t j = i + 1; j < all.size(); ++j) {
+    Control next = all[j];
+    if (CanHaveFocus(w.KindOf(next)) && !w.Get(next, Prop::Skip).IsTrue() && Usable(w, next)) return next;
+  }
+  return 0;
+}
+
+// Alt+letter of the window's own controls (the menu bar's letters stay the system's), as in a
+// dialog: a prompt puts the focus on the control after it, a button, check or radio is pressed, a
+// tab is chosen. Only controls the user can see and use take a letter (not those of a page not
+// shown). When several controls share the letter, none is pressed: the focus moves to the next of
+// them after the one that has it, round to the first.
 bool TakeMnemonic(Window& w, int code) {
   if ((code & AltKey) == 0 || (code & CtrlKey)) return false;
   char letter = static_cast<char>(KeyWithoutModifiers(code));
   std::vector<Control> all = w.Controls();
+  struct Taker {
+    Control control;  // the control with the letter
+    Control target;   // what it reaches: itself, or the control after a prompt
+    std::size_t place;  // its place among the window's controls
+  };
+  std::vector<Taker> takers;
   for (std::size_t i = 0; i < all.size(); ++i) {
     Control c = all[i];
     ControlKind k = w.KindOf(c);
@@ -61,20 +80,31 @@ bool TakeMnemonic(Window& w, int code) {
       continue;
     }
     if (!Usable(w, c)) continue;
-    if (k == ControlKind::Prompt) {
-      for (std::size_t j = i + 1; j < all.size(); ++j) {
-        Control next = all[j];
-        if (CanHaveFocus(w.KindOf(next)) && !w.Get(next, Prop::Skip).IsTrue() && Usable(w, next)) {
-          w.InputFocus(next);
-          return true;
-        }
-      }
-      continue;
-    }
-    w.InputPress(c);
+    Control target = k == ControlKind::Prompt ? AfterPrompt(w, all, i) : c;
+    if (target) takers.push_back({c, target, i});
+  }
+  if (takers.empty()) return false;
+  if (takers.size() == 1) {
+    const Taker& t = takers.front();
+    if (w.KindOf(t.control) == ControlKind::Prompt) w.InputFocus(t.target);
+    else w.InputPress(t.control);
     return true;
   }
-  return false;
+  // The next after the focus: after the taker that has it, or after the focused control's place.
+  const Control focus = w.Focus();
+  std::size_t from = all.size();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i] == focus) from = i;
+  for (const Taker& t : takers)
+    if (t.target == focus) from = t.place;
+  const Taker* next = &takers.front();
+  for (const Taker& t : takers)
+    if (from < all.size() && t.place > from) {
+      next = &t;
+      break;
+    }
+  w.InputFocus(next->target);
+  return true;
 }
 
 bool DroppedCombo(HWND focus) {

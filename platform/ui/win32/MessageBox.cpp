@@ -2,7 +2,13 @@
 // Yes, No, Abort, Retry, Ignore and Cancel with any of them as the default, which the system's
 // message box cannot. It is a real dialog ("#32770") owned by the calling thread's active window,
 // with the standard icon, the text and the buttons in that order.
+//
+// The text is laid out and drawn by the box itself, line by line, and each line is as wide as it
+// comes out when drawn: under Wine a line is drawn a few pixels longer than the font's measure
+// (GetTextExtentPoint, DrawText's DT_CALCRECT) says, and a system static sized by that measure cut
+// the end of its longest line.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/ui/Run.h"
@@ -17,11 +23,150 @@ constexpr int TextId = 900;
 constexpr int IconId = 901;
 constexpr const wchar_t* BoxPropName = L"Orvalis.MessageBox";
 
+// One line of the text as laid out, and the width it takes when drawn.
+struct TextLine {
+  std::wstring text;
+  int width = 0;
+};
+
 struct Box {
   const MessageRequest* request = nullptr;
   std::vector<int> buttons;  // the offered buttons, in their order
   int result = 0;
+  HFONT font = nullptr;
+  std::vector<TextLine> lines;
+  int lineHeight = 0;
 };
+
+// Where each character of a run of text ends, measured with the font selected into the DC.
+std::vector<int> Ends(HDC dc, const std::wstring& s) {
+  std::vector<int> ends(s.size());
+  if (s.empty()) return ends;
+  int fit = 0;
+  SIZE size{};
+  GetTextExtentExPointW(dc, s.c_str(), static_cast<int>(s.size()), 0, &fit, ends.data(), &size);
+  return ends;
+}
+
+constexpr UINT LineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP;
+
+// The width a line takes when drawn with the font selected into the DC: its measure, or as far as
+// its last drawn pixel reaches when that is further (the line is drawn aside to see).
+int DrawnWidth(HDC dc, const std::wstring& line) {
+  if (line.empty()) return 0;
+  SIZE size{};
+  GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int w = size.cx + 4 * std::max<int>(tm.tmMaxCharWidth, 8), h = std::max<int>(size.cy, 1);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC aside = CreateCompatibleDC(dc);
+  if (!dib || !aside || !bits) {
+    if (dib) DeleteObject(dib);
+    if (aside) DeleteDC(aside);
+    return size.cx;
+  }
+  HGDIOBJ oldBitmap = SelectObject(aside, dib);
+  HGDIOBJ oldFont = SelectObject(aside, GetCurrentObject(dc, OBJ_FONT));
+  RECT all{0, 0, w, h};
+  FillRect(aside, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(aside, TRANSPARENT);
+  SetTextColor(aside, RGB(0, 0, 0));
+  DrawTextW(aside, line.c_str(), static_cast<int>(line.size()), &all, LineFormat);
+  GdiFlush();
+  const auto* px = static_cast<const DWORD*>(bits);
+  int reach = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = w - 1; x >= reach; --x)
+      if ((px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] & 0xFFFFFF) != 0xFFFFFF) {
+        reach = x + 1;
+        break;
+      }
+  SelectObject(aside, oldFont);
+  SelectObject(aside, oldBitmap);
+  DeleteDC(aside);
+  DeleteObject(dib);
+  return std::max<int>(size.cx, reach);
+}
+
+// A tab moves to the next multiple of eight characters.
+std::wstring ExpandTabs(const std::wstring& s) {
+  std::wstring out;
+  for (wchar_t c : s) {
+    if (c != L'\t') {
+      out += c;
+      continue;
+    }
+    do out += L' ';
+    while (out.size() % 8);
+  }
+  return out;
+}
+
+// Breaks the text into lines no wider than `limit`: at the line ends of the text, then at spaces;
+// a word wider than the limit by itself is broken between characters.
+std::vector<TextLine> LayOut(HDC dc, const std::wstring& text, int limit) {
+  std::vector<TextLine> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring paragraph = text.substr(start, end - start);
+    if (!paragraph.empty() && paragraph.back() == L'\r') paragraph.pop_back();
+    paragraph = ExpandTabs(paragraph);
+    do {
+      std::vector<int> ends = Ends(dc, paragraph);
+      std::size_t fit = 0;
+      while (fit < ends.size() && ends[fit] <= limit) ++fit;
+      std::size_t take = paragraph.size(), next = paragraph.size();
+      if (fit < paragraph.size()) {
+        // The last space within the limit (or the one right after it) ends the line; without
+        // one, the word is broken where the limit falls, one character at least.
+        std::size_t space = paragraph.rfind(L' ', fit);
+        if (space != std::wstring::npos && space > 0) {
+          take = space;
+          next = space;
+          while (next < paragraph.size() && paragraph[next] == L' ') ++next;
+        } else {
+          take = next = std::max<std::size_t>(fit, 1);
+        }
+      }
+      while (take > 0 && paragraph[take - 1] == L' ') --take;
+      TextLine line;
+      line.text = paragraph.substr(0, take);
+      line.width = DrawnWidth(dc, line.text);
+      lines.push_back(std::move(line));
+      paragraph.erase(0, next);
+    } while (!paragraph.empty());
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The width the caption needs: its text in the caption font, the caption's icon and close box.
+int CaptionWidth(HWND dlg, const std::wstring& caption, int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 0;
+  metrics.lfCaptionFont.lfHeight = MulDiv(metrics.lfCaptionFont.lfHeight, dpi, 96);
+  HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  HDC dc = GetDC(dlg);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(dlg, dc);
+  DeleteObject(font);
+  const int buttons = MulDiv(GetSystemMetrics(SM_CXSIZE), dpi, 96);
+  return size.cx + 2 * buttons + MulDiv(24, dpi, 96);
+}
 
 const wchar_t* ButtonText(int b) {
   switch (b) {
@@ -99,8 +244,15 @@ void Layout(HWND dlg, Box& box) {
   HGDIOBJ old = SelectObject(dc, font);
   RECT work;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  RECT measure{0, 0, std::min<LONG>(px(480), (work.right - work.left) * 2 / 3), 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measure, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  const int limit = std::min<int>(px(480), (work.right - work.left) * 2 / 3);
+  box.font = font;
+  box.lines = LayOut(dc, text, limit);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  box.lineHeight = tm.tmHeight;
+  int textW = 0;
+  for (const TextLine& line : box.lines) textW = std::max(textW, line.width);
+  const int textHeight = static_cast<int>(box.lines.size()) * box.lineHeight;
   int buttonW = px(75);
   for (int b : box.buttons) {
     RECT br{0, 0, 0, 0};
@@ -112,9 +264,10 @@ void Layout(HWND dlg, Box& box) {
   const int buttonH = px(23), gap = px(6);
 
   const int textX = margin + (icon ? iconSize + margin : 0);
-  const int textH = std::max<int>(measure.bottom, iconSize);
+  const int textH = std::max<int>(textHeight, iconSize);
   const int buttonsW = static_cast<int>(box.buttons.size()) * buttonW + (static_cast<int>(box.buttons.size()) - 1) * gap;
-  const int clientW = std::max(textX + static_cast<int>(measure.right) + margin, buttonsW + 2 * margin);
+  const int captionW = std::min<int>(CaptionWidth(dlg, Wide(r.caption), dpi), work.right - work.left);
+  const int clientW = std::max({textX + textW + margin, buttonsW + 2 * margin, captionW});
   const int clientH = margin + textH + margin + buttonH + margin;
 
   if (icon) {
@@ -122,9 +275,10 @@ void Layout(HWND dlg, Box& box) {
                                    dlg, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IconId)), nullptr, nullptr);
     SendMessageW(iconWnd, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
   }
-  int textTop = margin + (textH - measure.bottom) / 2;
-  HWND textWnd = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, textX, textTop,
-                                 measure.right, measure.bottom, dlg, reinterpret_cast<HMENU>(static_cast<INT_PTR>(TextId)),
+  // The text keeps its words as the window's text (for readers of the screen); the box draws it.
+  int textTop = margin + (textH - textHeight) / 2;
+  HWND textWnd = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOPREFIX, textX,
+                                 textTop, textW, textHeight, dlg, reinterpret_cast<HMENU>(static_cast<INT_PTR>(TextId)),
                                  nullptr, nullptr);
   SendMessageW(textWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -158,6 +312,24 @@ void Layout(HWND dlg, Box& box) {
   if (focus) SetFocus(focus);
 }
 
+// Draws the lines as laid out, each by the same call that took its width.
+void PaintText(HWND dlg, const Box& box, const DRAWITEMSTRUCT& di) {
+  HDC dc = di.hDC;
+  auto brush = reinterpret_cast<HBRUSH>(DefWindowProcW(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                        reinterpret_cast<LPARAM>(di.hwndItem)));
+  FillRect(dc, &di.rcItem, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+  HGDIOBJ old = SelectObject(dc, box.font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  int y = di.rcItem.top;
+  for (const TextLine& line : box.lines) {
+    RECT r{di.rcItem.left, y, di.rcItem.right, y + box.lineHeight};
+    if (!line.text.empty()) DrawTextW(dc, line.text.c_str(), static_cast<int>(line.text.size()), &r, LineFormat);
+    y += box.lineHeight;
+  }
+  SelectObject(dc, old);
+}
+
 INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   auto* box = reinterpret_cast<Box*>(GetWindowLongPtrW(dlg, DWLP_USER));
   switch (msg) {
@@ -188,6 +360,12 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       }
       return FALSE;
+    }
+    case WM_DRAWITEM: {
+      auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      if (!box || di->CtlID != TextId) return FALSE;
+      PaintText(dlg, *box, *di);
+      return TRUE;
     }
     case MsgWithdraw:
       // The thread was withdrawn (log-off, the program's end): the box ends as declined.

@@ -3,10 +3,13 @@
 // help window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Errors.h"
 #include "platform/ui/Dialogs.h"
@@ -48,6 +51,9 @@ void PressDialogButton(HWND dialog, int id, int thread) {
 }
 
 // ---- message boxes ----
+
+// A pixel of text, not of the light background behind it.
+int IsInk(std::uint32_t p) { return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 0x80 ? 1 : 0; }
 
 struct BoxCase {
   int buttons;
@@ -102,6 +108,118 @@ TEST(MessageBoxes, EscapeGivesCancelWhenOfferedAndOtherwiseCannotCloseAChoice) {
   SendMessageW(box, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(ui.WaitThreadEnded(t));
   EXPECT_EQ(answer, rt::ButtonCancel);
+}
+
+// The pixels a text needs, drawn in the font on a background: the count of its dark pixels, each
+// line of the text drawn whole, nothing broken and nothing cut.
+int InkOfText(HFONT font, const std::wstring& text, COLORREF background) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 4000;
+  bi.bmiHeader.biHeight = -40;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, dib);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  int ink = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = std::min(text.find(L'\n', start), text.size());
+    std::wstring line = text.substr(start, end - start);
+    RECT all{0, 0, 4000, 40};
+    HBRUSH b = CreateSolidBrush(background);
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    RECT at{4, 4, 4000, 40};
+    DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &at, DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < 4000 * 40; ++i) ink += IsInk(px[i]);
+    start = end + 1;
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  return ink;
+}
+
+struct TextCase {
+  const char* name;
+  const char* text;  // '|' ends a line
+  const char* caption;
+  rt::MessageIcon icon;
+};
+
+// The box is as large as its text as drawn, whatever the text: all of it shows, nothing is cut at
+// the right or the bottom; the caption fits in the title bar.
+TEST(MessageBoxes, ShowTheWholeTextAndCaption) {
+  const std::string longWord(120, 'x');
+  const std::string pathLike = "C:\\" + std::string(90, 'm') + "\\Accounts.tps";
+  const TextCase cases[] = {
+      {"one line", "Because you have selected a different image, you should enter a new password.", "Tip", rt::MessageIcon::None},
+      {"one line, icon", "Because you have selected a different image, you should enter a new password.", "Tip",
+       rt::MessageIcon::Exclamation},
+      {"wrapped", "You have completed the basic set up wizard.  Close this tip, and press the log-on button (green checkmark) "
+                  "to start using the program, and have a good time doing it, mmmm mmmm mmmm mmmm mmmm.", "Tip",
+       rt::MessageIcon::None},
+      {"lines", "The record was changed by another user.|Your changes were not saved.||Try again?", "Record Changed",
+       rt::MessageIcon::Question},
+      {"long word", longWord.c_str(), "Word", rt::MessageIcon::None},
+      {"path", pathLike.c_str(), "File", rt::MessageIcon::Hand},
+      {"wide caption", "Done.", "A caption much wider than the text it stands over, as some boxes have", rt::MessageIcon::None},
+  };
+  NativeDriver ui;
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int t = ui.Start([&] { rt::Message(c.text, c.caption, c.icon); });
+    ASSERT_TRUE(ui.PendingMessage(t));
+    HWND box = ui.MessageWindow(t);
+    HWND text = GetDlgItem(box, 900);
+    ASSERT_TRUE(text);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ui.Settle();
+    RECT shown{};
+    GetWindowRect(text, &shown);
+    std::vector<std::uint32_t> pixels = rt::test::ScreenPixels(shown);
+    ASSERT_FALSE(pixels.empty());
+    int ink = 0;
+    for (std::uint32_t p : pixels) ink += IsInk(p);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
+    std::wstring wide = rt::win32::Wide(rt::win32::WindowText(text));
+    EXPECT_EQ(ink, InkOfText(font, wide, RGB(pixels[0] >> 16 & 0xFF, pixels[0] >> 8 & 0xFF, pixels[0] & 0xFF)));
+
+    // The box stays on the screen, and its caption's text fits beside the close box.
+    RECT outer{}, work{};
+    GetWindowRect(box, &outer);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_LE(outer.right, work.right);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, captionFont);
+    std::wstring caption = rt::win32::Wide(c.caption);
+    SIZE need{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &need);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    DeleteObject(captionFont);
+    EXPECT_LE(need.cx + GetSystemMetrics(SM_CXSIZE), outer.right - outer.left);
+
+    rt::test::SaveScreenshot(box, rt::test::ScreenshotFolder() + "/message-box-" + std::string(c.name) + ".png");
+    EXPECT_TRUE(ui.Answer(rt::ButtonOk, t));
+    EXPECT_TRUE(ui.WaitThreadEnded(t));
+  }
 }
 
 // ---- the colour and file dialogs ----
