@@ -1,6 +1,7 @@
 // UpdateOVPAS: the account form.
 #include "accounts/UpdateOVPAS.h"
 
+#include "accounts/AccountEntrySteps.h"
 #include "accounts/BrowseOVCAT.h"
 #include "accounts/SendChoices.h"
 #include "accounts/Wizard_GeneratePassword.h"
@@ -270,34 +271,11 @@ class UpdateOVPASForm : public FormWindow {
     Append(ValueToken(choices_.value.Clip()));
   }
 
-  void Append(const std::string& token) {
-    std::string action = PAS->Action.Clip();
-    action += token;
-    PAS->Action = action;  // cut at the field's 255 characters
-    W().Display(SendEntry);
-    W().Select(SendEntry);
-  }
+  void Append(const std::string& token) { AppendSendToken(*this, SendEntry, token); }
 
-  // The typed category must exist: else the category list opens to pick one.
-  void CheckCategory() {
-    rt::Window& w = W();
-    CAT->Category = PAS->Category;
-    if (OVCATAccess->TryFetch(CAT_K_Category) != 0) {
-      if (RunForm(CategoryLookup, rt::RequestSelect) != rt::RequestCompleted) {
-        w.Select(CategoryEntry);
-        return;
-      }
-      PAS->Category = CAT->Category;
-    }
-    Reset(true);
-    if (OVPASAccess->ValidateField(2) != 0) w.Select(CategoryEntry);  // also ends OK's pass
-  }
+  void CheckCategory() { CheckAccountCategory(*this, CategoryLookup, CategoryEntry); }
 
-  void PickCategory() {
-    CAT->Category = PAS->Category;
-    if (RunForm(CategoryLookup, rt::RequestSelect) == rt::RequestCompleted) PAS->Category = CAT->Category;
-    Reset(true);
-  }
+  void PickCategory() { PickAccountCategory(*this, CategoryLookup); }
 
   // The generator runs on this thread and, on its OK, leaves the new password in this thread's
   // account buffer; the entries are taken first so that nothing typed is lost.
@@ -307,16 +285,7 @@ class UpdateOVPASForm : public FormWindow {
     Reset();
   }
 
-  void ChooseDocument() {
-    rt::FileDialogRequest request;
-    request.title = "Select document";
-    request.filters = {{"All Files", "*.*"}};
-    request.longNames = true;
-    std::string path;
-    if (!rt::FileDialog(request, path)) return;
-    PAS->URL = path;
-    W().Display(UrlEntry);
-  }
+  void ChooseDocument() { ChooseAccountDocument(*this, UrlEntry, {{"All Files", "*.*"}}); }
 
   void ChooseExpiry() {
     PAS->Expires = Calendar(PAS->Expires, "Select Date");
@@ -331,21 +300,7 @@ class UpdateOVPASForm : public FormWindow {
 
   // The target window combo lists the windows open now; the required-text combo the child
   // windows of the first one whose title matches the target pattern.
-  void FillTargetWindowList() {
-    FillWindowQueue();
-    WindowQueue& q = *Q_WIN;
-    const std::string pattern = PAS->TargetWindow.Clip();
-    bool found = false;
-    for (int i = 1; i <= q.Records() && !found; ++i) {
-      q.Get(i);
-      if (rt::WildMatch(rt::Clip(q.Buffer().TITLE.View()), pattern, true)) found = true;
-    }
-    if (found) FillChildWindowQueue();
-    else Q_CWIN->Free();
-    if (!Opened()) return;
-    W().RowsChanged(TargetCombo);
-    W().RowsChanged(RequiredTextCombo);
-  }
+  void FillTargetWindowList() { ::FillTargetWindowList(*this, TargetCombo, RequiredTextCombo); }
 
   Choices choices_;
   AutoCompleteClass complete_;

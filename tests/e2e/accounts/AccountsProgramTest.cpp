@@ -20,66 +20,6 @@ using e2e::Program;
 
 constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 
-// The first descendant of a window with this class, nullptr when none.
-HWND ChildOfClass(HWND parent, const wchar_t* cls) {
-  struct Search {
-    const wchar_t* cls;
-    HWND found;
-  } s{cls, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t name[64] = {};
-        GetClassNameW(h, name, 64);
-        if (lstrcmpiW(name, search->cls) == 0) {
-          search->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// The text of a cell (row and column from 0) of a list view of another process.
-std::string ListCell(HWND list, int row, int column) {
-  if (!list) return {};
-  DWORD pid = 0;
-  GetWindowThreadProcessId(list, &pid);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!process) return {};
-  constexpr int Chars = 256;
-  auto* remote = static_cast<char*>(
-      VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + Chars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
-  std::string text;
-  if (remote) {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.iSubItem = column;
-    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
-    item.cchTextMax = Chars;
-    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
-    DWORD_PTR n = 0;
-    SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
-                        SMTO_ABORTIFHUNG, 2000, &n);
-    wchar_t buffer[Chars] = {};
-    ReadProcessMemory(process, remote + sizeof(LVITEMW), buffer, sizeof buffer - sizeof(wchar_t), nullptr);
-    text = gui::Utf8(buffer);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  }
-  CloseHandle(process);
-  return text;
-}
-
-int ListRows(HWND list) {
-  if (!list) return -1;
-  DWORD_PTR n = 0;
-  SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n);
-  return static_cast<int>(n);
-}
-
 // What "Orvalis.TPS" holds once the program has ended: the accounts' "category/description" and
 // the categories, read with the program's own table objects.
 struct Stored {
@@ -146,7 +86,7 @@ void Click(POINT at) {
 // view anew when its colours change).
 HWND ListOf(HWND frame, const wchar_t* title) {
   HWND child = e2e::ChildWithTitle(frame, title);
-  return child ? ChildOfClass(child, WC_LISTVIEWW) : nullptr;
+  return child ? e2e::ChildOfClass(child, WC_LISTVIEWW) : nullptr;
 }
 
 
@@ -159,15 +99,15 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
     HWND frame = ShowFrame(program);
     ASSERT_NE(frame, nullptr);
     auto accountList = [&] { return ListOf(frame, L"Passwords"); };
-    ASSERT_TRUE(gui::PumpUntil([&] { return ListRows(accountList()) == 1; }, 10000));
-    EXPECT_EQ(ListCell(accountList(), 0, 2), "Bank");
+    ASSERT_TRUE(gui::PumpUntil([&] { return e2e::ListRows(accountList()) == 1; }, 10000));
+    EXPECT_EQ(e2e::ListCell(accountList(), 0, 2), "Bank");
 
     // Alt+C: the list's "&Change" opens the account form on its four tabs.
     Keys({VK_MENU, 'C'});
     HWND form = program.WaitWindow(L"Change Password Account", 10000);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == form; }, 5000));
-    HWND sheet = ChildOfClass(form, WC_TABCONTROLW);
+    HWND sheet = e2e::ChildOfClass(form, WC_TABCONTROLW);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(SendMessageW(sheet, TCM_GETITEMCOUNT, 0, 0), 4);
     // Alt+D puts the caret into the description; End, and two more characters.
@@ -183,9 +123,9 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
     HWND picker = program.WaitWindow(L"Categories", 10000);
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == picker; }, 5000));
-    auto categoryList = [&] { return ChildOfClass(picker, WC_LISTVIEWW); };
-    ASSERT_TRUE(gui::PumpUntil([&] { return ListRows(categoryList()) == 1; }, 10000));
-    EXPECT_EQ(ListCell(categoryList(), 0, 0), "Web");
+    auto categoryList = [&] { return e2e::ChildOfClass(picker, WC_LISTVIEWW); };
+    ASSERT_TRUE(gui::PumpUntil([&] { return e2e::ListRows(categoryList()) == 1; }, 10000));
+    EXPECT_EQ(e2e::ListCell(categoryList(), 0, 0), "Web");
     Keys({VK_MENU, 'N'});
     HWND categoryForm = program.WaitWindow(L"Add Category", 10000);
     ASSERT_NE(categoryForm, nullptr);
@@ -194,8 +134,8 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
     gui::PumpUntil([] { return false; }, 300);
     Keys({VK_RETURN});
     EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Add Category") == nullptr; }, 10000));
-    EXPECT_TRUE(gui::PumpUntil([&] { return ListRows(categoryList()) == 2; }, 10000));
-    EXPECT_EQ(ListCell(categoryList(), 0, 0), "Travel");
+    EXPECT_TRUE(gui::PumpUntil([&] { return e2e::ListRows(categoryList()) == 2; }, 10000));
+    EXPECT_EQ(e2e::ListCell(categoryList(), 0, 0), "Travel");
     ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == picker; }, 5000));
     Keys({VK_MENU, 'S'});
     EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Categories") == nullptr; }, 10000));
@@ -204,8 +144,8 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
     Keys({VK_RETURN});  // OK, the form's default button
     EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Change Password Account") == nullptr; }, 10000));
     std::string shown;
-    EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(accountList(), 0, 2)) == "Bank 2"; }, 10000)) << shown;
-    EXPECT_EQ(ListCell(accountList(), 0, 1), "Travel");
+    EXPECT_TRUE(gui::PumpUntil([&] { return (shown = e2e::ListCell(accountList(), 0, 2)) == "Bank 2"; }, 10000)) << shown;
+    EXPECT_EQ(e2e::ListCell(accountList(), 0, 1), "Travel");
 
     // The close box hides the frame in the notification area; Exit from the area's menu.
     PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -230,7 +170,7 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
   HWND frame = again.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
   std::string shown;
-  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(ListOf(frame, L"Passwords"), 0, 2)) == "Bank 2"; }, 15000))
+  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = e2e::ListCell(ListOf(frame, L"Passwords"), 0, 2)) == "Bank 2"; }, 15000))
       << shown;
 }
 
@@ -306,11 +246,11 @@ TEST(AccountsProgram, ANewUserAddsAnAccountWithTheWizardFromTheToolbarAndSendsIt
   ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(L"Enter Master Password") == nullptr; }, 10000));
   auto accountList = [&] { return ListOf(frame, L"Passwords"); };
   ASSERT_TRUE(gui::PumpUntil([&] { return accountList() != nullptr; }, 15000));
-  EXPECT_EQ(ListRows(accountList()), 0);
+  EXPECT_EQ(e2e::ListRows(accountList()), 0);
   ASSERT_TRUE(gui::ToFront(frame));
 
   // A click on the toolbar's "Add New Password Account" (its third button).
-  HWND toolbar = ChildOfClass(frame, TOOLBARCLASSNAMEW);
+  HWND toolbar = e2e::ChildOfClass(frame, TOOLBARCLASSNAMEW);
   ASSERT_NE(toolbar, nullptr);
   const RECT insert = ToolbarButtonRect(toolbar, 2);
   ASSERT_GT(insert.right, insert.left);
@@ -376,8 +316,8 @@ TEST(AccountsProgram, ANewUserAddsAnAccountWithTheWizardFromTheToolbarAndSendsIt
 
   // The account list shows the new account.
   std::string shown;
-  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(accountList(), 0, 2)) == "Mail"; }, 10000)) << shown;
-  EXPECT_EQ(ListCell(accountList(), 0, 1), "Web");
+  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = e2e::ListCell(accountList(), 0, 2)) == "Mail"; }, 10000)) << shown;
+  EXPECT_EQ(e2e::ListCell(accountList(), 0, 1), "Web");
   shot("e2e-wizard-added.png");
 
   // Win+P sends the list's account into notepad: its name, a tab, its password and Enter.

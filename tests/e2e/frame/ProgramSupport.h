@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -214,6 +215,68 @@ inline HWND ChildWithTitle(HWND parent, const std::wstring& title) {
       },
       reinterpret_cast<LPARAM>(&s));
   return s.found;
+}
+
+// The first descendant of a window with this class (only a visible one when asked), nullptr
+// when none.
+inline HWND ChildOfClass(HWND parent, const wchar_t* cls, bool visibleOnly = false) {
+  struct Search {
+    const wchar_t* cls;
+    bool visibleOnly;
+    HWND found;
+  } s{cls, visibleOnly, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(p);
+        wchar_t name[64] = {};
+        GetClassNameW(h, name, 64);
+        if (lstrcmpiW(name, search->cls) == 0 && (!search->visibleOnly || IsWindowVisible(h))) {
+          search->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The text of a cell (row and column from 0) of a list view of another process.
+inline std::string ListCell(HWND list, int row, int column) {
+  if (!list) return {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return {};
+  constexpr int Chars = 256;
+  auto* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + Chars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+  std::string text;
+  if (remote) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    item.cchTextMax = Chars;
+    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+    DWORD_PTR n = 0;
+    SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
+                        SMTO_ABORTIFHUNG, 2000, &n);
+    wchar_t buffer[Chars] = {};
+    ReadProcessMemory(process, remote + sizeof(LVITEMW), buffer, sizeof buffer - sizeof(wchar_t), nullptr);
+    text = gui::Utf8(buffer);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
+inline int ListRows(HWND list) {
+  if (!list) return -1;
+  DWORD_PTR n = 0;
+  SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n);
+  return static_cast<int>(n);
 }
 
 // True while the notification area holds the program's icon (only an existing icon can be

@@ -85,28 +85,6 @@ void WriteData(const std::wstring& folder, const std::string& password, const Th
   SetCurrentDirectoryW(home);
 }
 
-// The first child window of a class (any depth), nullptr when none.
-HWND ChildOfClass(HWND parent, const wchar_t* cls) {
-  struct Search {
-    const wchar_t* cls;
-    HWND found;
-  } s{cls, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t name[64] = {};
-        GetClassNameW(h, name, 64);
-        if (lstrcmpW(name, search->cls) == 0 && IsWindowVisible(h)) {
-          search->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 void Click(POINT at) {
   SetCursorPos(at.x, at.y);
   INPUT in[2]{};
@@ -182,7 +160,7 @@ class PictureLogon : public ::testing::Test {
       return nullptr;
     }
     EXPECT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == dialog; }, 5000));
-    HWND image = ChildOfClass(dialog, L"OrvalisImage");
+    HWND image = e2e::ChildOfClass(dialog, L"OrvalisImage", true);
     EXPECT_NE(image, nullptr);
     if (image) picture = ScreenRectOf(image);
     return dialog;

@@ -59,66 +59,6 @@ bool ClickChild(HWND window, const wchar_t* text) {
   return true;
 }
 
-// The first descendant of a window with this class, nullptr when none.
-HWND ChildOfClass(HWND parent, const wchar_t* cls) {
-  struct Search {
-    const wchar_t* cls;
-    HWND found;
-  } s{cls, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t name[64] = {};
-        GetClassNameW(h, name, 64);
-        if (lstrcmpiW(name, search->cls) == 0) {
-          search->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// The text of a cell (row and column from 0) of a list view of another process.
-std::string ListCell(HWND list, int row, int column) {
-  if (!list) return {};
-  DWORD pid = 0;
-  GetWindowThreadProcessId(list, &pid);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!process) return {};
-  constexpr int Chars = 256;
-  auto* remote = static_cast<char*>(
-      VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + Chars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
-  std::string text;
-  if (remote) {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.iSubItem = column;
-    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
-    item.cchTextMax = Chars;
-    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
-    DWORD_PTR n = 0;
-    SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
-                        SMTO_ABORTIFHUNG, 2000, &n);
-    wchar_t buffer[Chars] = {};
-    ReadProcessMemory(process, remote + sizeof(LVITEMW), buffer, sizeof buffer - sizeof(wchar_t), nullptr);
-    text = gui::Utf8(buffer);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  }
-  CloseHandle(process);
-  return text;
-}
-
-int ListRows(HWND list) {
-  if (!list) return -1;
-  DWORD_PTR n = 0;
-  SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n);
-  return static_cast<int>(n);
-}
-
 // The window with this title in front; nullptr when it did not come.
 HWND InFront(Program& program, const wchar_t* title, int timeoutMs = 20000) {
   HWND w = program.WaitWindow(title, timeoutMs);
@@ -166,7 +106,7 @@ HWND AccountList(HWND frame) {
   gui::PumpUntil(
       [&] {
         HWND child = e2e::ChildWithTitle(frame, L"Passwords");
-        return child && (list = ChildOfClass(child, WC_LISTVIEWW)) != nullptr;
+        return child && (list = e2e::ChildOfClass(child, WC_LISTVIEWW)) != nullptr;
       },
       20000);
   return list;
@@ -206,7 +146,7 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
     ASSERT_TRUE(TypePassword(program, L"Enter Master Password"));
     HWND list = AccountList(frame);
     ASSERT_NE(list, nullptr) << "not logged on";
-    EXPECT_EQ(ListRows(list), 0);
+    EXPECT_EQ(e2e::ListRows(list), 0);
     Pause(500);
     Shot(frame, "setup-logged-on.png");
 
@@ -245,8 +185,8 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
     }
     ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(L"New Password Account") == nullptr; }, 10000));
     std::string shown;
-    EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(AccountList(frame), 0, 2)) == "Bank"; }, 10000))
-        << shown << " " << ListRows(AccountList(frame));
+    EXPECT_TRUE(gui::PumpUntil([&] { return (shown = e2e::ListCell(AccountList(frame), 0, 2)) == "Bank"; }, 10000))
+        << shown << " " << e2e::ListRows(AccountList(frame));
     Shot(frame, "setup-first-account-list.png");
 
     // F10 opens the settings again, without the Welcome page; the image switch enables the theme
@@ -314,7 +254,7 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
   HWND list = AccountList(frame);
   ASSERT_NE(list, nullptr) << "the new password did not log on";
   std::string shown;
-  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = ListCell(AccountList(frame), 0, 2)) == "Bank"; }, 10000)) << shown;
+  EXPECT_TRUE(gui::PumpUntil([&] { return (shown = e2e::ListCell(AccountList(frame), 0, 2)) == "Bank"; }, 10000)) << shown;
 }
 
 TEST(FirstStart, LeavingTheFirstSetupEndsTheProgram) {

@@ -70,28 +70,6 @@ void WriteData(const std::wstring& folder, const std::string& password) {
   SetCurrentDirectoryW(home);
 }
 
-// The first visible child window of a class (any depth), nullptr when none.
-HWND ChildOfClass(HWND parent, const wchar_t* cls) {
-  struct Search {
-    const wchar_t* cls;
-    HWND found;
-  } s{cls, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t name[64] = {};
-        GetClassNameW(h, name, 64);
-        if (lstrcmpW(name, search->cls) == 0 && IsWindowVisible(h)) {
-          search->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 void Click(POINT at, int clicks = 1) {
   SetCursorPos(at.x, at.y);
   for (int i = 0; i < clicks; ++i) {
@@ -141,7 +119,7 @@ TEST(ThemesProgram, AShippedPictureLogsOnAndListsThemesShowsItsTheme) {
   }
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == dialog; }, 5000));
-  HWND image = ChildOfClass(dialog, L"OrvalisImage");
+  HWND image = e2e::ChildOfClass(dialog, L"OrvalisImage", true);
   ASSERT_NE(image, nullptr) << "the picture beside the program is shown";
   const RECT picture = ScreenRectOf(image);
   EXPECT_EQ(picture.right - picture.left, 360);
@@ -167,7 +145,7 @@ TEST(ThemesProgram, AShippedPictureLogsOnAndListsThemesShowsItsTheme) {
   HWND list = nullptr;
   ASSERT_TRUE(gui::PumpUntil([&] { return (list = e2e::ChildWithTitle(frame, L"Image Themes")) != nullptr; }, 10000));
   HWND rows = nullptr;
-  ASSERT_TRUE(gui::PumpUntil([&] { return (rows = ChildOfClass(list, L"SysListView32")) != nullptr; }, 10000));
+  ASSERT_TRUE(gui::PumpUntil([&] { return (rows = e2e::ChildOfClass(list, L"SysListView32", true)) != nullptr; }, 10000));
   ASSERT_TRUE(gui::PumpUntil([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) == 1; }, 5000));
 
   Shot("e2e-theme-list");
