@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,7 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   const int most = 3000;
   int done = 0, kills = 0, early = 0, rounds = 0;
   long span = 0;  // microseconds that the first writer took, start to end
+  long soonSpan = 0;  // the window of a kill meant to come while the writer still opens the file
   while (done < most && (Clock::now() < deadline || ((kills < 20 || early < 3) && Clock::now() < lastChance))) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -154,8 +156,8 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
     // fast writers get going on this machine now. Then mostly a while into the commits; every
     // fourth time while the writer still opens the file and its tables.
     const bool first = rounds++ == 0;
-    const bool soon = rounds % 4 == 0;
-    const long delay = first ? -1 : std::uniform_int_distribution<long>(0, soon ? span / 2 : span * 2)(random);
+    const bool soon = rounds % (early < 3 ? 2 : 4) == 0;
+    const long delay = first ? -1 : std::uniform_int_distribution<long>(0, soon ? soonSpan : span * 2)(random);
     const auto started = Clock::now();
     int exitCode = 0;
     const bool killed = RunAndKill(
@@ -165,13 +167,19 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
         },
         std::chrono::microseconds(delay), exitCode);
     close(fds[1]);
-    if (first) span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+    if (first) {
+      span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+      soonSpan = span / 2;
+    }
     int reported = done, n = 0;
     while (read(fds[0], &n, sizeof n) == sizeof n) reported = n;
     close(fds[0]);
     if (killed) {
       ++kills;
       if (reported == done) ++early;
+      // The first writer's time is mostly making the file; a later writer opens it much faster,
+      // so a "soon" kill that came after a commit narrows the next ones.
+      else if (soon) soonSpan = std::max(soonSpan / 2, 1000L);
     } else {
       ASSERT_EQ(exitCode, 0) << "the writer failed after " << kills << " kills";
     }
