@@ -45,6 +45,9 @@ class File {
   virtual const volatile unsigned char* MapHead(std::size_t size) = 0;
   // Gives the view up (Windows cuts no file that a view maps).
   virtual void UnmapHead() = 0;
+  // The file's path as the system names it, however it was opened (one spelling for every way of
+  // naming the file: short names, links and mapped drives resolved); empty when unknown.
+  virtual std::string FinalPath() = 0;
 };
 
 bool FileExists(const std::string& path);
@@ -53,6 +56,9 @@ bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // The absolute form of a path, for telling files apart (case folded on Windows).
 std::string FileIdentity(const std::string& path);
+// The absolute form of a path as the system spells it (no case folding), so that a name made from
+// it stays right when the working folder changes.
+std::string FullPath(const std::string& path);
 // A unique name for a new file in the same folder as `path`.
 std::string SiblingTempName(const std::string& path);
 

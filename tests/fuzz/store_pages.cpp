@@ -97,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
     out << image;
   }
+  // Each input stands alone: a journal that a writer over an earlier input left is not replayed.
+  std::remove((Path() + "-journal").c_str());
   Record r;
   {
     rt::Table t(Decl(Path(), "Data", false));

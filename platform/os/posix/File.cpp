@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +49,14 @@ class PosixFile final : public File {
   ~PosixFile() override {
     if (map_) munmap(const_cast<unsigned char*>(map_), mapSize_);
     close(fd_);
+  }
+
+  std::string FinalPath() override {
+    char link[64], buffer[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_);
+    ssize_t n = readlink(link, buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, static_cast<std::size_t>(n));
   }
 
   bool ReadAt(std::uint64_t offset, void* data, std::size_t size, std::size_t& got) override {
@@ -188,6 +197,12 @@ std::string FileIdentity(const std::string& path) {
   if (name.empty()) return full.string();
   if (realpath(full.parent_path().c_str(), buffer)) return (std::filesystem::path(buffer) / name).string();
   return full.string();
+}
+
+std::string FullPath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
 }
 
 std::string SiblingTempName(const std::string& path) {

@@ -119,6 +119,16 @@ class WinFile final : public File {
     UnlockFileEx(h_, 0, static_cast<DWORD>(length & 0xFFFFFFFFu), static_cast<DWORD>(length >> 32), &o);
   }
 
+  std::string FinalPath() override {
+    DWORD n = GetFinalPathNameByHandleW(h_, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    std::wstring path(n, L'\0');
+    n = GetFinalPathNameByHandleW(h_, path.data(), n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= path.size()) return {};
+    path.resize(n);
+    return Utf8(path);
+  }
+
   void UnmapHead() override {
     if (view_) UnmapViewOfFile(const_cast<unsigned char*>(view_));
     if (mapping_) CloseHandle(mapping_);
@@ -189,6 +199,16 @@ std::string FileIdentity(const std::string& path) {
   n = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
   full.resize(n);
   CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  return Utf8(full);
+}
+
+std::string FullPath(const std::string& path) {
+  std::wstring w = Wide(path);
+  DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+  full.resize(n);
   return Utf8(full);
 }
 

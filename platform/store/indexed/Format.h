@@ -82,6 +82,9 @@ constexpr std::uint64_t LockBase = 0x4000000000000000ull;
 constexpr std::uint64_t FileWriterLock = LockBase - 64;
 constexpr std::uint64_t FileOpenLock = LockBase - 63;
 constexpr std::uint64_t KeySlotLock = LockBase - 62;  // one writer of the key slots at a time
+// Held while a process opens the file or lets it go, so that the one that finds itself alone
+// (replaying the journal, or emptying it) is not joined meanwhile.
+constexpr std::uint64_t JournalLock = LockBase - 61;
 constexpr std::uint64_t HoldBase = 0x2000000000000000ull;
 enum TableLockSlot : std::uint64_t { GateSlot = 0, ReadSlot, WriteSlot, DenyWriteSlot, DenyReadSlot, TableLockSlot_ };
 inline std::uint64_t TableLockByte(std::uint32_t tableId, TableLockSlot slot) {

@@ -758,12 +758,14 @@ int IndexedStoreDriver::Remove() {
     auto f = os::File::Open(name_.path, true, os::OpenFile::Existing);
     if (!f) return AccessDenied;
     if (!f->TryLock(FileOpenLock, 1, true)) return AccessDenied;
+    const std::string journal = JournalPath(*f, name_.path);
     f.reset();
     if (!os::RemoveFile(name_.path)) {
       const auto& e = os::LastOsError();
       SetDriverError(e.code, e.text);
       return DriverError;
     }
+    if (os::FileExists(journal)) os::RemoveFile(journal);
     return 0;
   }
   int rc = 0;
@@ -809,12 +811,20 @@ int IndexedStoreDriver::Rename(std::string_view newName) {
     if (!os::FileExists(name_.path)) return FileNotFound;
     auto f = os::File::Open(name_.path, true, os::OpenFile::Existing);
     if (!f || !f->TryLock(FileOpenLock, 1, true)) return AccessDenied;
+    const std::string journal = JournalPath(*f, name_.path);
     f.reset();
     if (os::FileExists(to.path)) return AccessDenied;
     if (!os::RenameFile(name_.path, to.path)) {
       const auto& e = os::LastOsError();
       SetDriverError(e.code, e.text);
       return DriverError;
+    }
+    // A journal left by a writer that did not end well goes with its file (any under the new
+    // name belongs to a file that is gone).
+    if (os::FileExists(journal)) {
+      const std::string moved = os::FullPath(to.path) + "-journal";
+      if (os::FileExists(moved)) os::RemoveFile(moved);
+      os::RenameFile(journal, moved);
     }
     return 0;
   }

@@ -23,6 +23,18 @@ constexpr std::size_t RunsPerHeadPage = (PageBodySize - 1 - 12 - 2 - 2) / 8;
 constexpr std::size_t ListedCommitPages = 48;
 constexpr std::size_t MetaBodySize = 64;
 
+// The journal (see "The journal" below). A record's head block: [magic 8][epoch 8][txn 8]
+// [page count 4][meta slot 4][SHA-256 32][meta slot image 256], then per page its number (4) and
+// its first 36 bytes (generation, nonce, tag).
+constexpr char JournalMagic[8] = {'O', 'v', 'J', 'o', 'u', 'r', 'n', '1'};
+constexpr std::size_t JrEpoch = 8, JrTxn = 16, JrCount = 24, JrSlot = 28, JrSum = 32, JrMeta = 64;
+constexpr std::size_t JrPages = JrMeta + MetaSlotSize;
+constexpr std::size_t JrEntry = 4 + PageBodyOffset;
+constexpr std::size_t JournalPagesPerRecord = (PageSize - JrPages) / JrEntry;
+constexpr std::uint32_t NoMetaSlot = 0xFFFFFFFFu;
+// Once the records would pass this size, the file is synced and the journal starts again.
+constexpr std::uint64_t JournalLimit = 8u << 20;
+
 std::atomic<std::uint32_t> iterationsSetting{DefaultKeyDerivationIterations};
 std::atomic<int> writeWaitSetting{5000};
 
@@ -176,6 +188,15 @@ void DecodeMeta(const unsigned char* body, Meta& m) {
   m.pageCount = static_cast<std::uint32_t>(GetLE(body + 44, 4));
   m.nextTableId = static_cast<std::uint32_t>(GetLE(body + 48, 4));
   m.flags = static_cast<std::uint32_t>(GetLE(body + 52, 4));
+}
+
+// The SHA-256 of a record's head block (its sum field as zeros) and the file's salt.
+bool RecordSum(const unsigned char* block, const unsigned char salt[16], unsigned char out[32]) {
+  unsigned char buffer[PageSize + 16];
+  std::memcpy(buffer, block, PageSize);
+  std::memset(buffer + JrSum, 0, 32);
+  std::memcpy(buffer + PageSize, salt, 16);
+  return os::Sha256(buffer, sizeof buffer, out);
 }
 
 }  // namespace
@@ -472,10 +493,31 @@ int WriteWaitMs() { return writeWaitSetting.load(); }
 // ---- StoreFile
 
 StoreFile::~StoreFile() {
-  // Free space at the end that a commit could not cut off (Windows cuts no file that a view maps,
-  // and every opener maps the header) goes now that this process's handles are gone, under the
-  // writer's lock, so that no commit in another process is appending meanwhile.
-  if (writable_ && io_ && head_ && LockWriter(0) == 0) {
+  if (io_ && head_) LetGo();
+  os::Wipe(key_.data(), key_.size());
+  if (identity_.empty()) return;  // never registered
+  std::lock_guard lock(registryMutex);
+  auto it = Registry().find(identity_);
+  if (it != Registry().end() && it->second.expired()) Registry().erase(it);
+}
+
+// The process's last handle on the file is gone. Free space at the end that a commit could not
+// cut off (Windows cuts no file that a view maps, and every opener maps the header) goes now,
+// under the writer's lock, so that no commit in another process is appending meanwhile. The last
+// opener of all syncs the file and removes the journal, which nobody needs then.
+void StoreFile::LetGo() {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  bool joined = false;
+  while (!(joined = io_->TryLock(JournalLock, 1, writable_)) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  io_->Unlock(FileOpenLock, 1);
+  const bool alone = joined && writable_ && io_->TryLock(FileOpenLock, 1, true);
+  if (writable_ && LockWriter(0) == 0) {
+    if (alone && (journal_ || os::FileExists(journalPath_)) && io_->Sync()) {
+      journal_.reset();
+      os::RemoveFile(journalPath_);
+      jTail_ = jEpoch_ = jLastTxn_ = 0;
+    }
     Meta m;
     std::uint64_t size = 0;
     if (Snapshot(m) == 0 && io_->Size(size) && size > std::uint64_t{m.pageCount} * PageSize) {
@@ -485,11 +527,8 @@ StoreFile::~StoreFile() {
     }
     UnlockWriter();
   }
-  os::Wipe(key_.data(), key_.size());
-  if (identity_.empty()) return;  // never registered
-  std::lock_guard lock(registryMutex);
-  auto it = Registry().find(identity_);
-  if (it != Registry().end() && it->second.expired()) Registry().erase(it);
+  if (alone) io_->Unlock(FileOpenLock, 1);
+  if (joined) io_->Unlock(JournalLock, 1);
 }
 
 std::unique_ptr<os::AesGcm> StoreFile::Gcm() {
@@ -661,6 +700,8 @@ int StoreFile::OpenExisting(std::string_view owner) {
   if (!keyOk) return owned ? BadOwner : InvalidFile;
   head_ = io_->MapHead(PageSize);
   if (!head_) return OsFailure();
+  journalPath_ = JournalPath(*io_, path_);
+  if (int rc = JoinOpeners()) return rc;
 
   // The newest meta whose commit is complete.
   for (int round = 0; round < 100; ++round) {
@@ -693,8 +734,10 @@ int StoreFile::OpenExisting(std::string_view owner) {
     break;
   }
   if (meta_.txn == 0) return InvalidFile;
+  // Later snapshots adopt only metas committed after this point, never the one just passed over
+  // (committing the state again takes a snapshot too).
+  seenCounter_ = Hint();
   if (lostLatest_) CommitAgain();
-  // Later snapshots adopt only metas committed after this point, never the one just passed over.
   seenCounter_ = Hint();
   return 0;
 }
@@ -907,6 +950,10 @@ int StoreFile::LockWriter(int waitMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
     sleepMs = std::min(sleepMs * 2, 20);
   }
+  if (int rc = CatchUpJournal()) {
+    UnlockWriter();
+    return rc;
+  }
   return 0;
 }
 
@@ -987,29 +1034,6 @@ int StoreFile::Commit(WriteTxn& t) {
   std::vector<std::uint32_t> pages = written;
   pages.insert(pages.end(), book.begin(), book.end());
   std::sort(pages.begin(), pages.end());
-  std::vector<unsigned char>& batch = writeBuffer_;  // kept, so that commits do not grow the heap each time
-  batch.clear();
-  std::uint32_t batchStart = 0;
-  unsigned char plain[PageBodySize];
-  unsigned char nonce[12];
-  for (std::uint32_t pgno : pages) {
-    if (!batch.empty() && (pgno != batchStart + batch.size() / PageSize || batch.size() >= (1u << 20))) {
-      if (!io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size())) return OsFailure();
-      batch.clear();
-    }
-    if (batch.empty()) batchStart = pgno;
-    batch.resize(batch.size() + PageSize);
-    body(pgno, plain);
-    nonces.Next(nonce);
-    if (!SealPage(pgno, gen, plain, batch.data() + batch.size() - PageSize, nonce)) {
-      SetDriverError(0, "Encryption failed");
-      return DriverError;
-    }
-  }
-  if (!batch.empty() && !io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size()))
-    return OsFailure();
-  // A large commit's pages are on the disk before the meta that names them.
-  if (!listed && !io_->Sync()) return OsFailure();
 
   Meta& m = t.next_;
   m.freeList = book.empty() ? rest : PageRef{book[0], gen};
@@ -1017,7 +1041,47 @@ int StoreFile::Commit(WriteTxn& t) {
   m.flags = listed ? 0 : MetaSynced;
   // The other slot than the state we started from: that one must survive a commit cut short.
   m.slot = t.base_.slot ^ 1;
-  if (int rc = WriteMeta(m, nonces)) return rc;
+
+  std::vector<unsigned char>& batch = writeBuffer_;  // kept, so that commits do not grow the heap each time
+  unsigned char plain[PageBodySize];
+  unsigned char nonce[12];
+  const bool journaled = listed && pages.size() <= JournalPagesPerRecord && OpenJournal(true) == 0;
+  if (journaled) {
+    batch.resize((pages.size() + 1) * PageSize);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      body(pages[i], plain);
+      nonces.Next(nonce);
+      if (!SealPage(pages[i], gen, plain, batch.data() + (i + 1) * PageSize, nonce)) {
+        SetDriverError(0, "Encryption failed");
+        return DriverError;
+      }
+    }
+    if (int rc = WriteJournaled(t, pages, batch, m, nonces)) return rc;
+  } else {
+    // Nothing goes into the file outside the journal while the journal holds records to replay.
+    if (int rc = EmptyJournal()) return rc;
+    batch.clear();
+    std::uint32_t batchStart = 0;
+    for (std::uint32_t pgno : pages) {
+      if (!batch.empty() && (pgno != batchStart + batch.size() / PageSize || batch.size() >= (1u << 20))) {
+        if (!io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size())) return OsFailure();
+        batch.clear();
+      }
+      if (batch.empty()) batchStart = pgno;
+      batch.resize(batch.size() + PageSize);
+      body(pgno, plain);
+      nonces.Next(nonce);
+      if (!SealPage(pgno, gen, plain, batch.data() + batch.size() - PageSize, nonce)) {
+        SetDriverError(0, "Encryption failed");
+        return DriverError;
+      }
+    }
+    if (!batch.empty() && !io_->WriteAt(std::uint64_t{batchStart} * PageSize, batch.data(), batch.size()))
+      return OsFailure();
+    // A large commit's pages are on the disk before the meta that names them.
+    if (!listed && !io_->Sync()) return OsFailure();
+    if (int rc = WriteMeta(m, nonces)) return rc;
+  }
 
   {
     std::lock_guard lock(metaMutex_);
@@ -1030,9 +1094,9 @@ int StoreFile::Commit(WriteTxn& t) {
   return 0;
 }
 
-// Seals m into its slot and syncs the file.
-int StoreFile::WriteMeta(const Meta& m, Nonces& nonces) {
-  unsigned char slot[MetaSlotSize] = {};
+// Seals m into its slot image (the txn in clear in front).
+bool StoreFile::SealMeta(const Meta& m, Nonces& nonces, unsigned char slot[]) {
+  std::memset(slot, 0, MetaSlotSize);
   PutLE(slot, m.txn, 8);
   unsigned char body[MetaBodySize];
   EncodeMeta(m, body);
@@ -1042,10 +1106,14 @@ int StoreFile::WriteMeta(const Meta& m, Nonces& nonces) {
   auto gcm = Gcm();
   bool sealed = gcm && gcm->Seal(slot + 8, aad, sizeof aad, body, slot + 36, MetaBodySize, slot + 20);
   ReturnGcm(std::move(gcm));
-  if (!sealed) {
-    SetDriverError(0, "Encryption failed");
-    return DriverError;
-  }
+  if (!sealed) SetDriverError(0, "Encryption failed");
+  return sealed;
+}
+
+// Seals m into its slot and syncs the file.
+int StoreFile::WriteMeta(const Meta& m, Nonces& nonces) {
+  unsigned char slot[MetaSlotSize];
+  if (!SealMeta(m, nonces, slot)) return DriverError;
   if (!io_->WriteAt(MetaSlotOffset[m.slot], slot, MetaSlotSize)) return OsFailure();
   if (!io_->Sync()) return OsFailure();
   return 0;
@@ -1064,7 +1132,7 @@ void StoreFile::CommitAgain() {
     for (int i = 0; i < 2; ++i)
       if (valid[i]) newest = std::max(newest, metas[i].txn);
     Meta m = meta_;
-    if (valid[m.slot] && metas[m.slot].txn == m.txn && newest > m.txn) {
+    if (valid[m.slot] && metas[m.slot].txn == m.txn && newest > m.txn && EmptyJournal() == 0) {
       m.txn = newest + 1;
       m.slot ^= 1;
       if (WriteMeta(m, nonces) == 0) {
@@ -1074,6 +1142,252 @@ void StoreFile::CommitAgain() {
     }
   }
   UnlockWriter();
+}
+
+// ---- The journal
+//
+// A small commit's pages and meta reach the disk as one record of the journal beside the file
+// ("<file>-journal"), written as one run of blocks and synced once, wherever the pages lie in
+// the file; they then go to their places in the file without a sync, and the system writes them
+// out in its own time. A disk writes one run much faster than the same pages scattered over a
+// file, and a large file scatters a commit's pages more. The file as the system holds it is
+// always current (other processes read it as before); the journal is read only by the first
+// opener after a power loss or a killed writer, which writes its records into the file again.
+//
+// Records run from offset 0 for as long as each has the epoch of the first and a higher txn than
+// the one before. When the journal is full, the file is synced and the next record starts a new
+// epoch (drawn at random) at offset 0, which ends the old records. So: the records, written in
+// order over the file as it was last synced, give the newest committed state, and nothing is
+// written into the file outside the journal (a large commit, a meta committed again) before the
+// file is synced and the journal emptied. A record whose head block reads whole names pages that
+// are all there (the head block is written after them); after a power loss the replay checks the
+// pages' seals as well.
+
+std::string JournalPath(os::File& f, const std::string& path) {
+  std::string name = f.FinalPath();
+  return (name.empty() ? os::FullPath(path) : name) + "-journal";
+}
+
+int StoreFile::OpenJournal(bool create) {
+  if (journal_) return 0;
+  if (journalPath_.empty() || (create && jUnusable_)) return 1;
+  bool notFound = false;
+  journal_ = os::File::Open(journalPath_, true, os::OpenFile::Existing, &notFound);
+  if (!journal_ && notFound && create) {
+    journal_ = os::File::Open(journalPath_, true, os::OpenFile::CreateNew);
+    if (!journal_) journal_ = os::File::Open(journalPath_, true, os::OpenFile::Existing);  // made meanwhile
+  }
+  if (journal_) return 0;
+  if (create) jUnusable_ = true;  // commits go straight to the file, as without a journal
+  return 1;
+}
+
+// 0 when a record's head block starts at `at` (its sum checked when asked), 1 when not.
+int StoreFile::ReadRecordHead(std::uint64_t at, unsigned char* block, bool checkSum) {
+  std::size_t got = 0;
+  if (!journal_->ReadAt(at, block, PageSize, got)) return OsFailure();
+  if (got < PageSize || std::memcmp(block, JournalMagic, 8) != 0) return 1;
+  std::uint32_t count = static_cast<std::uint32_t>(GetLE(block + JrCount, 4));
+  std::uint32_t slot = static_cast<std::uint32_t>(GetLE(block + JrSlot, 4));
+  if (count > JournalPagesPerRecord || (slot > 1 && slot != NoMetaSlot) || GetLE(block + JrEpoch, 8) == 0) return 1;
+  if (!checkSum) return 0;
+  unsigned char sum[32];
+  return RecordSum(block, salt_, sum) && std::memcmp(sum, block + JrSum, 32) == 0 ? 0 : 1;
+}
+
+// An opener joins the others under the journal lock. One that may write and finds nobody else
+// (the first after a power loss or a killed writer) writes the journal's records into the file;
+// meanwhile the next opener waits. Each opener then holds the open lock shared, so that others
+// know it is there.
+int StoreFile::JoinOpeners() {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int sleepMs = 1;
+  while (!io_->TryLock(JournalLock, 1, writable_)) {
+    if (std::chrono::steady_clock::now() >= until) return FileLocked;
+    std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    sleepMs = std::min(sleepMs * 2, 20);
+  }
+  int rc = 0;
+  if (writable_ && io_->TryLock(FileOpenLock, 1, true)) {
+    rc = ReplayJournal();
+    io_->Unlock(FileOpenLock, 1);
+  }
+  io_->TryLock(FileOpenLock, 1, false);
+  io_->Unlock(JournalLock, 1);
+  return rc;
+}
+
+// Writes every whole record into the file, in order, then syncs it. Nobody else has the file.
+int StoreFile::ReplayJournal() {
+  jEpoch_ = jTail_ = jLastTxn_ = 0;
+  if (!os::FileExists(journalPath_) || OpenJournal(false) != 0) return 0;
+  std::vector<unsigned char> record;
+  unsigned char head[PageSize], body[PageBodySize], aad[32];
+  std::uint64_t at = 0, epoch = 0, last = 0;
+  auto gcm = Gcm();
+  if (!gcm) return InvalidFile;
+  for (;;) {
+    int rc = ReadRecordHead(at, head, true);
+    if (rc == DriverError) return rc;
+    if (rc) break;
+    const std::uint64_t e = GetLE(head + JrEpoch, 8), txn = GetLE(head + JrTxn, 8);
+    const std::uint32_t count = static_cast<std::uint32_t>(GetLE(head + JrCount, 4));
+    const std::uint32_t slot = static_cast<std::uint32_t>(GetLE(head + JrSlot, 4));
+    if (at > 0 && (e != epoch || txn <= last)) break;
+    record.resize(std::size_t{count} * PageSize);
+    std::size_t got = 0;
+    if (count && !journal_->ReadAt(at + PageSize, record.data(), record.size(), got)) return OsFailure();
+    if (got < record.size()) break;
+    bool whole = true;
+    for (std::uint32_t i = 0; i < count && whole; ++i) {
+      const unsigned char* entry = head + JrPages + std::size_t{i} * JrEntry;
+      const unsigned char* page = record.data() + std::size_t{i} * PageSize;
+      const std::uint32_t pgno = static_cast<std::uint32_t>(GetLE(entry, 4));
+      MakeAad(aad, "OvPg", pgno, txn, salt_);
+      whole = pgno != 0 && std::memcmp(entry + 4, page, PageBodyOffset) == 0 && GetLE(page + PageGenOffset, 8) == txn &&
+              gcm->Open(page + PageNonceOffset, aad, sizeof aad, page + PageBodyOffset, body, PageBodySize,
+                        page + PageTagOffset);
+    }
+    if (whole && slot != NoMetaSlot) {
+      const unsigned char* meta = head + JrMeta;
+      MakeAad(aad, "OvMt", 0, 0, salt_);
+      unsigned char plain[MetaBodySize];
+      Meta m;
+      whole = gcm->Open(meta + 8, aad, sizeof aad, meta + 36, plain, MetaBodySize, meta + 20);
+      if (whole) DecodeMeta(plain, m);
+      whole = whole && m.txn == txn && GetLE(meta, 8) == txn;
+    }
+    if (!whole) break;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t pgno = static_cast<std::uint32_t>(GetLE(head + JrPages + std::size_t{i} * JrEntry, 4));
+      if (!io_->WriteAt(std::uint64_t{pgno} * PageSize, record.data() + std::size_t{i} * PageSize, PageSize))
+        return OsFailure();
+    }
+    if (slot != NoMetaSlot && !io_->WriteAt(MetaSlotOffset[slot], head + JrMeta, MetaSlotSize)) return OsFailure();
+    epoch = e;
+    last = txn;
+    at += (std::uint64_t{count} + 1) * PageSize;
+  }
+  ReturnGcm(std::move(gcm));
+  if (at > 0 && !io_->Sync()) return OsFailure();
+  jEpoch_ = at > 0 ? epoch : 0;
+  jTail_ = at;
+  jLastTxn_ = last;
+  return 0;
+}
+
+// Under the writer's lock: where the records end now. Other processes may have added records
+// or started the journal again since this one looked. A record of a txn that the file's metas
+// do not reach is a writer's that was killed before it finished (its commit never returned): the
+// next record takes its place.
+int StoreFile::CatchUpJournal() {
+  if (journalPath_.empty()) return 0;
+  if (!journal_ && (!os::FileExists(journalPath_) || OpenJournal(false) != 0)) {
+    jEpoch_ = jTail_ = jLastTxn_ = 0;
+    return 0;
+  }
+  Meta meta;
+  if (int rc = Snapshot(meta)) return rc;
+  unsigned char block[PageSize];
+  std::uint64_t at = jTail_, last = jLastTxn_, epoch = jEpoch_;
+  int rc = ReadRecordHead(0, block, false);
+  if (rc == DriverError) return rc;
+  if (rc != 0 || epoch == 0 || GetLE(block + JrEpoch, 8) != epoch) {
+    at = last = 0;
+    epoch = rc == 0 ? GetLE(block + JrEpoch, 8) : 0;
+  }
+  for (;;) {
+    rc = ReadRecordHead(at, block, false);
+    if (rc == DriverError) return rc;
+    if (rc || GetLE(block + JrEpoch, 8) != epoch) break;
+    const std::uint64_t txn = GetLE(block + JrTxn, 8);
+    if ((at > 0 && txn <= last) || txn > meta.txn) break;
+    if ((rc = ReadRecordHead(at, block, true)) == DriverError) return rc;
+    if (rc) break;
+    last = txn;
+    at += (GetLE(block + JrCount, 4) + 1) * PageSize;
+  }
+  jEpoch_ = at > 0 ? epoch : 0;
+  jTail_ = at;
+  jLastTxn_ = last;
+  return 0;
+}
+
+// Before the file is written outside the journal: the file synced, then the journal ended.
+int StoreFile::EmptyJournal() {
+  if (!journal_) return 0;
+  if (jTail_ > 0 && !io_->Sync()) return OsFailure();
+  unsigned char block[PageSize];
+  int rc = ReadRecordHead(0, block, false);
+  if (rc == DriverError) return rc;
+  if (rc == 0) {
+    std::memset(block, 0, PageSize);
+    if (!journal_->WriteAt(0, block, PageSize) || !journal_->Sync()) return OsFailure();
+  }
+  jEpoch_ = jTail_ = jLastTxn_ = 0;
+  return 0;
+}
+
+// A small commit: `record` holds a head block to fill and the sealed pages (`pages` in order).
+int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pages, std::vector<unsigned char>& record,
+                              const Meta& m, Nonces& nonces) {
+  (void)t;
+  unsigned char* head = record.data();
+  std::memset(head, 0, PageSize);
+  std::uint64_t at = jTail_, epoch = jEpoch_;
+  const std::uint64_t lastBefore = jLastTxn_, epochBefore = jEpoch_;
+  if (at == 0 || at + record.size() > JournalLimit) {
+    // The records so far are needed no longer once the file holds what they hold.
+    if (at != 0 && !io_->Sync()) return OsFailure();
+    unsigned char e[8];
+    if (!os::SecureRandomBytes(e, sizeof e)) {
+      SetDriverError(0, "No random numbers from the system");
+      return DriverError;
+    }
+    epoch = GetLE(e, 8) | 1;
+    at = 0;
+  }
+  std::memcpy(head, JournalMagic, 8);
+  PutLE(head + JrEpoch, epoch, 8);
+  PutLE(head + JrTxn, m.txn, 8);
+  PutLE(head + JrCount, pages.size(), 4);
+  PutLE(head + JrSlot, static_cast<std::uint64_t>(m.slot), 4);
+  if (!SealMeta(m, nonces, head + JrMeta)) return DriverError;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    unsigned char* entry = head + JrPages + i * JrEntry;
+    PutLE(entry, pages[i], 4);
+    std::memcpy(entry + 4, record.data() + (i + 1) * PageSize, PageBodyOffset);
+  }
+  if (!RecordSum(head, salt_, head + JrSum)) {
+    SetDriverError(0, "Checksum failed");
+    return DriverError;
+  }
+  // What a failure leaves: the record's head block unreadable, the journal where it was.
+  auto retract = [&](int rc) {
+    unsigned char zero[PageSize] = {};
+    if (journal_->WriteAt(at, zero, PageSize)) journal_->Sync();
+    jTail_ = at;
+    jLastTxn_ = lastBefore;
+    jEpoch_ = at > 0 ? epochBefore : 0;
+    return rc;
+  };
+  // The pages first, the head block last, then one sync: the whole record is one run.
+  if ((pages.size() && !journal_->WriteAt(at + PageSize, record.data() + PageSize, record.size() - PageSize)) ||
+      !journal_->WriteAt(at, head, PageSize) || !journal_->Sync())
+    return retract(OsFailure());
+  jTail_ = at + record.size();
+  jEpoch_ = epoch;
+  jLastTxn_ = m.txn;
+  // Then the pages and the meta go to their places, in runs of neighbours, without a sync.
+  for (std::size_t i = 0; i < pages.size();) {
+    std::size_t j = i + 1;
+    while (j < pages.size() && pages[j] == pages[j - 1] + 1) ++j;
+    if (!io_->WriteAt(std::uint64_t{pages[i]} * PageSize, record.data() + (i + 1) * PageSize, (j - i) * PageSize))
+      return retract(OsFailure());
+    i = j;
+  }
+  if (!io_->WriteAt(MetaSlotOffset[m.slot], head + JrMeta, MetaSlotSize)) return retract(OsFailure());
+  return 0;
 }
 
 // ---- WriteTxn

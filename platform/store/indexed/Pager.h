@@ -149,7 +149,18 @@ class StoreFile {
   std::uint64_t Hint() const;
   int VerifyCommit(const Meta& meta);
   int WriteMeta(const Meta& m, Nonces& nonces);
+  bool SealMeta(const Meta& m, Nonces& nonces, unsigned char slot[]);
   void CommitAgain();
+  // The journal (see Journal in Pager.cpp).
+  int JoinOpeners();
+  int ReplayJournal();
+  int CatchUpJournal();
+  int EmptyJournal();
+  int OpenJournal(bool create);
+  int ReadRecordHead(std::uint64_t at, unsigned char* block, bool checkSum);
+  int WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pages, std::vector<unsigned char>& record,
+                     const Meta& m, Nonces& nonces);
+  void LetGo();
   int ReadPageBody(std::uint32_t pgno, std::uint64_t gen, unsigned char* body);
   bool SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned char* body, unsigned char* page,
                 const unsigned char nonce[12]);
@@ -192,7 +203,20 @@ class StoreFile {
 
   std::timed_mutex writerMutex_;
   std::vector<unsigned char> writeBuffer_;  // the writer's (under writerMutex_)
+
+  // The journal, under the writer's lock: where its newest records run (their epoch), where the
+  // next record goes and the txn of the last one.
+  std::string journalPath_;
+  std::unique_ptr<os::File> journal_;
+  std::uint64_t jEpoch_ = 0;
+  std::uint64_t jTail_ = 0;
+  std::uint64_t jLastTxn_ = 0;
+  bool jUnusable_ = false;  // the journal cannot be made (a folder we may not write in)
 };
+
+// The journal beside the file that `f` has open (named `path`): named after the file as the
+// system names it, so that every opener finds the same journal however it names the file.
+std::string JournalPath(os::File& f, const std::string& path);
 
 // Creates a new empty file (fails with AccessDenied when it exists).
 int CreateStoreFile(const std::string& path, std::string_view owner, OwnerKind kind, std::uint32_t iterations);

@@ -82,12 +82,13 @@ TEST_F(OpenChain, AMissingTableIsCreatedEmpty) {
   EXPECT_TRUE(std::filesystem::exists("OVWRD.TPS"));
 }
 
-// A commit that a power loss cut short: the tables open as they were before it, and the user
-// hears once that the latest changes could not be read.
+// A commit that the disk lost although it said it had stored it (its journal record and one of
+// its pages, not its meta): the tables open as they were before it, and the user hears once that
+// the latest changes could not be read.
 TEST_F(OpenChain, LostLatestChangesAreToldOnce) {
   ASSERT_EQ(OVCATRelations->Open(), 0);
   AddCategories({"Banking"});
-  rt::os::SimulateLostWrites(0, 1);  // the commit's first page write never reaches the disk
+  rt::os::SimulateLostWrites(0, 3);  // the journal record (pages, head block) and the first page in the file
   AddCategories({"Travel"});
   rt::os::SimulateLostWrites(0, 0);
   datatest::CloseAll();

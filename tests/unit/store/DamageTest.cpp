@@ -9,6 +9,7 @@
 
 #include "platform/os/File.h"
 #include "platform/os/SecureRandom.h"
+#include "platform/store/indexed/IndexedDriver.h"
 #include "platform/store/indexed/PlainImage.h"
 #include "tests/unit/store/StoreFixture.h"
 
@@ -94,51 +95,75 @@ TEST_F(Damage, TruncatedAndFlippedFilesGiveErrorCodes) {
   }
 }
 
-TEST_F(Damage, ACommitCutShortByPowerLossLeavesThePreviousOne) {
-  const std::string path = Path("Orvalis.TPS");
-  auto stored = Fill(path, "owner");
-  for (int lost = 0; lost < 3; ++lost) {
+// A power loss during a commit. The commit is on the disk once its journal record is: writes of
+// the commit after that may be lost, and the next opener writes the record into the file again.
+// A power loss before that leaves the state before the commit. A disk that acknowledged the
+// journal record and still lost it (and one of the pages in the file) gives the state before the
+// commit too, and the opener says that it passed over the latest one.
+TEST_F(Damage, APowerLossKeepsEveryCommitWhoseJournalRecordIsOnTheDisk) {
+  struct Case {
+    const char* what;
+    int pass, drop;  // writes of the commit that reach the disk, then writes that never do
+    bool arrives, told;
+  } cases[] = {
+      {"nothing of the commit reached the disk", 0, 1000, false, false},
+      {"the journal's pages but not its head block", 1, 1000, false, false},
+      {"the journal record and nothing after it", 2, 1000, true, false},
+      {"the journal record and a part of the pages in the file", 3, 1000, true, false},
+      {"the journal record lost with a page, the meta stored", 0, 3, false, true},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("Orvalis" + std::to_string(round++) + ".TPS");
+    auto stored = Fill(path, "owner");
+    const std::string journal = rt::os::FullPath(path) + "-journal";
+    std::string fileAtLoss, journalAtLoss;
     {
       Account a;
       rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
       t.SetBuffer(&a);
       ASSERT_EQ(t.Open(), 0);
       AccountLayout().Clear(&a);
-      a.Description = "never arrives";
-      // One of the page writes is lost; the meta that names it is not.
-      rt::os::SimulateLostWrites(lost, 1);
+      a.Description = "arrives";
+      rt::os::SimulateLostWrites(c.pass, c.drop);
       EXPECT_EQ(t.Add(), 0);
       rt::os::SimulateLostWrites(0, 0);
+      // The disk as the power loss leaves it: what the writes that were not lost put there.
+      fileAtLoss = Read(path);
+      journalAtLoss = Read(journal);
     }
+    Write(path, fileAtLoss);
+    Write(journal, journalAtLoss);
+    {
+      Account a;
+      rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+      t.SetBuffer(&a);
+      ASSERT_EQ(t.Open(), 0);
+      EXPECT_EQ(t.LostLatestCommit(), c.told);
+      EXPECT_EQ(t.Records(), c.arrives ? 41 : 40);
+      a.Description = "arrives";
+      EXPECT_EQ(t.Get(K_Description), c.arrives ? 0 : rt::RecordNotFound);
+      a.Description = "account 39";
+      EXPECT_EQ(t.Get(K_Description), 0);
+      // The file goes on taking commits.
+      AccountLayout().Clear(&a);
+      a.Description = "after";
+      ASSERT_EQ(t.Add(), 0);
+    }
+    rt::store::FileUsage usage;
+    ASSERT_EQ(rt::store::ExamineFile(path, "owner", usage), 0);
+    EXPECT_EQ(usage.lost + usage.doubled, 0u);
+    // The next opener hears of no loss: the state that the last open fell back to was committed
+    // again, and the journal is gone with the last handle.
+    EXPECT_FALSE(std::filesystem::exists(journal));
     Account a;
     rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
     t.SetBuffer(&a);
-    ASSERT_EQ(t.Open(), 0) << lost;
-    // The commit's last write is its meta: when that is the one lost, nothing tells of the
-    // commit; otherwise the open knows that it passed over it.
-    if (lost < 2) {
-      EXPECT_TRUE(t.LostLatestCommit()) << lost;
-    }
-    EXPECT_EQ(t.Records(), 40);
-    a.Description = "never arrives";
-    EXPECT_EQ(t.Get(K_Description), rt::RecordNotFound);
-    a.Description = "account 39";
-    EXPECT_EQ(t.Get(K_Description), 0);
+    ASSERT_EQ(t.Open(), 0);
+    EXPECT_FALSE(t.LostLatestCommit());
+    EXPECT_EQ(t.Records(), c.arrives ? 42 : 41);
   }
-  // The file goes on working, and the next opener hears of no loss: the state that the last
-  // open fell back to was committed again.
-  Account a;
-  rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
-  t.SetBuffer(&a);
-  ASSERT_EQ(t.Open(), 0);
-  EXPECT_FALSE(t.LostLatestCommit());
-  AccountLayout().Clear(&a);
-  a.Description = "arrives";
-  ASSERT_EQ(t.Add(), 0);
-  stored.insert(std::string(reinterpret_cast<const char*>(&a), sizeof a));
-  EXPECT_EQ(t.Records(), 41);
-  t.Close();
-  CheckReadsHonestly(path, "owner", stored, "after");
 }
 
 // A key entry too short to end in a record number (damage behind a valid seal) is reported as
