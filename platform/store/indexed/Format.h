@@ -13,9 +13,9 @@
 // the slot that does not hold that state, then syncs. A commit is numbered past every meta in
 // the file, so the pages of a commit that was cut short are never taken for another's. The meta
 // names the catalog (a B+tree of table descriptors) and the first page of the free chain. A small
-// commit also lists the pages it wrote and syncs once, and opening checks those pages, so that a
-// commit that a power loss cut short is ignored and the previous one (synced before it began)
-// holds; a large commit syncs its pages before its meta instead, so there is nothing to check.
+// commit reaches the disk as one record of a journal beside the file (Pager.cpp), synced once, and
+// lists the pages it wrote, which an opener that cannot replay the journal checks; a large commit
+// syncs its pages before its meta instead, so there is nothing to check.
 
 #include <cstddef>
 #include <cstdint>
