@@ -186,6 +186,36 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
       if (i % 3 == 0) t.Delete();
   }
   save("tables");
+  // One commit that rewrites every record of a table, leaving its old pages free in the middle of
+  // the file: the next write moves the pages above them down.
+  std::remove(Path().c_str());
+  {
+    rt::Table t(Decl(Path(), "Data", true));
+    t.SetBuffer(&r);
+    if (t.Open() != 0) std::exit(1);
+    auto notes = [](int i, int round) {
+      std::string s(190, ' ');
+      for (std::size_t k = 0; k < s.size(); ++k) s[k] = static_cast<char>('a' + (i * 7 + round * 3 + static_cast<int>(k * k)) % 26);
+      return s;
+    };
+    rt::BeginTransaction({&t}, 1);
+    for (int i = 0; i < 400; ++i) {
+      Layout().Clear(&r);
+      r.Name = "name " + std::to_string(i % 41);
+      r.When = 80000 + i;
+      r.Notes = notes(i, 0);
+      t.Add();
+    }
+    rt::CommitTransaction();
+    rt::BeginTransaction({&t}, 1);
+    t.SetFileOrder();
+    for (int i = 0; i < 400 && t.Next() == 0; ++i) {
+      r.Notes = notes(i, 1);
+      t.Put();
+    }
+    rt::CommitTransaction();
+  }
+  save("rewritten");
   std::remove(Path().c_str());
   std::exit(0);
 }

@@ -362,7 +362,33 @@ int RelocateRec(WriteTxn& t, PageRef& ref, int depth) {
   return 0;
 }
 
+int RelocateAboveRec(WriteTxn& t, PageRef& ref, std::uint32_t limit, int depth) {
+  if (depth > MaxDepth) return InvalidFile;
+  NodePtr n;
+  if (int rc = t.Load(ref, n)) return rc;
+  Node* m = nullptr;
+  if (ref.gen != t.txn() && ref.pgno >= limit) m = t.MutableLoaded(ref, n);
+  if (n->leaf) return 0;
+  for (std::size_t i = 0; i < n->kids.size(); ++i) {
+    PageRef kid = n->kids[i];
+    // A child that moved is named by its parent even when a page below it could not be read, so
+    // that the tree stays whole and what moved so far may be committed.
+    int rc = RelocateAboveRec(t, kid, limit, depth + 1);
+    if (!(kid == n->kids[i])) {
+      if (!m) m = t.MutableLoaded(ref, n);
+      m->kids[i] = kid;
+    }
+    if (rc) return rc;
+  }
+  return 0;
+}
+
 }  // namespace
+
+int RelocateAbove(WriteTxn& t, PageRef& root, std::uint32_t limit) {
+  if (root.null()) return 0;
+  return RelocateAboveRec(t, root, limit, 0);
+}
 
 int RelocateTree(WriteTxn& t, PageRef& root) {
   if (root.null()) return 0;

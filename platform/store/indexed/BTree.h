@@ -42,6 +42,10 @@ int VisitTree(PageSource& src, PageRef root, const std::function<void(PageRef)>&
 // Copies every page of a tree to new pages (taken as the transaction takes them), children before
 // their parents, and frees the old ones; root then names the copy.
 int RelocateTree(WriteTxn& t, PageRef& root);
+// Copies the pages of a tree that lie at or above page `limit` to new pages (and the pages on their
+// paths, whose children change), taken as the transaction takes them, and frees the old ones;
+// pages that this transaction wrote stay where they are. Root then names the new tree.
+int RelocateAbove(WriteTxn& t, PageRef& root, std::uint32_t limit);
 // Builds a compact tree from entries in ascending key order.
 int TreeBuild(WriteTxn& t, const std::vector<std::pair<std::string, std::string>>& entries, PageRef& root);
 

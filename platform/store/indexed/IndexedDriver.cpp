@@ -193,10 +193,46 @@ int StartTxn(const std::shared_ptr<StoreFile>& file, int waitMs, std::unique_ptr
   return 0;
 }
 
+// When earlier large commits left much of the file free below pages in use (a commit never
+// writes into the pages of the state it starts from, so a commit that rewrites much of a table
+// leaves its old pages free in the middle of the file), the commit also moves the pages above
+// that space down into it, so that the file ends after them and the rest is cut off. The trees
+// stay as they are but for their pages' places. A page that cannot be read stops the moving;
+// what moved so far is committed with the transaction's own changes.
+int CompactFile(ThreadTxn& tt) {
+  WriteTxn& t = *tt.txn;
+  const std::uint32_t limit = t.CompactionLimit();
+  // After a look that found little to move (the space above is held by pages that no tree names,
+  // such as the free chain's), none again until the file's size changed by an eighth.
+  const std::uint32_t pages = t.next().pageCount, idle = tt.file->IdleCompactionAt();
+  if (limit == 0 || (pages <= idle + idle / 8 && pages + idle / 8 >= idle)) return 0;
+  const std::uint64_t before = t.changes();
+  t.SetCompacting(true);
+  std::vector<std::string> prefixes;
+  int rc = TablePrefixes(t, t.next().catalog, prefixes);
+  for (std::size_t i = 0; rc == 0 && i < prefixes.size(); ++i) {
+    TableDesc* d = nullptr;
+    if ((rc = DescOf(tt, prefixes[i], d, true))) break;
+    const std::uint64_t was = t.changes();
+    rc = RelocateAbove(t, d->recordsRoot, limit);
+    if (rc == 0) rc = RelocateAbove(t, d->blobsRoot, limit);
+    for (auto& root : d->keyRoots)
+      if (rc == 0) rc = RelocateAbove(t, root, limit);
+    if (t.changes() != was) tt.dirty.insert(prefixes[i]);
+  }
+  if (int flushed = FlushCatalog(tt)) return flushed;
+  if (rc == 0) (void)RelocateAbove(t, t.next().catalog, limit);
+  // Each page moved counts three changes (copied, freed, taken).
+  const std::uint64_t moved = (t.changes() - before) / 3;
+  tt.file->SetIdleCompactionAt(moved * 4 < pages - limit ? pages : 0);
+  return 0;
+}
+
 int FinishTxn(ThreadTxn& tt, bool commit) {
   int rc = 0;
   if (commit) {
     rc = FlushCatalog(tt);
+    if (rc == 0) rc = CompactFile(tt);
     if (rc == 0) rc = tt.file->Commit(*tt.txn);
     if (rc == Stale) rc = InvalidFile;
   }

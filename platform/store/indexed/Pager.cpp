@@ -1008,11 +1008,17 @@ int StoreFile::Commit(WriteTxn& t) {
     }
   }
 
-  // Free space at the end of the file goes back to the system (above every page in use, those
-  // of the head included).
-  while (!head.empty() && std::uint64_t{head.back().start} + head.back().count == t.next_.pageCount) {
-    t.next_.pageCount = head.back().start;
-    head.pop_back();
+  // Free space at the end of the file (above every page in use, those of the head included) goes
+  // back to the system when it is more than a small commit takes, or when this commit moved pages
+  // down to give it back (a Pack, or the pages above a large free space). Less is kept for the
+  // next commits: a file cut and grown again commit after commit makes each sync write the
+  // file's size and where its new pages lie as well.
+  std::size_t kept = head.size();
+  std::uint32_t end = t.next_.pageCount;
+  while (kept > 0 && std::uint64_t{head[kept - 1].start} + head[kept - 1].count == end) end = head[--kept].start;
+  if (t.next_.pageCount - end > ListedCommitPages || t.cutTail_) {
+    t.next_.pageCount = end;
+    head.resize(kept);
   }
 
   // What each page of this commit holds, sealed in page order and written in runs of neighbours.
@@ -1446,6 +1452,7 @@ int WriteTxn::TakeChainPage() {
 }
 
 int WriteTxn::TakeAllFree() {
+  cutTail_ = true;
   for (int pages = 0; !chainNext_.null(); ++pages) {
     if (pages > 1'000'000) return InvalidFile;
     if (int rc = TakeChainPage()) return rc;
@@ -1477,7 +1484,7 @@ std::uint32_t WriteTxn::Allocate(bool hot) {
     return p;
   }
   ++allocated_;
-  hot = hot && allocated_ <= 64;
+  hot = hot && allocated_ <= 64 && !compacting_;
   while (!appendOnly_) {
     while (availAt_ < avail_.size() && avail_[availAt_].count == 0) ++availAt_;
     std::size_t& at = hot ? hotRun_ : availAt_;
@@ -1529,6 +1536,26 @@ int WriteTxn::Mutable(PageRef& ref, Node*& out, bool hot) {
   ref = NewNode(copy, hot);
   out = copy.get();
   return 0;
+}
+
+Node* WriteTxn::MutableLoaded(PageRef& ref, const NodePtr& loaded) {
+  ++changes_;
+  if (ref.gen == next_.txn) {
+    auto it = dirty_.find(ref.pgno);
+    if (it != dirty_.end()) return it->second.get();
+  }
+  auto copy = loaded->EditableCopy();
+  Free(ref);
+  ref = NewNode(copy);
+  return copy.get();
+}
+
+std::uint32_t WriteTxn::CompactionLimit() const {
+  if (appendOnly_) return 0;
+  std::uint64_t free = 0;
+  for (std::size_t i = availAt_; i < avail_.size(); ++i) free += avail_[i].count;
+  if (free < 16 || free * 4 < next_.pageCount || free >= next_.pageCount) return 0;
+  return static_cast<std::uint32_t>(next_.pageCount - free);
 }
 
 PageRef WriteTxn::NewNode(std::shared_ptr<Node> node, bool hot) {

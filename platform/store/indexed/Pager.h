@@ -136,6 +136,11 @@ class StoreFile {
   int Commit(WriteTxn& txn);
   // Cuts the file after its last used page when no other opener maps it (best effort).
   void TrimTail(std::uint32_t pageCount);
+  // The file's page count when a commit last looked for pages to move down and found few (0: it
+  // found enough), so that commits do not look again until the file's size changes. The
+  // writer's (under the writer lock).
+  std::uint32_t IdleCompactionAt() const { return idleCompactionAt_; }
+  void SetIdleCompactionAt(std::uint32_t pageCount) { idleCompactionAt_ = pageCount; }
 
   os::File& Io() { return *io_; }
   // True when the file's newest commit could not be read (a power loss cut it short, or it is
@@ -202,6 +207,7 @@ class StoreFile {
   std::uint64_t cacheTick_ = 0;
 
   std::timed_mutex writerMutex_;
+  std::uint32_t idleCompactionAt_ = 0;
   std::vector<unsigned char> writeBuffer_;  // the writer's (under writerMutex_)
 
   // The journal, under the writer's lock: where its newest records run (their epoch), where the
@@ -272,12 +278,24 @@ class WriteTxn final : public PageSource {
  public:
   WriteTxn(StoreFile& file, const Meta& base);
   int Start();  // loads the head of the base state's free chain
-  // Loads the whole free chain, so that pages are taken lowest first from all free space (Pack).
+  // Loads the whole free chain, so that pages are taken lowest first from all free space, and
+  // the commit cuts off all the free space at the end of the file (Pack).
   int TakeAllFree();
   // New pages only at the end of the file (the first step of a Pack moves everything there).
   void SetAppendOnly(bool on) { appendOnly_ = on; }
   // Leaves written from now on are written by nearly every commit (the catalog's).
   void SetHotLeaves(bool on) { hotLeaves_ = on; }
+  // The page from which on the pages in use would fit into the free space below it, when that
+  // free space is a large part of the file (a quarter, at least 16 pages) and a commit had better
+  // move them down so that the file can end lower; 0 otherwise. Counts the free space that this
+  // transaction has loaded and not taken yet.
+  std::uint32_t CompactionLimit() const;
+  // From now on every page is taken lowest first (moving pages down), and the commit cuts off
+  // all the free space at the end of the file.
+  void SetCompacting(bool on) {
+    compacting_ = on;
+    cutTail_ = cutTail_ || on;
+  }
 
   int Load(PageRef ref, NodePtr& out) override;
   // The node behind ref made writable: copied to a new page the first time in this
@@ -285,6 +303,8 @@ class WriteTxn final : public PageSource {
   // `hot`: a leaf that the next commits are likely to write again too (the end of a tree that
   // grows at its end), placed with the branches.
   int Mutable(PageRef& ref, Node*& out, bool hot = false);
+  // The same for a node just loaded from ref, which cannot fail.
+  Node* MutableLoaded(PageRef& ref, const NodePtr& loaded);
   PageRef NewNode(std::shared_ptr<Node> node, bool hot = false);
   void Free(PageRef ref);
 
@@ -317,6 +337,8 @@ class WriteTxn final : public PageSource {
   PageRef chainNext_;          // the rest of the base state's free chain, not loaded
   bool chainFailed_ = false;
   bool appendOnly_ = false;
+  bool compacting_ = false;
+  bool cutTail_ = false;        // the commit cuts off all free space at the end (else only much)
   std::vector<std::uint32_t> recycled_;  // written and freed again by this transaction
   std::vector<std::uint32_t> freed_;     // pages of the base state that this transaction replaced
   std::uint64_t changes_ = 0;

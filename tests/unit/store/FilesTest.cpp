@@ -478,4 +478,96 @@ TEST_F(Files, PackKeepsEverythingAndGivesSpaceBack) {
   EXPECT_EQ(n, 250);
 }
 
+// A commit that rewrites most of a table leaves its old pages free in the middle of the file; the
+// next commit, however small, moves the pages above that space down into it, and the file ends
+// after them. Every record and key reads as before, and every page is used once.
+TEST_F(Files, ACommitAfterALargeRewriteMovesPagesDownAndTheFileEndsLower) {
+  const std::string file = Path("moved.TPS");
+  Account a;
+  Category c;
+  rt::Table t(AccountDecl(Path("moved") + "\\!Passwords")), cats(CategoryDecl(Path("moved") + "\\!Category"));
+  t.SetBuffer(&a);
+  cats.SetBuffer(&c);
+  ASSERT_EQ(t.Open(rt::ReadWriteDenyAll), 0);
+  ASSERT_EQ(cats.Open(), 0);
+  // Text that packing does not shrink, so that the table takes many pages.
+  auto notes = [](int id, int round) {
+    std::string s(static_cast<std::size_t>((id * 37 + round * 11) % 1500), ' ');
+    std::uint32_t x = static_cast<std::uint32_t>(id * 7919 + round);
+    for (char& ch : s) {
+      x = x * 1103515245u + 12345u;
+      ch = static_cast<char>('a' + (x >> 16) % 26);
+    }
+    return s;
+  };
+  ASSERT_EQ(rt::BeginTransaction({&t}, 1), 0);
+  for (int i = 1; i <= 300; ++i) {
+    AccountLayout().Clear(&a);
+    a.Description = "acct" + std::to_string(1000 - i);
+    a.Notes = notes(i, 0);
+    ASSERT_EQ(t.Add(), 0);
+  }
+  ASSERT_EQ(rt::CommitTransaction(), 0);
+  ASSERT_EQ(rt::BeginTransaction({&t}, 1), 0);
+  t.SetFileOrder();
+  while (t.Next() == 0) {
+    a.Notes = notes(a.PAS_ID, 1);
+    a.Description = "acct" + std::to_string(2000 - a.PAS_ID);
+    ASSERT_EQ(t.Put(), 0);
+  }
+  ASSERT_EQ(rt::CommitTransaction(), 0);
+  rt::store::FileUsage rewritten, moved;
+  ASSERT_EQ(rt::store::ExamineFile(file, "", rewritten), 0);
+  ASSERT_GE(rewritten.free * 3, rewritten.pages) << rewritten.free << " of " << rewritten.pages << " pages free";
+
+  c.Name = "Banking";
+  ASSERT_EQ(cats.Add(), 0);
+  ASSERT_EQ(rt::store::ExamineFile(file, "", moved), 0);
+  EXPECT_EQ(moved.doubled, 0u);
+  EXPECT_EQ(moved.lost, 0u);
+  EXPECT_LT(moved.free * 8, moved.pages) << moved.free << " of " << moved.pages << " pages free";
+  EXPECT_LE(moved.pages, rewritten.live + rewritten.bookkeeping + 16);
+#ifndef _WIN32
+  EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{moved.pages} * 4096) << "cut off while the file is open";
+#endif
+  c.Name = "Personal";
+  ASSERT_EQ(cats.Add(), 0);
+  rt::store::FileUsage after;
+  ASSERT_EQ(rt::store::ExamineFile(file, "", after), 0);
+  EXPECT_EQ(after.doubled + after.lost, 0u);
+  EXPECT_LE(after.pages, moved.pages + 8) << "a small commit takes a few pages more at most";
+  // Small commits keep the little free space they leave at the end of the file for the next
+  // ones, rather than cutting the file and growing it again each time.
+  std::uintmax_t size = std::filesystem::file_size(file);
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(cats.Get(1), 0);
+    c.Name = i % 2 ? "Personal" : "Personal and more";
+    ASSERT_EQ(cats.Put(), 0);
+    const std::uintmax_t now = std::filesystem::file_size(file);
+    EXPECT_GE(now, size) << "cut after commit " << i;
+    size = now;
+  }
+  ASSERT_EQ(rt::store::ExamineFile(file, "", after), 0);
+  EXPECT_EQ(after.doubled + after.lost, 0u);
+  t.Close();
+  cats.Close();
+  EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{after.pages} * 4096);
+
+  ASSERT_EQ(t.Open(), 0);
+  ASSERT_EQ(cats.Open(), 0);
+  EXPECT_EQ(cats.Records(), 2);
+  for (int order : {int{K_PAS_ID}, int{K_Description}}) {
+    t.SetKeyOrder(order);
+    int n = 0, last = order == K_PAS_ID ? 0 : 301;
+    while (t.Next() == 0) {
+      ++n;
+      EXPECT_EQ(a.PAS_ID, order == K_PAS_ID ? last + 1 : last - 1) << "order " << order;
+      last = a.PAS_ID;
+      EXPECT_EQ(a.Notes.Clip(), notes(a.PAS_ID, 1));
+      EXPECT_EQ(a.Description.Clip(), "acct" + std::to_string(2000 - a.PAS_ID));
+    }
+    EXPECT_EQ(n, 300) << "order " << order;
+  }
+}
+
 }  // namespace

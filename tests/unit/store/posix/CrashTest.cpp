@@ -336,6 +336,81 @@ TEST_F(Crash, KilledWhilePackingLosesNothing) {
   EXPECT_GE(kills, 10);
 }
 
+// A writer killed during a small commit that follows a large rewrite, and so moves the pages above
+// the space that the rewrite left free down into it: the file reads as before, with the small
+// commit or without it, and every page is used once.
+TEST_F(Crash, KilledWhileMovingPagesDownLosesNothing) {
+  const std::string source = Path("source.TPS"), file = Path("Orvalis.TPS");
+  std::map<int, std::string> kept;
+  {
+    Tables t(source);
+    ASSERT_EQ(t.accounts.Open(), 0);
+    ASSERT_EQ(t.counter.Open(), 0);
+    auto notes = [](int n, int round) {
+      std::string s(static_cast<std::size_t>((n * 37 + round * 11) % 1500), ' ');
+      std::uint32_t x = static_cast<std::uint32_t>(n * 7919 + round);
+      for (char& ch : s) {
+        x = x * 1103515245u + 12345u;
+        ch = static_cast<char>('a' + (x >> 16) % 26);
+      }
+      return s;
+    };
+    ASSERT_EQ(rt::BeginTransaction({&t.accounts}, 0), 0);
+    for (int n = 1; n <= 200; ++n) {
+      AccountLayout().Clear(&t.a);
+      t.a.Description = "account " + std::to_string(n);
+      t.a.Notes = notes(n, 0);
+      ASSERT_EQ(t.accounts.Add(), 0);
+    }
+    ASSERT_EQ(rt::CommitTransaction(), 0);
+    ASSERT_EQ(rt::BeginTransaction({&t.accounts}, 0), 0);
+    t.accounts.SetFileOrder();
+    while (t.accounts.Next() == 0) {
+      t.a.Notes = notes(t.a.PAS_ID, 1);
+      t.a.Description = "changed " + std::to_string(t.a.PAS_ID);
+      ASSERT_EQ(t.accounts.Put(), 0);
+      kept[t.a.PAS_ID] = std::string(reinterpret_cast<const char*>(&t.a), sizeof t.a);
+    }
+    ASSERT_EQ(rt::CommitTransaction(), 0);
+  }
+  rt::store::FileUsage rewritten;
+  ASSERT_EQ(rt::store::ExamineFile(source, "owner", rewritten), 0);
+  ASSERT_GE(rewritten.free * 3, rewritten.pages) << "the rewrite left its old pages free";
+  int kills = KillWithin(
+      6, 10, [&] { std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing); },
+      [&] {
+        rt::SetWriteWaitMilliseconds(0);
+        Tables t(file);
+        if (t.accounts.Open() || t.counter.Open()) _exit(2);
+        t.c.Name = "after";
+        _exit(t.counter.Add() ? 3 : 0);
+      },
+      [&] {
+        rt::store::FileUsage usage;
+        EXPECT_EQ(rt::store::ExamineFile(file, "owner", usage), 0);
+        EXPECT_EQ(usage.doubled, 0u);
+        EXPECT_EQ(usage.lost, 0u);
+        Tables t(file);
+        ASSERT_EQ(t.accounts.Open(), 0);
+        ASSERT_EQ(t.counter.Open(), 0);
+        std::map<int, std::string> read;
+        for (int order : {int{K_PAS_ID}, int{K_Description}}) {
+          read.clear();
+          t.accounts.SetKeyOrder(order);
+          while (t.accounts.Next() == 0)
+            read[t.a.PAS_ID] = std::string(reinterpret_cast<const char*>(&t.a), sizeof t.a);
+          EXPECT_TRUE(read == kept) << read.size() << " accounts in order " << order;
+        }
+        EXPECT_LE(t.counter.Records(), 1);
+        if (t.counter.Records() == 1) {
+          // The small commit is there, and with it the pages moved down.
+          EXPECT_LT(usage.free * 8, usage.pages) << usage.free << " of " << usage.pages << " pages free";
+        }
+      });
+  std::printf("%d kills\n", kills);
+  EXPECT_GE(kills, 10);
+}
+
 // A writer killed during its first open of a file whose keys are padded (the first format), while
 // that open rewrites them: the file reads as before, upgraded or not, and the next open goes on.
 TEST_F(Crash, KilledWhileUpgradingKeysLosesNothing) {
