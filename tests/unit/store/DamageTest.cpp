@@ -2,6 +2,7 @@
 // store must answer with an error code, never crash, and never hand out a record it did not store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,6 +164,69 @@ TEST_F(Damage, APowerLossKeepsEveryCommitWhoseJournalRecordIsOnTheDisk) {
     ASSERT_EQ(t.Open(), 0);
     EXPECT_FALSE(t.LostLatestCommit());
     EXPECT_EQ(t.Records(), c.arrives ? 42 : 41);
+  }
+}
+
+// A journal damaged anywhere: the replay stops at the first record that does not read whole, so
+// the file opens with the commits before it, in order, and never with a page of a damaged record.
+TEST_F(Damage, ADamagedJournalReplaysTheCommitsBeforeTheDamage) {
+  const std::string path = Path("Orvalis.TPS");
+  Fill(path, "owner");
+  const std::string synced = Read(path);  // the file as its last sync left it
+  const std::string journal = rt::os::FullPath(path) + "-journal";
+  std::string records;
+  {
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    for (int i = 0; i < 5; ++i) {
+      AccountLayout().Clear(&a);
+      a.Description = "journaled " + std::to_string(i);
+      ASSERT_EQ(t.Add(), 0);
+    }
+    records = Read(journal);
+  }
+  ASSERT_GE(records.size(), 5u * 2 * 4096);
+  // Where each record begins: a head block, then as many pages as it counts (bytes 24 to 27).
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < records.size();) {
+    starts.push_back(at);
+    const auto* count = reinterpret_cast<const unsigned char*>(records.data() + at + 24);
+    at += (1 + (count[0] | count[1] << 8)) * std::size_t{4096};
+  }
+  ASSERT_EQ(starts.size(), 5u);
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at < records.size(); at += 4096)
+    for (std::size_t off : {0u, 9u, 17u, 25u, 29u, 40u, 70u, 300u, 330u, 2000u}) places.push_back(at + off);
+  places.push_back(records.size() - 1);
+  for (std::size_t at : places) {
+    SCOPED_TRACE(at);
+    std::string bad = records;
+    bad[at] = static_cast<char>(bad[at] ^ 0x04);
+    Write(path, synced);
+    Write(journal, bad);
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    int present = 0;
+    bool gap = false;
+    for (int i = 0; i < 5; ++i) {
+      a.Description = "journaled " + std::to_string(i);
+      const int rc = t.Get(K_Description);
+      ASSERT_TRUE(rc == 0 || rc == rt::RecordNotFound) << rc;
+      if (rc == 0) {
+        EXPECT_FALSE(gap) << "commit " << i << " replayed after one that was not";
+        ++present;
+      } else {
+        gap = true;
+      }
+    }
+    EXPECT_EQ(t.Records(), 40 + present);
+    // Every byte of a record counts: the replay ends with the record before the damaged one.
+    const auto damaged = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
+    EXPECT_EQ(present, damaged);
   }
 }
 
