@@ -1095,6 +1095,19 @@ int StoreFile::Commit(WriteTxn& t) {
   }
   // Pages past the new end are free in the new state, which is on the disk now.
   if (m.pageCount < t.base_.pageCount) TrimTail(m.pageCount);
+  // The pages this commit replaced leave the cache (only an operation that began before the commit
+  // reads them again, and that starts over on the new state), so that the memory they held goes
+  // to the pages that take their place.
+  {
+    std::lock_guard lock(cacheMutex_);
+    for (PageRef ref : t.replaced_) {
+      auto it = cache_.find(CacheKey(ref));
+      if (it == cache_.end()) continue;
+      cacheBytes_ -= it->second.bytes;
+      cache_.erase(it);
+    }
+  }
+  t.replaced_.clear();
   for (auto& [pgno, node] : t.dirty_) CachePut(PageRef{pgno, gen}, std::move(node));
   t.dirty_.clear();
   return 0;
@@ -1574,6 +1587,7 @@ void WriteTxn::Free(PageRef ref) {
     return;
   }
   freed_.push_back(ref.pgno);
+  replaced_.push_back(ref);
 }
 
 }  // namespace rt::store

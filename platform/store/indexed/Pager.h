@@ -341,6 +341,7 @@ class WriteTxn final : public PageSource {
   bool cutTail_ = false;        // the commit cuts off all free space at the end (else only much)
   std::vector<std::uint32_t> recycled_;  // written and freed again by this transaction
   std::vector<std::uint32_t> freed_;     // pages of the base state that this transaction replaced
+  std::vector<PageRef> replaced_;        // the same, with their generations (for the cache)
   std::uint64_t changes_ = 0;
   std::uint64_t serial_ = 0;
 };
