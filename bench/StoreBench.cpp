@@ -68,7 +68,7 @@ const rt::RecordLayout& AccountLayout() {
 // The installation's owner key: drawn at random, so no stretching (as the program keeps it).
 const char* const Owner = "bench owner key 7Qx!m2@Lp9#vR4$tZ8%kW1^";
 // A new name whenever the way the files are made changes, so that old files are made again.
-const char* const Version = "v6";
+const char* const Version = "v7";
 
 std::string Dir() { return (std::filesystem::temp_directory_path() / "orvalis-bench").string(); }
 std::string Name(const char* what, int n, const char* ext) {

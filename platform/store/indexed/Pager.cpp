@@ -1231,7 +1231,12 @@ int StoreFile::JoinOpeners() {
     rc = ReplayJournal();
     io_->Unlock(FileOpenLock, 1);
   }
-  io_->TryLock(FileOpenLock, 1, false);
+  // Shared, so that nobody else takes itself for the last opener and removes the journal; a
+  // removal or renaming of the whole file holds the lock alone for a moment.
+  while (rc == 0 && !io_->TryLock(FileOpenLock, 1, false)) {
+    if (std::chrono::steady_clock::now() >= until) rc = FileLocked;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   io_->Unlock(JournalLock, 1);
   return rc;
 }
