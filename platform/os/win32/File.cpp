@@ -192,12 +192,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
 }
 
 std::string FileIdentity(const std::string& path) {
-  std::wstring w = Wide(path);
-  DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return path;
-  std::wstring full(n, L'\0');
-  n = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
-  full.resize(n);
+  std::wstring full = Wide(FullPath(path));
   CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
   return Utf8(full);
 }
