@@ -24,11 +24,12 @@ constexpr std::size_t ListedCommitPages = 48;
 constexpr std::size_t MetaBodySize = 64;
 
 // The journal (see "The journal" below). A record's head block: [magic 8][epoch 8][txn 8]
-// [page count 4][meta slot 4][SHA-256 32][meta slot image 256], then per page its number (4) and
-// its first 36 bytes (generation, nonce, tag).
+// [page count 4][meta slot 4][SHA-256 32][meta slot image 256][txn of the state it follows 8],
+// then per page its number (4) and its first 36 bytes (generation, nonce, tag).
 constexpr char JournalMagic[8] = {'O', 'v', 'J', 'o', 'u', 'r', 'n', '1'};
 constexpr std::size_t JrEpoch = 8, JrTxn = 16, JrCount = 24, JrSlot = 28, JrSum = 32, JrMeta = 64;
-constexpr std::size_t JrPages = JrMeta + MetaSlotSize;
+constexpr std::size_t JrBase = JrMeta + MetaSlotSize;
+constexpr std::size_t JrPages = JrBase + 8;
 constexpr std::size_t JrEntry = 4 + PageBodyOffset;
 constexpr std::size_t JournalPagesPerRecord = (PageSize - JrPages) / JrEntry;
 constexpr std::uint32_t NoMetaSlot = 0xFFFFFFFFu;
@@ -1248,6 +1249,15 @@ int StoreFile::ReplayJournal() {
   std::vector<unsigned char> record;
   unsigned char head[PageSize], body[PageBodySize], aad[32];
   std::uint64_t at = 0, epoch = 0, last = 0;
+  // The records follow the file as it was last synced: a first record that follows a state newer
+  // than any the file holds belongs to another copy of it (an older copy put back in its place),
+  // and is not written into this one.
+  Meta metas[2];
+  bool valid[2];
+  if (int rc = ReadMetas(metas, valid)) return rc;
+  std::uint64_t held = 0;
+  for (int i = 0; i < 2; ++i)
+    if (valid[i]) held = std::max(held, metas[i].txn);
   auto gcm = Gcm();
   if (!gcm) return InvalidFile;
   for (;;) {
@@ -1258,6 +1268,7 @@ int StoreFile::ReplayJournal() {
     const std::uint32_t count = static_cast<std::uint32_t>(GetLE(head + JrCount, 4));
     const std::uint32_t slot = static_cast<std::uint32_t>(GetLE(head + JrSlot, 4));
     if (at > 0 && (e != epoch || txn <= last)) break;
+    if (at == 0 && GetLE(head + JrBase, 8) > held) break;
     record.resize(std::size_t{count} * PageSize);
     std::size_t got = 0;
     if (count && !journal_->ReadAt(at + PageSize, record.data(), record.size(), got)) return OsFailure();
@@ -1355,7 +1366,6 @@ int StoreFile::EmptyJournal() {
 // A small commit: `record` holds a head block to fill and the sealed pages (`pages` in order).
 int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pages, std::vector<unsigned char>& record,
                               const Meta& m, Nonces& nonces) {
-  (void)t;
   unsigned char* head = record.data();
   std::memset(head, 0, PageSize);
   std::uint64_t at = jTail_, epoch = jEpoch_;
@@ -1376,6 +1386,7 @@ int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pag
   PutLE(head + JrTxn, m.txn, 8);
   PutLE(head + JrCount, pages.size(), 4);
   PutLE(head + JrSlot, static_cast<std::uint64_t>(m.slot), 4);
+  PutLE(head + JrBase, t.base().txn, 8);
   if (!SealMeta(m, nonces, head + JrMeta)) return DriverError;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     unsigned char* entry = head + JrPages + i * JrEntry;

@@ -230,6 +230,54 @@ TEST_F(Damage, ADamagedJournalReplaysTheCommitsBeforeTheDamage) {
   }
 }
 
+// An older copy of the file put back in its place while a journal of the newer one lies beside
+// it (a backup restored after a crash): the journal's records follow a state that the copy does
+// not hold, so they are not written into it, and the copy opens as it was.
+TEST_F(Damage, AJournalIsNotReplayedIntoAnOlderCopyOfItsFile) {
+  const std::string path = Path("Orvalis.TPS");
+  auto stored = Fill(path, "owner");
+  const std::string backup = Read(path);
+  const std::string journal = rt::os::FullPath(path) + "-journal";
+  std::string records;
+  {
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    AccountLayout().Clear(&a);
+    a.Description = "after the backup";
+    ASSERT_EQ(t.Add(), 0);
+  }
+  {
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    for (int i = 0; i < 3; ++i) {
+      AccountLayout().Clear(&a);
+      a.Description = "journaled " + std::to_string(i);
+      ASSERT_EQ(t.Add(), 0);
+    }
+    records = Read(journal);
+  }
+  ASSERT_FALSE(records.empty());
+  Write(path, backup);
+  Write(journal, records);
+  {
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    EXPECT_EQ(t.Records(), 40);
+    a.Description = "journaled 0";
+    EXPECT_EQ(t.Get(K_Description), rt::RecordNotFound);
+  }
+  CheckReadsHonestly(path, "owner", stored, "the copy");
+  rt::store::FileUsage usage;
+  ASSERT_EQ(rt::store::ExamineFile(path, "owner", usage), 0);
+  EXPECT_EQ(usage.lost + usage.doubled, 0u);
+}
+
 // A key entry too short to end in a record number (damage behind a valid seal) is reported as
 // damage when auto-numbering reads the key's last entry, never read outside the entry.
 TEST_F(Damage, AKeyEntryTooShortForARecordNumberIsDamage) {
