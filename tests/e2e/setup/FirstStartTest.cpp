@@ -240,6 +240,11 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
     GetWindowRect(menu, &r);
     Click(POINT{r.left + 40, r.bottom - 10});
     ASSERT_TRUE(program.Ended(20000));
+    // The program that let its files go last left no journal beside them.
+    WIN32_FIND_DATAW found{};
+    HANDLE journals = FindFirstFileW((folder + L"\\*-journal").c_str(), &found);
+    EXPECT_EQ(journals, INVALID_HANDLE_VALUE) << "a journal is left: " << gui::Utf8(found.cFileName);
+    if (journals != INVALID_HANDLE_VALUE) FindClose(journals);
   }
 
   // The next start asks for the master password: a double click on the notification-area icon
