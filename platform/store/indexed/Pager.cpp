@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <thread>
 
@@ -1164,12 +1165,79 @@ void StoreFile::CommitAgain() {
   UnlockWriter();
 }
 
+// Writes a commit's pages to their places in the file on a thread of its own while the committing
+// thread waits for the journal's sync, so that the two take about as long as the sync alone. The
+// pages go into space that the state before the commit does not use, so writing them before the
+// commit is on the disk harms nothing; the meta that names them is written only after the sync.
+class HomeWriter {
+ public:
+  explicit HomeWriter(os::File& io) : io_(io), thread_([this] { Run(); }) {}
+  ~HomeWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  // Pages in order, each in `record` at (its index + 1) pages (the record's head block first).
+  void Start(const std::vector<std::uint32_t>& pages, const unsigned char* record) {
+    std::lock_guard lock(mutex_);
+    pages_ = &pages;
+    record_ = record;
+    pending_ = true;
+    cv_.notify_all();
+  }
+  bool Wait(os::OsError& error) {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return !pending_; });
+    if (!ok_) error = error_;
+    return ok_;
+  }
+  static bool WriteAll(os::File& io, const std::vector<std::uint32_t>& pages, const unsigned char* record) {
+    for (std::size_t i = 0; i < pages.size();) {
+      std::size_t j = i + 1;
+      while (j < pages.size() && pages[j] == pages[j - 1] + 1) ++j;
+      if (!io.WriteAt(std::uint64_t{pages[i]} * PageSize, record + (i + 1) * PageSize, (j - i) * PageSize)) return false;
+      i = j;
+    }
+    return true;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [&] { return stop_ || pending_; });
+      if (stop_) return;
+      lock.unlock();
+      const bool ok = WriteAll(io_, *pages_, record_);
+      const os::OsError error = ok ? os::OsError{} : os::LastOsError();  // this thread's
+      lock.lock();
+      ok_ = ok;
+      error_ = error;
+      pending_ = false;
+      cv_.notify_all();
+    }
+  }
+
+  os::File& io_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  const std::vector<std::uint32_t>* pages_ = nullptr;
+  const unsigned char* record_ = nullptr;
+  bool pending_ = false, stop_ = false, ok_ = true;
+  os::OsError error_;
+  std::thread thread_;  // last: it starts once the rest is ready
+};
+
 // ---- The journal
 //
 // A small commit's pages and meta reach the disk as one record of the journal beside the file
 // ("<file>-journal"), written as one run of blocks and synced once, wherever the pages lie in
-// the file; they then go to their places in the file without a sync, and the system writes them
-// out in its own time. A disk writes one run much faster than the same pages scattered over a
+// the file. The pages go to their places in the file while the journal syncs (they lie in space
+// that no committed state uses), the meta once it has synced; the file is not synced, and the
+// system writes them out in its own time. A disk writes one run much faster than the same pages scattered over a
 // file, and a large file scatters a commit's pages more. The file as the system holds it is
 // always current (other processes read it as before); the journal is read only by the first
 // opener after a power loss or a killed writer, which writes its records into the file again.
@@ -1177,9 +1245,9 @@ void StoreFile::CommitAgain() {
 // Records run from offset 0 for as long as each has the epoch of the first and a higher txn than
 // the one before. When the journal is full, the file is synced and the next record starts a new
 // epoch (drawn at random) at offset 0, which ends the old records. So: the records, written in
-// order over the file as it was last synced, give the newest committed state, and nothing is
-// written into the file outside the journal (a large commit, a meta committed again) before the
-// file is synced and the journal emptied. A record whose head block reads whole names pages that
+// order over the file as it was last synced, give the newest committed state, and nothing that a
+// committed state names is written into the file outside the journal (a large commit, a meta
+// committed again) before the file is synced and the journal emptied. A record whose head block reads whole names pages that
 // are all there (the head block is written after them); after a power loss the replay checks the
 // pages' seals as well.
 
@@ -1406,21 +1474,38 @@ int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pag
     jEpoch_ = at > 0 ? epochBefore : 0;
     return rc;
   };
-  // The pages first, the head block last, then one sync: the whole record is one run.
+  // The pages first, the head block last, then one sync: the whole record is one run. Meanwhile
+  // the pages go to their places in the file.
   if ((pages.size() && !journal_->WriteAt(at + PageSize, record.data() + PageSize, record.size() - PageSize)) ||
-      !journal_->WriteAt(at, head, PageSize) || !journal_->Sync())
+      !journal_->WriteAt(at, head, PageSize))
     return retract(OsFailure());
+  if (!homeWriter_) {
+    try {
+      homeWriter_ = std::make_unique<HomeWriter>(*io_);
+    } catch (const std::exception&) {
+      // No thread to spare: the pages are written after the sync instead.
+    }
+  }
+  if (homeWriter_) homeWriter_->Start(pages, record.data());
+  const bool synced = journal_->Sync();
+  const int syncFailure = synced ? 0 : OsFailure();
+  os::OsError homeError;
+  bool homeOk = true;
+  if (homeWriter_) {
+    homeOk = homeWriter_->Wait(homeError);
+  } else if (synced) {
+    homeOk = HomeWriter::WriteAll(*io_, pages, record.data());
+    if (!homeOk) homeError = os::LastOsError();
+  }
+  if (!synced) return retract(syncFailure);
+  if (!homeOk) {
+    SetDriverError(homeError.code, homeError.text.empty() ? "File system error" : homeError.text);
+    return retract(DriverError);
+  }
   jTail_ = at + record.size();
   jEpoch_ = epoch;
   jLastTxn_ = m.txn;
-  // Then the pages and the meta go to their places, in runs of neighbours, without a sync.
-  for (std::size_t i = 0; i < pages.size();) {
-    std::size_t j = i + 1;
-    while (j < pages.size() && pages[j] == pages[j - 1] + 1) ++j;
-    if (!io_->WriteAt(std::uint64_t{pages[i]} * PageSize, record.data() + (i + 1) * PageSize, (j - i) * PageSize))
-      return retract(OsFailure());
-    i = j;
-  }
+  // The meta last, once the commit is on the disk.
   if (!io_->WriteAt(MetaSlotOffset[m.slot], head + JrMeta, MetaSlotSize)) return retract(OsFailure());
   return 0;
 }

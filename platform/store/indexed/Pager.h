@@ -108,6 +108,7 @@ class PageSource {
 
 class WriteTxn;
 class Nonces;
+class HomeWriter;
 
 class StoreFile {
  public:
@@ -218,6 +219,7 @@ class StoreFile {
   std::uint64_t jTail_ = 0;
   std::uint64_t jLastTxn_ = 0;
   bool jUnusable_ = false;  // the journal cannot be made (a folder we may not write in)
+  std::unique_ptr<HomeWriter> homeWriter_;  // declared after io_: it goes first
 };
 
 // The journal beside the file that `f` has open (named `path`): named after the file as the
