@@ -1400,6 +1400,9 @@ int StoreFile::CatchUpJournal() {
     epoch = rc == 0 ? GetLE(block + JrEpoch, 8) : 0;
   }
   for (;;) {
+    // Nothing after a record of the newest committed txn is committed (the usual case: the
+    // last writer was this process).
+    if (at > 0 && last == meta.txn) break;
     rc = ReadRecordHead(at, block, false);
     if (rc == DriverError) return rc;
     if (rc || GetLE(block + JrEpoch, 8) != epoch) break;

@@ -17,10 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
 
+#include "platform/os/File.h"
 #include "platform/store/indexed/IndexedDriver.h"
 #include "tests/unit/store/StoreFixture.h"
 #include "tests/unit/store/UpgradeFixture.h"
@@ -196,6 +199,98 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   EXPECT_GT(done, 0);
   EXPECT_GE(kills, 20);
   EXPECT_GE(early, 3);
+}
+
+// Two processes with the file open commit in turn: each finds the other's journal records and
+// adds its own after them, so that the journal of both, written over the file as it was last
+// synced (a power loss), gives back every commit of both in order.
+TEST_F(Crash, CommitsOfTwoProcessesFollowEachOtherInTheJournal) {
+  const std::string file = Path("Orvalis.TPS");
+  auto readAll = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  auto writeAll = [](const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  {
+    // Enough accounts that a commit rewrites only some pages of each tree (the accounts of the
+    // two processes fall into different leaves), so that a record of the journal that went
+    // missing leaves pages missing.
+    Tables t(file);
+    ASSERT_EQ(t.accounts.Open(), 0);
+    ASSERT_EQ(rt::BeginTransaction({&t.accounts}, 0), 0);
+    for (int n = 0; n < 1000; ++n) {
+      AccountLayout().Clear(&t.a);
+      t.a.Description = "account " + std::to_string(1000 + n * 7919 % 1000);
+      ASSERT_EQ(t.accounts.Add(), 0);
+    }
+    ASSERT_EQ(rt::CommitTransaction(), 0);
+  }
+  const std::string synced = readAll(file);  // the last handle synced the file
+  const std::string journal = rt::os::FullPath(file) + "-journal";
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(toChild[1]);
+    close(toParent[0]);
+    Tables t(file);
+    if (t.accounts.Open()) _exit(2);
+    for (int round = 0; round < 3; ++round) {
+      char go = 0;
+      if (read(toChild[0], &go, 1) != 1) _exit(3);
+      AccountLayout().Clear(&t.a);
+      t.a.Description = "account " + std::to_string(1100 + 300 * round) + " child";
+      if (t.accounts.Add()) _exit(4);
+      if (write(toParent[1], &go, 1) != 1) _exit(5);
+    }
+    _exit(0);  // without letting the file go, as at a power loss
+  }
+  close(toChild[0]);
+  close(toParent[1]);
+  std::string records;
+  {
+    Tables t(file);
+    ASSERT_EQ(t.accounts.Open(), 0);
+    for (int round = 0; round < 3; ++round) {
+      char go = 1;
+      ASSERT_EQ(write(toChild[1], &go, 1), 1);
+      ASSERT_EQ(read(toParent[0], &go, 1), 1);
+      AccountLayout().Clear(&t.a);
+      t.a.Description = "account " + std::to_string(1250 + 300 * round) + " parent";
+      ASSERT_EQ(t.accounts.Add(), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    records = readAll(journal);
+  }
+  close(toChild[1]);
+  close(toParent[0]);
+  writeAll(file, synced);
+  writeAll(journal, records);
+  Tables t(file);
+  ASSERT_EQ(t.accounts.Open(), 0);
+  EXPECT_FALSE(t.accounts.LostLatestCommit());
+  EXPECT_EQ(t.accounts.Records(), 1006);
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& who : {std::to_string(1100 + 300 * round) + " child", std::to_string(1250 + 300 * round) + " parent"}) {
+      t.a.Description = "account " + who;
+      EXPECT_EQ(t.accounts.Get(K_Description), 0) << t.a.Description.Clip();
+    }
+  for (int order : {0, int{K_PAS_ID}, int{K_Description}}) {
+    order == 0 ? t.accounts.SetFileOrder() : t.accounts.SetKeyOrder(order);
+    int read = 0, rc = 0;
+    while ((rc = t.accounts.Next()) == 0) ++read;
+    EXPECT_EQ(rc, rt::NoRecord) << order;
+    EXPECT_EQ(read, 1006) << order;
+  }
+  rt::store::FileUsage usage;
+  ASSERT_EQ(rt::store::ExamineFile(file, "owner", usage), 0);
+  EXPECT_EQ(usage.lost + usage.doubled, 0u);
 }
 
 // A writer killed while it creates the file or a table in it: the next writer opens both tables.
