@@ -48,6 +48,22 @@ class Damage : public StoreTest {
       EXPECT_TRUE(rc == rt::NoRecord || rc == rt::InvalidFile) << what << ": read gave " << rc;
     }
   }
+  // The journal beside a store file while it is open.
+  static std::string JournalFile(const std::string& path) { return rt::os::FullPath(path) + "-journal"; }
+  // Adds accounts "journaled 0".. each in a commit of its own, and gives the journal as it stands
+  // before the handle lets the file go (as a power loss would find it).
+  std::string Journaled(const std::string& path, int count) {
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+    t.SetBuffer(&a);
+    EXPECT_EQ(t.Open(), 0);
+    for (int i = 0; i < count; ++i) {
+      AccountLayout().Clear(&a);
+      a.Description = "journaled " + std::to_string(i);
+      EXPECT_EQ(t.Add(), 0);
+    }
+    return Read(JournalFile(path));
+  }
   std::set<std::string> Fill(const std::string& path, const std::string& owner) {
     std::set<std::string> stored;
     Account a;
@@ -118,7 +134,7 @@ TEST_F(Damage, APowerLossKeepsEveryCommitWhoseJournalRecordIsOnTheDisk) {
     SCOPED_TRACE(c.what);
     const std::string path = Path("Orvalis" + std::to_string(round++) + ".TPS");
     auto stored = Fill(path, "owner");
-    const std::string journal = rt::os::FullPath(path) + "-journal";
+    const std::string journal = JournalFile(path);
     std::string fileAtLoss, journalAtLoss;
     {
       Account a;
@@ -173,20 +189,8 @@ TEST_F(Damage, ADamagedJournalReplaysTheCommitsBeforeTheDamage) {
   const std::string path = Path("Orvalis.TPS");
   Fill(path, "owner");
   const std::string synced = Read(path);  // the file as its last sync left it
-  const std::string journal = rt::os::FullPath(path) + "-journal";
-  std::string records;
-  {
-    Account a;
-    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
-    t.SetBuffer(&a);
-    ASSERT_EQ(t.Open(), 0);
-    for (int i = 0; i < 5; ++i) {
-      AccountLayout().Clear(&a);
-      a.Description = "journaled " + std::to_string(i);
-      ASSERT_EQ(t.Add(), 0);
-    }
-    records = Read(journal);
-  }
+  const std::string journal = JournalFile(path);
+  const std::string records = Journaled(path, 5);
   ASSERT_GE(records.size(), 5u * 2 * 4096);
   // Where each record begins: a head block, then as many pages as it counts (bytes 24 to 27).
   std::vector<std::size_t> starts;
@@ -237,8 +241,7 @@ TEST_F(Damage, AJournalIsNotReplayedIntoAnOlderCopyOfItsFile) {
   const std::string path = Path("Orvalis.TPS");
   auto stored = Fill(path, "owner");
   const std::string backup = Read(path);
-  const std::string journal = rt::os::FullPath(path) + "-journal";
-  std::string records;
+  const std::string journal = JournalFile(path);
   {
     Account a;
     rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
@@ -248,18 +251,7 @@ TEST_F(Damage, AJournalIsNotReplayedIntoAnOlderCopyOfItsFile) {
     a.Description = "after the backup";
     ASSERT_EQ(t.Add(), 0);
   }
-  {
-    Account a;
-    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
-    t.SetBuffer(&a);
-    ASSERT_EQ(t.Open(), 0);
-    for (int i = 0; i < 3; ++i) {
-      AccountLayout().Clear(&a);
-      a.Description = "journaled " + std::to_string(i);
-      ASSERT_EQ(t.Add(), 0);
-    }
-    records = Read(journal);
-  }
+  const std::string records = Journaled(path, 3);
   ASSERT_FALSE(records.empty());
   Write(path, backup);
   Write(journal, records);
