@@ -270,6 +270,34 @@ TEST_F(Damage, AJournalIsNotReplayedIntoAnOlderCopyOfItsFile) {
   EXPECT_EQ(usage.lost + usage.doubled, 0u);
 }
 
+// Where no journal can be made beside the file (here a folder stands in its place), commits go
+// into the file and are synced there, as they were before there was a journal.
+TEST_F(Damage, CommitsGoOnWhereNoJournalCanBeMade) {
+  const std::string path = Path("Orvalis.TPS");
+  auto stored = Fill(path, "owner");
+  std::filesystem::create_directory(JournalFile(path));
+  {
+    Account a;
+    rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+    t.SetBuffer(&a);
+    ASSERT_EQ(t.Open(), 0);
+    for (int i = 0; i < 3; ++i) {
+      AccountLayout().Clear(&a);
+      a.Description = "without a journal " + std::to_string(i);
+      ASSERT_EQ(t.Add(), 0);
+      stored.insert(std::string(reinterpret_cast<const char*>(&a), sizeof a));
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(JournalFile(path)));
+  Account a;
+  rt::Table t(AccountDecl(path + "\\!Passwords", "owner"));
+  t.SetBuffer(&a);
+  ASSERT_EQ(t.Open(), 0);
+  EXPECT_EQ(t.Records(), 43);
+  t.Close();
+  CheckReadsHonestly(path, "owner", stored, "without a journal");
+}
+
 // A key entry too short to end in a record number (damage behind a valid seal) is reported as
 // damage when auto-numbering reads the key's last entry, never read outside the entry.
 TEST_F(Damage, AKeyEntryTooShortForARecordNumberIsDamage) {
