@@ -41,10 +41,7 @@ class BrowseOVCATWindow : public ListWindow {
       : ListWindow(Layout(selecting), procedure::BrowseOVCAT, List) {
     // A picker starts at the category its caller left in the record buffer.
     if (selecting) startCategory_ = CAT->Category.Clip();
-    list_ = &browse_;
-    kit_ = &kit_object_;
-    browse_.Attach(*this, kit_object_);
-    kit_object_.Attach(*this, browse_);
+    UseListObjects(browse_, kit_object_);
     // The kit's column orders are the list's own, never re-based on a tab's key.
     kit_object_.SetRebase(false);
   }
@@ -52,19 +49,8 @@ class BrowseOVCATWindow : public ListWindow {
   int Init() override {
     if (int level = StartList(); level != rt::LevelBenign) return level;
     StartKit(queue_, CloseButton);
-    if (OVCATRelations->Open() != 0) {
-      OVCATRelations->Close();
-      return rt::LevelNotify;
-    }
-    TablesOpened = true;
-    browse_.Init(List, queue_, *OVCATAccess, *this);
-    SetFirstControl(List);
-    OpenWindow();
-    StartDesktopClasses();
-    browse_.SetHideSelect(true);
-    const int order = browse_.AddSortOrder(CAT_K_Category);
-    browse_.AddLocator(order, rt::LocatorKind::Incremental);
-    browse_.SetStep(order, std::make_unique<rt::StepStringClass>());
+    if (int level = StartKeyedList(*OVCATRelations, *OVCATAccess, queue_, CAT_K_Category); level != rt::LevelBenign)
+      return level;
     browse_.AddField(1, 1);
     StartPosition();
     browse_.SetButtons(NewButton, ChangeButton, DeleteButton, SelectButton);

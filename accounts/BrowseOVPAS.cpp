@@ -152,10 +152,7 @@ class AccountBrowse : public ListBrowse {
 class BrowseOVPASWindow : public ListWindow {
  public:
   BrowseOVPASWindow() : ListWindow(Layout(clipboardChoice_), ThisProcedure, AccountList) {
-    list_ = &browse_;
-    kit_ = &kit_object_;
-    browse_.Attach(*this, kit_object_);
-    kit_object_.Attach(*this, browse_);
+    UseListObjects(browse_, kit_object_);
     browse_.Q = &queue_.Buffer();
     browse_.queryText = &queryText_;
     browse_.buttonStates = [this] { SetAccountButtons(); };

@@ -257,6 +257,31 @@ int ListWindow::StartList() {
   return rt::LevelBenign;
 }
 
+void ListWindow::UseListObjects(ListBrowse& list, ListKit& kit) {
+  list_ = &list;
+  kit_ = &kit;
+  list.Attach(*this, kit);
+  kit.Attach(*this, list);
+}
+
+int ListWindow::StartKeyedList(rt::TableRelations& relations, rt::TableAccess& access, rt::QueueBase& queue,
+                               int key) {
+  if (relations.Open() != 0) {
+    relations.Close();
+    return rt::LevelNotify;
+  }
+  TablesOpened = true;
+  list_->Init(listControl_, queue, access, *this);
+  SetFirstControl(listControl_);
+  OpenWindow();
+  StartDesktopClasses();
+  list_->SetHideSelect(true);
+  const int order = list_->AddSortOrder(key);
+  list_->AddLocator(order, rt::LocatorKind::Incremental);
+  list_->SetStep(order, std::make_unique<rt::StepStringClass>());
+  return rt::LevelBenign;
+}
+
 void ListWindow::StartKit(rt::QueueBase& queue, rt::Control cancelButton) {
   kit_->Init(*this, *list_, queue, ">Header", "Orvalis.INI");
   SetCancelControl(cancelButton);

@@ -28,6 +28,7 @@
 #include "desktop/TabColorClass.h"
 #include "desktop/ViewBrowseClass.h"
 #include "frame/Globals.h"
+#include "platform/classlib/TableRelations.h"
 #include "platform/classlib/ToolbarRouter.h"
 #include "platform/classlib/WindowController.h"
 #include "platform/classlib/WindowResizer.h"
@@ -139,6 +140,8 @@ class ListWindow : public rt::WindowController {
   virtual int OrderForTab() { return 1; }
 
  protected:
+  // The window's list and kit objects, each told of the window and of the other.
+  void UseListObjects(ListBrowse& list, ListKit& kit);
   // Start steps, in the order the windows take them.
   // Steps 1 to 3: the procedure, the request, the platform's start, one running copy. LevelBenign
   // when this copy runs; else the start ends with the level returned.
@@ -147,6 +150,10 @@ class ListWindow : public rt::WindowController {
   void StartKit(rt::QueueBase& queue, rt::Control cancelButton);
   // After the window has opened: lookup keys, tab colours, highlight off, wheel.
   void StartDesktopClasses();
+  // The steps of a list over one table in the order of one text key, after StartKit: the table
+  // through its relations (LevelNotify when it does not open), the list over the queue, the
+  // window opened with its desktop classes, the key's order with an incremental locator.
+  int StartKeyedList(rt::TableRelations& relations, rt::TableAccess& access, rt::QueueBase& queue, int key);
   // The resizer, the window's stored position and size.
   void StartPosition();
   // The toolbar router with the window's Help button.

@@ -41,10 +41,7 @@ rt::WindowDecl Layout() {
 class BrowseOVGSDWindow : public ListWindow {
  public:
   BrowseOVGSDWindow() : ListWindow(Layout(), procedure::BrowseOVGSD, List) {
-    list_ = &browse_;
-    kit_ = &kit_object_;
-    browse_.Attach(*this, kit_object_);
-    kit_object_.Attach(*this, browse_);
+    UseListObjects(browse_, kit_object_);
     // The kit's column orders are the list's own, never re-based on a tab's key.
     kit_object_.SetRebase(false);
   }
@@ -52,19 +49,8 @@ class BrowseOVGSDWindow : public ListWindow {
   int Init() override {
     if (int level = StartList(); level != rt::LevelBenign) return level;
     StartKit(queue_, CloseButton);
-    if (OVGSDRelations->Open() != 0) {
-      OVGSDRelations->Close();
-      return rt::LevelNotify;
-    }
-    TablesOpened = true;
-    browse_.Init(List, queue_, *OVGSDAccess, *this);
-    SetFirstControl(List);
-    OpenWindow();
-    StartDesktopClasses();
-    browse_.SetHideSelect(true);
-    const int order = browse_.AddSortOrder(GSD_K_Description);
-    browse_.AddLocator(order, rt::LocatorKind::Incremental);
-    browse_.SetStep(order, std::make_unique<rt::StepStringClass>());
+    if (int level = StartKeyedList(*OVGSDRelations, *OVGSDAccess, queue_, GSD_K_Description); level != rt::LevelBenign)
+      return level;
     // Record fields into the row: description, image, basis, style, columns, rows, identifier.
     const int fields[][2] = {{2, 1}, {5, 2}, {6, 3}, {7, 4}, {3, 5}, {4, 6}, {1, 7}};
     for (const auto& f : fields) browse_.AddField(f[0], f[1]);

@@ -37,10 +37,7 @@ class SelectOVGSDWindow : public ListWindow {
   SelectOVGSDWindow() : ListWindow(Layout(), procedure::SelectOVGSD, List) {
     // The list starts at the theme its caller left in the record buffer.
     startDescription_ = GSD->Description.Clip();
-    list_ = &browse_;
-    kit_ = &kit_object_;
-    browse_.Attach(*this, kit_object_);
-    kit_object_.Attach(*this, browse_);
+    UseListObjects(browse_, kit_object_);
     // Ordering by a column keeps the orders registered for the columns.
     kit_object_.SetRebase(false);
   }
@@ -48,19 +45,8 @@ class SelectOVGSDWindow : public ListWindow {
   int Init() override {
     if (int level = StartList(); level != rt::LevelBenign) return level;
     StartKit(queue_, CancelButton);
-    if (OVGSDRelations->Open() != 0) {
-      OVGSDRelations->Close();
-      return rt::LevelNotify;
-    }
-    TablesOpened = true;
-    browse_.Init(List, queue_, *OVGSDAccess, *this);
-    SetFirstControl(List);
-    OpenWindow();
-    StartDesktopClasses();
-    browse_.SetHideSelect(true);
-    const int order = browse_.AddSortOrder(GSD_K_Description);
-    browse_.AddLocator(order, rt::LocatorKind::Incremental);
-    browse_.SetStep(order, std::make_unique<rt::StepStringClass>());
+    if (int level = StartKeyedList(*OVGSDRelations, *OVGSDAccess, queue_, GSD_K_Description); level != rt::LevelBenign)
+      return level;
     // Record fields into the row: description, image, columns, rows, style, identifier.
     const int fields[][2] = {{2, 1}, {5, 2}, {3, 3}, {4, 4}, {7, 5}, {1, 6}};
     for (const auto& f : fields) browse_.AddField(f[0], f[1]);
