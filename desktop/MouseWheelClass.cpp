@@ -6,6 +6,7 @@
 
 #include "platform/ui/Events.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/WheelTarget.h"
 
 namespace {
 
@@ -77,29 +78,7 @@ void MouseWheelClass::Kill() {
 }
 
 rt::Control MouseWheelClass::FindTarget() {
-  if (!window_) return 0;
-  rt::Window& w = *window_;
-  const rt::Control focus = w.Focus();
-  for (rt::Control c : TARGETQ)
-    if (c == focus) return c;
-  if (mouseKnown_) {
-    const bool pixels = w.Get(0, rt::Prop::Pixels).IsTrue();
-    w.Set(0, rt::Prop::Pixels, 1);
-    rt::Control under = 0;
-    for (rt::Control c : TARGETQ) {
-      if (!w.IsVisible(c)) continue;
-      const rt::Rect r = w.GetRect(c);
-      if (r.x <= mouseX_ && r.x + r.width >= mouseX_ && r.y <= mouseY_ && r.y + r.height >= mouseY_) {
-        under = c;
-        break;
-      }
-    }
-    w.Set(0, rt::Prop::Pixels, pixels ? 1 : 0);
-    if (under != 0) return under;
-  }
-  for (rt::Control c : TARGETQ)
-    if (w.IsVisible(c)) return c;
-  return 0;
+  return window_ ? rt::WheelTarget(*window_, TARGETQ, mouseKnown_, mouseX_, mouseY_) : 0;
 }
 
 void MouseWheelClass::ScrollUp() { Scroll(-1); }
