@@ -3,11 +3,14 @@
 // objects, the program started in it, its windows found by its process, keys pressed on the
 // desktop.
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -63,11 +66,20 @@ inline std::wstring MakeFolder(const std::wstring& name) {
   return folder;
 }
 
+// A picture theme (theme 1) that the master record asks the picture log-on to use.
+struct PictureTheme {
+  std::string description;
+  std::string image;   // as the theme names it, beside the program
+  std::string basis;   // "Grid" or "Location"
+  int columns = 3, rows = 3;
+  std::uint32_t gridColor = 0x00FFFF;
+};
+
 // Writes "Orvalis.TPS" into the folder with the program's table objects: the master record (none
-// when `master` is false) and the accounts. Files made here derive their keys with few rounds, so
-// the program opens them quickly.
+// when `master` is false; on the picture log-on with `theme`, when given) and the accounts. Files
+// made here derive their keys with few rounds, so the program opens them quickly.
 inline void WriteData(const std::wstring& folder, bool master, const std::string& password,
-                      const std::vector<Account>& accounts) {
+                      const std::vector<Account>& accounts, const PictureTheme* theme = nullptr) {
   wchar_t home[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, home);
   SetCurrentDirectoryW(folder.c_str());
@@ -78,13 +90,34 @@ inline void WriteData(const std::wstring& folder, bool master, const std::string
   BuildFileOwnerKey();
   InitTables();
 
+  if (theme) {
+    OVGSDRelations->Open();
+    OVGSDAccess->PrimeRecord();
+    GSD->GSD_ID = 1;
+    GSD->Description = theme->description;
+    GSD->Columns = static_cast<std::uint8_t>(theme->columns);
+    GSD->Rows = static_cast<std::uint8_t>(theme->rows);
+    GSD->Image = theme->image;
+    GSD->Basis = theme->basis;
+    GSD->Style = "Actual Size";
+    GSD->ShowGrid = 1;
+    GSD->ShowHint = 1;
+    GSD->GridColor = theme->gridColor;
+    GSD->Password = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + std::string(102, 'x');
+    EXPECT_EQ(OVGSDAccess->Insert(), 0);
+    OVGSDRelations->Close();
+  }
   OVMASAccess->Open();
   if (master) {
     OVMASAccess->PrimeRecord();
     MAS->MAS_ID = 1;
     MAS->Password = password;
     MAS->EncPassword = "stamp";
-    OVMASAccess->Insert();
+    if (theme) {
+      MAS->UseMasterPasswordImage = 1;
+      MAS->GSD_ID = 1;
+    }
+    EXPECT_EQ(OVMASAccess->Insert(), 0);
   }
   OVMASAccess->Close();
   // As the setup wizard does once it has stored the master password: the file keeps its key

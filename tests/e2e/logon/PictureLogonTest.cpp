@@ -30,59 +30,8 @@ void WriteData(const std::wstring& folder, const std::string& password, const Th
   ASSERT_NE(sources, nullptr);
   std::filesystem::copy_file(std::filesystem::path(sources) / "tests/gui/logon/pictures" / theme.image,
                              std::filesystem::path(folder) / theme.image);
-  wchar_t home[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, home);
-  SetCurrentDirectoryW(folder.c_str());
-  rt::StartRuntime();
-  rt::SetKeyDerivationIterations(10);
-  UseSettingsFile("Orvalis.INI");
-  GlobalErrorReporter.Init();
-  BuildFileOwnerKey();
-  InitTables();
-
-  OVGSDRelations->Open();
-  OVGSDAccess->PrimeRecord();
-  GSD->GSD_ID = 1;
-  GSD->Description = "Hills";
-  GSD->Columns = static_cast<std::uint8_t>(theme.columns);
-  GSD->Rows = static_cast<std::uint8_t>(theme.rows);
-  GSD->Image = theme.image;
-  GSD->Basis = theme.basis;
-  GSD->Style = "Actual Size";
-  GSD->ShowGrid = 1;
-  GSD->ShowHint = 1;
-  GSD->GridColor = 0x00FFFF;
-  GSD->Password = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + std::string(102, 'x');
-  EXPECT_EQ(OVGSDAccess->Insert(), 0);
-  OVGSDRelations->Close();
-
-  OVMASAccess->Open();
-  OVMASAccess->PrimeRecord();
-  MAS->MAS_ID = 1;
-  MAS->Password = password;
-  MAS->EncPassword = "stamp";
-  MAS->UseMasterPasswordImage = 1;
-  MAS->GSD_ID = 1;
-  EXPECT_EQ(OVMASAccess->Insert(), 0);
-  OVMASAccess->Close();
-
-  OVCATRelations->Open();
-  OVCATAccess->PrimeRecord();
-  CAT->Category = "Web";
-  OVCATAccess->Insert();
-  OVPASAccess->PrimeRecord();
-  PAS->Category = "Web";
-  PAS->Description = "Bank";
-  PAS->Name = "jsmith";
-  PAS->Password = "s3cret";
-  OVPASAccess->Insert();
-  OVCATRelations->Close();
-  OVWRDAccess->Open();
-  OVWRDAccess->Close();
-
-  KillTables();
-  GlobalErrorReporter.Kill();
-  SetCurrentDirectoryW(home);
+  const e2e::PictureTheme hills{"Hills", theme.image, theme.basis, theme.columns, theme.rows, 0x00FFFF};
+  e2e::WriteData(folder, true, password, {e2e::Account{"Bank", "jsmith", "s3cret", "", "", 0}}, &hills);
 }
 
 void Click(POINT at) {

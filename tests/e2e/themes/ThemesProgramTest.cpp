@@ -18,58 +18,6 @@ using e2e::Program;
 constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 constexpr wchar_t DialogTitle[] = L"Enter Master Password";
 
-// "Orvalis.TPS" in the folder: the "Harbour" sample theme (4 x 3, "Themes\Harbour.jpg"), the master
-// record asking for the picture log-on on it, and one account.
-void WriteData(const std::wstring& folder, const std::string& password) {
-  wchar_t home[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, home);
-  SetCurrentDirectoryW(folder.c_str());
-  rt::StartRuntime();
-  rt::SetKeyDerivationIterations(10);
-  UseSettingsFile("Orvalis.INI");
-  GlobalErrorReporter.Init();
-  BuildFileOwnerKey();
-  InitTables();
-
-  OVGSDRelations->Open();
-  OVGSDAccess->PrimeRecord();
-  GSD->GSD_ID = 1;
-  GSD->Description = "Harbour";
-  GSD->Columns = 4;
-  GSD->Rows = 3;
-  GSD->Image = "Themes\\Harbour.jpg";
-  GSD->Basis = "Grid";
-  GSD->Style = "Actual Size";
-  GSD->ShowGrid = 1;
-  GSD->ShowHint = 1;
-  GSD->GridColor = 0xFFFFFF;
-  GSD->Password = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + std::string(102, 'x');
-  EXPECT_EQ(OVGSDAccess->Insert(), 0);
-  OVGSDRelations->Close();
-
-  OVMASAccess->Open();
-  OVMASAccess->PrimeRecord();
-  MAS->MAS_ID = 1;
-  MAS->Password = password;
-  MAS->EncPassword = "stamp";
-  MAS->UseMasterPasswordImage = 1;
-  MAS->GSD_ID = 1;
-  EXPECT_EQ(OVMASAccess->Insert(), 0);
-  OVMASAccess->Close();
-
-  OVCATRelations->Open();
-  OVCATAccess->PrimeRecord();
-  CAT->Category = "Web";
-  OVCATAccess->Insert();
-  OVCATRelations->Close();
-  OVWRDAccess->Open();
-  OVWRDAccess->Close();
-
-  KillTables();
-  GlobalErrorReporter.Kill();
-  SetCurrentDirectoryW(home);
-}
-
 void Click(POINT at, int clicks = 1) {
   SetCursorPos(at.x, at.y);
   for (int i = 0; i < clicks; ++i) {
@@ -101,7 +49,9 @@ void Shot(const std::string& name) {
 TEST(ThemesProgram, AShippedPictureLogsOnAndListsThemesShowsItsTheme) {
   const std::wstring folder = e2e::MakeFolder(L"themes");
   // Cells (1, 1), (2, 2) and (4, 3): characters 2, 7 and 16 of the cell map.
-  WriteData(folder, "BGP");
+  // The "Harbour" sample theme (4 x 3, Themes\Harbour.jpg) asked for by the picture log-on.
+  const e2e::PictureTheme harbour{"Harbour", "Themes\\Harbour.jpg", "Grid", 4, 3, 0xFFFFFF};
+  e2e::WriteData(folder, true, "BGP", {}, &harbour);
   gui::Notepad notepad;
   ASSERT_NE(notepad.edit, nullptr);
   Program program(folder);
