@@ -59,14 +59,8 @@ int DrawnWidth(HDC dc, const std::wstring& line) {
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   const int w = size.cx + 4 * std::max<int>(tm.tmMaxCharWidth, 8), h = std::max<int>(size.cy, 1);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = TopDownBitmap(dc, w, h, &bits);
   HDC aside = CreateCompatibleDC(dc);
   if (!dib || !aside || !bits) {
     if (dib) DeleteObject(dib);

@@ -80,6 +80,18 @@ bool PictureResource(const std::string& file, const void*& data, DWORD& size) {
 
 }  // namespace
 
+HBITMAP TopDownBitmap(HDC dc, int width, int height, void** bits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  *bits = nullptr;
+  return CreateDIBSection(dc, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 std::wstring FindFile(const std::string& file) {
   std::string name(Clip(file));
   if (name.empty()) return {};
@@ -149,15 +161,8 @@ HBITMAP LoadPicture(const std::string& file, SIZE& natural, SIZE target, bool& h
         outW = static_cast<UINT>(target.cx);
         outH = static_cast<UINT>(target.cy);
       }
-      BITMAPINFO bi{};
-      bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-      bi.bmiHeader.biWidth = static_cast<LONG>(outW);
-      bi.bmiHeader.biHeight = -static_cast<LONG>(outH);  // top-down
-      bi.bmiHeader.biPlanes = 1;
-      bi.bmiHeader.biBitCount = 32;
-      bi.bmiHeader.biCompression = BI_RGB;
       void* bits = nullptr;
-      HBITMAP dib = outW && outH ? CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+      HBITMAP dib = outW && outH ? TopDownBitmap(nullptr, static_cast<int>(outW), static_cast<int>(outH), &bits) : nullptr;
       if (dib) {
         const UINT stride = outW * 4;
         if (SUCCEEDED(source->CopyPixels(nullptr, stride, stride * outH, static_cast<BYTE*>(bits)))) {

@@ -27,4 +27,8 @@ int Utf8Offset(std::string_view utf8, int utf16Index);
 // The module of the runtime (window classes are registered on it).
 HINSTANCE RuntimeModule();
 
+// A 32-bit bitmap of width x height pixels, top row first, whose pixels `bits` then points at
+// (compatible with `dc`, or the screen when null); null when the system makes none.
+HBITMAP TopDownBitmap(HDC dc, int width, int height, void** bits);
+
 }  // namespace rt::win32

@@ -326,21 +326,7 @@ inline bool TrayIconShown(HWND owner, UINT id = 101) {
 
 // ---- keys on the desktop
 
-// Presses the keys in order and releases them in reverse order, with their scan codes.
-inline void PressKeys(std::initializer_list<WORD> keys) {
-  std::vector<INPUT> in;
-  auto add = [&](WORD k, bool up) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = k;
-    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
-    i.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (k == VK_LWIN ? KEYEVENTF_EXTENDEDKEY : 0);
-    in.push_back(i);
-  };
-  for (WORD k : keys) add(k, false);
-  for (auto it = keys.end(); it != keys.begin();) add(*--it, true);
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
+using gui::PressKeys;
 
 // A left click at a point of the screen.
 inline void Click(POINT at) {

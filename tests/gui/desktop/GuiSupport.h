@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/os/win32/Utf16.h"
 
@@ -25,6 +26,23 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     if (std::chrono::steady_clock::now() > deadline) return done();
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
+}
+
+// Presses the keys in order and releases them in reverse order, with their scan codes, as a
+// user's keyboard would (real input: it goes to the window that has the focus).
+inline void PressKeys(const std::vector<WORD>& keys) {
+  std::vector<INPUT> in;
+  auto add = [&](WORD k, bool up) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
+    i.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (k == VK_LWIN ? KEYEVENTF_EXTENDEDKEY : 0);
+    in.push_back(i);
+  };
+  for (WORD k : keys) add(k, false);
+  for (auto it = keys.end(); it != keys.begin();) add(*--it, true);
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
 // A visible top-level window of our own with the given procedure (DefWindowProcW if none). A

@@ -11,6 +11,7 @@
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/win32/Native.h"
+#include "tests/gui/desktop/GuiSupport.h"
 #include "tests/gui/ui/NativeDriver.h"
 
 namespace {
@@ -62,20 +63,7 @@ void PagedForm() {
   }
 }
 
-void PressKeys(const std::vector<WORD>& keys) {
-  std::vector<INPUT> in;
-  auto add = [&](WORD k, bool up) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = k;
-    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
-    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    in.push_back(i);
-  };
-  for (WORD k : keys) add(k, false);
-  for (auto it = keys.end(); it != keys.begin();) add(*--it, true);
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
+using gui::PressKeys;
 
 // Real key presses, in a process of their own (the gui_ui_form_keys test; see the comment of
 // DISABLED_MdiKeys in MdiTest.cpp for why such tests stay out of the program's run).

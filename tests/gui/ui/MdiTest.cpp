@@ -17,6 +17,7 @@
 #include "platform/ui/Run.h"
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/win32/Native.h"
+#include "tests/gui/desktop/GuiSupport.h"
 #include "tests/gui/ui/NativeDriver.h"
 
 namespace {
@@ -342,21 +343,7 @@ TEST_F(Mdi, ExitClosesTheListsOnTheirThreads) {
   EXPECT_FALSE(IsWindow(child));
 }
 
-// Presses the keys in order and releases them in reverse order, as a user's keyboard would.
-void PressKeys(const std::vector<WORD>& keys) {
-  std::vector<INPUT> in;
-  auto add = [&](WORD k, bool up) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = k;
-    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
-    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    in.push_back(i);
-  };
-  for (WORD k : keys) add(k, false);
-  for (auto it = keys.end(); it != keys.begin();) add(*--it, true);
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
+using gui::PressKeys;
 
 // A menu of the frame's bar is dropped down.
 bool MenuDropped() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Date.h"
+#include "platform/ui/win32/Win32.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
@@ -476,14 +477,8 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& r) {
   GdiFlush();
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = rt::win32::TopDownBitmap(screen, w, h, &bits);
   HGDIOBJ old = SelectObject(mem, dib);
   BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
   SelectObject(mem, old);

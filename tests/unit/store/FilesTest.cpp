@@ -490,28 +490,18 @@ TEST_F(Files, ACommitAfterALargeRewriteMovesPagesDownAndTheFileEndsLower) {
   cats.SetBuffer(&c);
   ASSERT_EQ(t.Open(rt::ReadWriteDenyAll), 0);
   ASSERT_EQ(cats.Open(), 0);
-  // Text that packing does not shrink, so that the table takes many pages.
-  auto notes = [](int id, int round) {
-    std::string s(static_cast<std::size_t>((id * 37 + round * 11) % 1500), ' ');
-    std::uint32_t x = static_cast<std::uint32_t>(id * 7919 + round);
-    for (char& ch : s) {
-      x = x * 1103515245u + 12345u;
-      ch = static_cast<char>('a' + (x >> 16) % 26);
-    }
-    return s;
-  };
   ASSERT_EQ(rt::BeginTransaction({&t}, 1), 0);
   for (int i = 1; i <= 300; ++i) {
     AccountLayout().Clear(&a);
     a.Description = "acct" + std::to_string(1000 - i);
-    a.Notes = notes(i, 0);
+    a.Notes = UnpackableNotes(i, 0);
     ASSERT_EQ(t.Add(), 0);
   }
   ASSERT_EQ(rt::CommitTransaction(), 0);
   ASSERT_EQ(rt::BeginTransaction({&t}, 1), 0);
   t.SetFileOrder();
   while (t.Next() == 0) {
-    a.Notes = notes(a.PAS_ID, 1);
+    a.Notes = UnpackableNotes(a.PAS_ID, 1);
     a.Description = "acct" + std::to_string(2000 - a.PAS_ID);
     ASSERT_EQ(t.Put(), 0);
   }
@@ -563,7 +553,7 @@ TEST_F(Files, ACommitAfterALargeRewriteMovesPagesDownAndTheFileEndsLower) {
       ++n;
       EXPECT_EQ(a.PAS_ID, order == K_PAS_ID ? last + 1 : last - 1) << "order " << order;
       last = a.PAS_ID;
-      EXPECT_EQ(a.Notes.Clip(), notes(a.PAS_ID, 1));
+      EXPECT_EQ(a.Notes.Clip(), UnpackableNotes(a.PAS_ID, 1));
       EXPECT_EQ(a.Description.Clip(), "acct" + std::to_string(2000 - a.PAS_ID));
     }
     EXPECT_EQ(n, 300) << "order " << order;

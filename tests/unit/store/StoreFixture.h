@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -86,6 +87,18 @@ inline rt::TableDecl CategoryDecl(const std::string& name, const std::string& ow
   d.version = 2;
   d.keys = {{"K_Category", {1}, rt::KeyUnique | rt::KeyPrimary | rt::KeyExcludesBlank, "Category"}};
   return d;
+}
+
+// Notes of account `id` in a round of writes: letters that run-length packing does not shrink, so
+// that a table of them takes many pages.
+inline std::string UnpackableNotes(int id, int round) {
+  std::string s(static_cast<std::size_t>((id * 37 + round * 11) % 1500), ' ');
+  std::uint32_t x = static_cast<std::uint32_t>(id * 7919 + round);
+  for (char& ch : s) {
+    x = x * 1103515245u + 12345u;
+    ch = static_cast<char>('a' + (x >> 16) % 26);
+  }
+  return s;
 }
 
 // A fresh folder per test, removed afterwards; small key derivation so that tests stay fast.

@@ -441,27 +441,18 @@ TEST_F(Crash, KilledWhileMovingPagesDownLosesNothing) {
     Tables t(source);
     ASSERT_EQ(t.accounts.Open(), 0);
     ASSERT_EQ(t.counter.Open(), 0);
-    auto notes = [](int n, int round) {
-      std::string s(static_cast<std::size_t>((n * 37 + round * 11) % 1500), ' ');
-      std::uint32_t x = static_cast<std::uint32_t>(n * 7919 + round);
-      for (char& ch : s) {
-        x = x * 1103515245u + 12345u;
-        ch = static_cast<char>('a' + (x >> 16) % 26);
-      }
-      return s;
-    };
     ASSERT_EQ(rt::BeginTransaction({&t.accounts}, 0), 0);
     for (int n = 1; n <= 200; ++n) {
       AccountLayout().Clear(&t.a);
       t.a.Description = "account " + std::to_string(n);
-      t.a.Notes = notes(n, 0);
+      t.a.Notes = UnpackableNotes(n, 0);
       ASSERT_EQ(t.accounts.Add(), 0);
     }
     ASSERT_EQ(rt::CommitTransaction(), 0);
     ASSERT_EQ(rt::BeginTransaction({&t.accounts}, 0), 0);
     t.accounts.SetFileOrder();
     while (t.accounts.Next() == 0) {
-      t.a.Notes = notes(t.a.PAS_ID, 1);
+      t.a.Notes = UnpackableNotes(t.a.PAS_ID, 1);
       t.a.Description = "changed " + std::to_string(t.a.PAS_ID);
       ASSERT_EQ(t.accounts.Put(), 0);
       kept[t.a.PAS_ID] = std::string(reinterpret_cast<const char*>(&t.a), sizeof t.a);
