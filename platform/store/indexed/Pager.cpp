@@ -24,15 +24,22 @@ constexpr std::size_t RunsPerHeadPage = (PageBodySize - 1 - 12 - 2 - 2) / 8;
 constexpr std::size_t ListedCommitPages = 48;
 constexpr std::size_t MetaBodySize = 64;
 
-// The journal (see "The journal" below). A record's head block: [magic 8][epoch 8][txn 8]
-// [page count 4][meta slot 4][SHA-256 32][meta slot image 256][txn of the state it follows 8],
-// then per page its number (4) and its first 36 bytes (generation, nonce, tag).
-constexpr char JournalMagic[8] = {'O', 'v', 'J', 'o', 'u', 'r', 'n', '1'};
+// The journal (see "The journal" below). A record's head: [magic 8][epoch 8][txn 8][page count 4]
+// [meta slot 4][SHA-256 32][meta slot image 256][txn of the state it follows 8], then per page its
+// number (4), its first 36 bytes (generation, nonce, tag) and how many bytes of its body follow
+// (2). Then those bytes of each page in turn, and zeros up to the next block: a body ends in
+// zeros past what it uses, and the sealed form of those zeros is the cipher's key stream for the
+// page's nonce, which the replay computes again. Records of the first form ("OvJourn1") have a
+// head block of their own without the lengths and each page whole after it; they still replay.
+constexpr char JournalMagic[8] = {'O', 'v', 'J', 'o', 'u', 'r', 'n', '2'};
+constexpr char JournalMagicWhole[8] = {'O', 'v', 'J', 'o', 'u', 'r', 'n', '1'};
 constexpr std::size_t JrEpoch = 8, JrTxn = 16, JrCount = 24, JrSlot = 28, JrSum = 32, JrMeta = 64;
 constexpr std::size_t JrBase = JrMeta + MetaSlotSize;
 constexpr std::size_t JrPages = JrBase + 8;
-constexpr std::size_t JrEntry = 4 + PageBodyOffset;
+constexpr std::size_t JrEntryWhole = 4 + PageBodyOffset;
+constexpr std::size_t JrEntry = JrEntryWhole + 2;
 constexpr std::size_t JournalPagesPerRecord = (PageSize - JrPages) / JrEntry;
+constexpr std::size_t JournalPagesPerWholeRecord = (PageSize - JrPages) / JrEntryWhole;
 constexpr std::uint32_t NoMetaSlot = 0xFFFFFFFFu;
 // Once the records would pass this size, the file is synced and the journal starts again.
 constexpr std::uint64_t JournalLimit = 8u << 20;
@@ -192,13 +199,49 @@ void DecodeMeta(const unsigned char* body, Meta& m) {
   m.flags = static_cast<std::uint32_t>(GetLE(body + 52, 4));
 }
 
-// The SHA-256 of a record's head block (its sum field as zeros) and the file's salt.
-bool RecordSum(const unsigned char* block, const unsigned char salt[16], unsigned char out[32]) {
+// The SHA-256 of a record's head (its sum field as zeros) and the file's salt.
+bool RecordSum(const unsigned char* head, std::size_t headSize, const unsigned char salt[16], unsigned char out[32]) {
   unsigned char buffer[PageSize + 16];
-  std::memcpy(buffer, block, PageSize);
+  std::memcpy(buffer, head, headSize);
   std::memset(buffer + JrSum, 0, 32);
-  std::memcpy(buffer + PageSize, salt, 16);
-  return os::Sha256(buffer, sizeof buffer, out);
+  std::memcpy(buffer + headSize, salt, 16);
+  return os::Sha256(buffer, headSize + 16, out);
+}
+
+// How long a record is, from its head; false when the block holds no head.
+bool ExtentOf(const unsigned char* block, JournalExtent& s) {
+  const bool whole = std::memcmp(block, JournalMagicWhole, 8) == 0;
+  if (!whole && std::memcmp(block, JournalMagic, 8) != 0) return false;
+  s.whole = whole;
+  s.count = static_cast<std::uint32_t>(GetLE(block + JrCount, 4));
+  if (s.count > (whole ? JournalPagesPerWholeRecord : JournalPagesPerRecord)) return false;
+  if (whole) {
+    s.headSize = PageSize;
+    s.length = (std::uint64_t{s.count} + 1) * PageSize;
+    return true;
+  }
+  s.headSize = JrPages + std::size_t{s.count} * JrEntry;
+  std::uint64_t bytes = s.headSize;
+  for (std::uint32_t i = 0; i < s.count; ++i) {
+    const std::uint64_t used = GetLE(block + JrPages + std::size_t{i} * JrEntry + JrEntryWhole, 2);
+    if (used > PageBodySize) return false;
+    bytes += used;
+  }
+  s.length = (bytes + PageSize - 1) / PageSize * PageSize;
+  return true;
+}
+
+// The bytes of a page body up to its last one that is not zero.
+std::uint16_t UsedLength(const unsigned char* body) {
+  std::size_t n = PageBodySize;
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, body + n - 8, 8);
+    if (word) break;
+    n -= 8;
+  }
+  while (n > 0 && body[n - 1] == 0) --n;
+  return static_cast<std::uint16_t>(n);
 }
 
 }  // namespace
@@ -1056,15 +1099,17 @@ int StoreFile::Commit(WriteTxn& t) {
   const bool journaled = listed && pages.size() <= JournalPagesPerRecord && OpenJournal(true) == 0;
   if (journaled) {
     batch.resize((pages.size() + 1) * PageSize);
+    std::vector<std::uint16_t> used(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
       body(pages[i], plain);
+      used[i] = UsedLength(plain);
       nonces.Next(nonce);
       if (!SealPage(pages[i], gen, plain, batch.data() + (i + 1) * PageSize, nonce)) {
         SetDriverError(0, "Encryption failed");
         return DriverError;
       }
     }
-    if (int rc = WriteJournaled(t, pages, batch, m, nonces)) return rc;
+    if (int rc = WriteJournaled(t, pages, batch, used, m, nonces)) return rc;
   } else {
     // Nothing goes into the file outside the journal while the journal holds records to replay.
     if (int rc = EmptyJournal()) return rc;
@@ -1270,17 +1315,19 @@ int StoreFile::OpenJournal(bool create) {
   return 1;
 }
 
-// 0 when a record's head block starts at `at` (its sum checked when asked), 1 when not.
-int StoreFile::ReadRecordHead(std::uint64_t at, unsigned char* block, bool checkSum) {
+// 0 when a record's head starts at `at` (its sum checked when asked), 1 when not. `block` gets
+// the block there (a record is never shorter), `extent` the record's extent.
+int StoreFile::ReadRecordHead(std::uint64_t at, unsigned char* block, bool checkSum, JournalExtent* extent) {
   std::size_t got = 0;
   if (!journal_->ReadAt(at, block, PageSize, got)) return OsFailure();
-  if (got < PageSize || std::memcmp(block, JournalMagic, 8) != 0) return 1;
-  std::uint32_t count = static_cast<std::uint32_t>(GetLE(block + JrCount, 4));
+  JournalExtent s;
+  if (got < PageSize || !ExtentOf(block, s)) return 1;
   std::uint32_t slot = static_cast<std::uint32_t>(GetLE(block + JrSlot, 4));
-  if (count > JournalPagesPerRecord || (slot > 1 && slot != NoMetaSlot) || GetLE(block + JrEpoch, 8) == 0) return 1;
+  if ((slot > 1 && slot != NoMetaSlot) || GetLE(block + JrEpoch, 8) == 0) return 1;
+  if (extent) *extent = s;
   if (!checkSum) return 0;
   unsigned char sum[32];
-  return RecordSum(block, salt_, sum) && std::memcmp(sum, block + JrSum, 32) == 0 ? 0 : 1;
+  return RecordSum(block, s.headSize, salt_, sum) && std::memcmp(sum, block + JrSum, 32) == 0 ? 0 : 1;
 }
 
 // An opener joins the others under the journal lock. One that may write and finds nobody else
@@ -1314,8 +1361,9 @@ int StoreFile::JoinOpeners() {
 int StoreFile::ReplayJournal() {
   jEpoch_ = jTail_ = jLastTxn_ = 0;
   if (!os::FileExists(journalPath_) || OpenJournal(false) != 0) return 0;
-  std::vector<unsigned char> record;
-  unsigned char head[PageSize], body[PageBodySize], aad[32];
+  std::vector<unsigned char> record, pages;
+  unsigned char head[PageSize], body[PageBodySize], aad[32], tag[16];
+  static const unsigned char zeros[PageBodySize] = {};
   std::uint64_t at = 0, epoch = 0, last = 0;
   // The records follow the file as it was last synced: a first record that follows a state newer
   // than any the file holds belongs to another copy of it (an older copy put back in its place),
@@ -1329,28 +1377,45 @@ int StoreFile::ReplayJournal() {
   auto gcm = Gcm();
   if (!gcm) return InvalidFile;
   for (;;) {
-    int rc = ReadRecordHead(at, head, true);
+    JournalExtent extent;
+    int rc = ReadRecordHead(at, head, true, &extent);
     if (rc == DriverError) return rc;
     if (rc) break;
     const std::uint64_t e = GetLE(head + JrEpoch, 8), txn = GetLE(head + JrTxn, 8);
-    const std::uint32_t count = static_cast<std::uint32_t>(GetLE(head + JrCount, 4));
+    const std::uint32_t count = extent.count;
     const std::uint32_t slot = static_cast<std::uint32_t>(GetLE(head + JrSlot, 4));
     if (at > 0 && (e != epoch || txn <= last)) break;
     if (at == 0 && GetLE(head + JrBase, 8) > held) break;
-    record.resize(std::size_t{count} * PageSize);
+    record.resize(static_cast<std::size_t>(extent.length - extent.headSize));
     std::size_t got = 0;
-    if (count && !journal_->ReadAt(at + PageSize, record.data(), record.size(), got)) return OsFailure();
+    if (!record.empty() && !journal_->ReadAt(at + extent.headSize, record.data(), record.size(), got)) return OsFailure();
     if (got < record.size()) break;
+    // The pages as they were sealed, each rebuilt from its head entry and its bytes.
+    pages.resize(std::size_t{count} * PageSize);
+    std::size_t from = 0;
     bool whole = true;
     for (std::uint32_t i = 0; i < count && whole; ++i) {
-      const unsigned char* entry = head + JrPages + std::size_t{i} * JrEntry;
-      const unsigned char* page = record.data() + std::size_t{i} * PageSize;
+      const unsigned char* entry = head + JrPages + std::size_t{i} * (extent.whole ? JrEntryWhole : JrEntry);
+      unsigned char* page = pages.data() + std::size_t{i} * PageSize;
       const std::uint32_t pgno = static_cast<std::uint32_t>(GetLE(entry, 4));
       MakeAad(aad, "OvPg", pgno, txn, salt_);
-      whole = pgno != 0 && std::memcmp(entry + 4, page, PageBodyOffset) == 0 && GetLE(page + PageGenOffset, 8) == txn &&
+      if (extent.whole) {
+        std::memcpy(page, record.data() + std::size_t{i} * PageSize, PageSize);
+        whole = std::memcmp(entry + 4, page, PageBodyOffset) == 0;
+      } else {
+        const std::size_t used = static_cast<std::size_t>(GetLE(entry + JrEntryWhole, 2));
+        std::memcpy(page, entry + 4, PageBodyOffset);
+        // Sealing zeros under the page's nonce gives the sealed zeros that end its body.
+        whole = gcm->Seal(page + PageNonceOffset, aad, sizeof aad, zeros, page + PageBodyOffset, PageBodySize, tag);
+        if (used) std::memcpy(page + PageBodyOffset, record.data() + from, used);
+        from += used;
+      }
+      whole = whole && pgno != 0 && GetLE(page + PageGenOffset, 8) == txn &&
               gcm->Open(page + PageNonceOffset, aad, sizeof aad, page + PageBodyOffset, body, PageBodySize,
                         page + PageTagOffset);
     }
+    // Every byte of the record counts: what follows the pages' bytes is zeros.
+    for (std::size_t k = from; whole && !extent.whole && k < record.size(); ++k) whole = record[k] == 0;
     if (whole && slot != NoMetaSlot) {
       const unsigned char* meta = head + JrMeta;
       MakeAad(aad, "OvMt", 0, 0, salt_);
@@ -1362,14 +1427,15 @@ int StoreFile::ReplayJournal() {
     }
     if (!whole) break;
     for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint32_t pgno = static_cast<std::uint32_t>(GetLE(head + JrPages + std::size_t{i} * JrEntry, 4));
-      if (!io_->WriteAt(std::uint64_t{pgno} * PageSize, record.data() + std::size_t{i} * PageSize, PageSize))
+      const unsigned char* entry = head + JrPages + std::size_t{i} * (extent.whole ? JrEntryWhole : JrEntry);
+      const std::uint32_t pgno = static_cast<std::uint32_t>(GetLE(entry, 4));
+      if (!io_->WriteAt(std::uint64_t{pgno} * PageSize, pages.data() + std::size_t{i} * PageSize, PageSize))
         return OsFailure();
     }
     if (slot != NoMetaSlot && !io_->WriteAt(MetaSlotOffset[slot], head + JrMeta, MetaSlotSize)) return OsFailure();
     epoch = e;
     last = txn;
-    at += (std::uint64_t{count} + 1) * PageSize;
+    at += extent.length;
   }
   ReturnGcm(std::move(gcm));
   if (at > 0 && !io_->Sync()) return OsFailure();
@@ -1408,10 +1474,11 @@ int StoreFile::CatchUpJournal() {
     if (rc || GetLE(block + JrEpoch, 8) != epoch) break;
     const std::uint64_t txn = GetLE(block + JrTxn, 8);
     if ((at > 0 && txn <= last) || txn > meta.txn) break;
-    if ((rc = ReadRecordHead(at, block, true)) == DriverError) return rc;
+    JournalExtent extent;
+    if ((rc = ReadRecordHead(at, block, true, &extent)) == DriverError) return rc;
     if (rc) break;
     last = txn;
-    at += (GetLE(block + JrCount, 4) + 1) * PageSize;
+    at += extent.length;
   }
   jEpoch_ = at > 0 ? epoch : 0;
   jTail_ = at;
@@ -1434,14 +1501,22 @@ int StoreFile::EmptyJournal() {
   return 0;
 }
 
-// A small commit: `record` holds a head block to fill and the sealed pages (`pages` in order).
-int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pages, std::vector<unsigned char>& record,
-                              const Meta& m, Nonces& nonces) {
+// A small commit: `sealed` holds the sealed pages (`pages` in order) from its second page on, and
+// `used` how many bytes of each page's body are in use.
+int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pages, const std::vector<unsigned char>& sealed,
+                              const std::vector<std::uint16_t>& used, const Meta& m, Nonces& nonces) {
+  const std::size_t headSize = JrPages + pages.size() * JrEntry;
+  std::size_t length = headSize;
+  for (std::uint16_t u : used) length += u;
+  length = (length + PageSize - 1) / PageSize * PageSize;
+  std::vector<unsigned char>& record = journalBuffer_;
+  // Room for the largest record at once, so that the buffer never moves.
+  record.reserve((ListedCommitPages + 1) * PageSize);
+  record.assign(length, 0);
   unsigned char* head = record.data();
-  std::memset(head, 0, PageSize);
   std::uint64_t at = jTail_, epoch = jEpoch_;
   const std::uint64_t lastBefore = jLastTxn_, epochBefore = jEpoch_;
-  if (at == 0 || at + record.size() > JournalLimit) {
+  if (at == 0 || at + length > JournalLimit) {
     // The records so far are needed no longer once the file holds what they hold.
     if (at != 0 && !io_->Sync()) return OsFailure();
     unsigned char e[8];
@@ -1459,16 +1534,21 @@ int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pag
   PutLE(head + JrSlot, static_cast<std::uint64_t>(m.slot), 4);
   PutLE(head + JrBase, t.base().txn, 8);
   if (!SealMeta(m, nonces, head + JrMeta)) return DriverError;
+  std::size_t to = headSize;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     unsigned char* entry = head + JrPages + i * JrEntry;
+    const unsigned char* page = sealed.data() + (i + 1) * PageSize;
     PutLE(entry, pages[i], 4);
-    std::memcpy(entry + 4, record.data() + (i + 1) * PageSize, PageBodyOffset);
+    std::memcpy(entry + 4, page, PageBodyOffset);
+    PutLE(entry + JrEntryWhole, used[i], 2);
+    std::memcpy(record.data() + to, page + PageBodyOffset, used[i]);
+    to += used[i];
   }
-  if (!RecordSum(head, salt_, head + JrSum)) {
+  if (!RecordSum(head, headSize, salt_, head + JrSum)) {
     SetDriverError(0, "Checksum failed");
     return DriverError;
   }
-  // What a failure leaves: the record's head block unreadable, the journal where it was.
+  // What a failure leaves: the record's head unreadable, the journal where it was.
   auto retract = [&](int rc) {
     unsigned char zero[PageSize] = {};
     if (journal_->WriteAt(at, zero, PageSize)) journal_->Sync();
@@ -1477,10 +1557,10 @@ int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pag
     jEpoch_ = at > 0 ? epochBefore : 0;
     return rc;
   };
-  // The pages first, the head block last, then one sync: the whole record is one run. Meanwhile
-  // the pages go to their places in the file.
-  if ((pages.size() && !journal_->WriteAt(at + PageSize, record.data() + PageSize, record.size() - PageSize)) ||
-      !journal_->WriteAt(at, head, PageSize))
+  // The pages first, the head last, then one sync: the whole record is one run. Meanwhile the
+  // pages go to their places in the file.
+  if (!journal_->WriteAt(at + headSize, record.data() + headSize, length - headSize) ||
+      !journal_->WriteAt(at, head, headSize))
     return retract(OsFailure());
   if (!homeWriter_) {
     try {
@@ -1489,7 +1569,7 @@ int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pag
       // No thread to spare: the pages are written after the sync instead.
     }
   }
-  if (homeWriter_) homeWriter_->Start(pages, record.data());
+  if (homeWriter_) homeWriter_->Start(pages, sealed.data());
   const bool synced = journal_->Sync();
   const int syncFailure = synced ? 0 : OsFailure();
   os::OsError homeError;
@@ -1497,7 +1577,7 @@ int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pag
   if (homeWriter_) {
     homeOk = homeWriter_->Wait(homeError);
   } else if (synced) {
-    homeOk = HomeWriter::WriteAll(*io_, pages, record.data());
+    homeOk = HomeWriter::WriteAll(*io_, pages, sealed.data());
     if (!homeOk) homeError = os::LastOsError();
   }
   if (!synced) return retract(syncFailure);
@@ -1505,7 +1585,7 @@ int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pag
     SetDriverError(homeError.code, homeError.text.empty() ? "File system error" : homeError.text);
     return retract(DriverError);
   }
-  jTail_ = at + record.size();
+  jTail_ = at + length;
   jEpoch_ = epoch;
   jLastTxn_ = m.txn;
   // The meta last, once the commit is on the disk.

@@ -100,6 +100,14 @@ struct Meta {
   int slot = 0;  // where it was read from or written to (not stored)
 };
 
+// A journal record's extent, from its head (Pager.cpp, the journal).
+struct JournalExtent {
+  bool whole = false;           // a record of the first form: every page whole
+  std::uint32_t count = 0;      // pages
+  std::size_t headSize = 0;     // bytes of its head
+  std::uint64_t length = 0;     // bytes of the whole record, a multiple of the page size
+};
+
 class PageSource {
  public:
   virtual ~PageSource() = default;
@@ -163,9 +171,9 @@ class StoreFile {
   int CatchUpJournal();
   int EmptyJournal();
   int OpenJournal(bool create);
-  int ReadRecordHead(std::uint64_t at, unsigned char* block, bool checkSum);
-  int WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pages, std::vector<unsigned char>& record,
-                     const Meta& m, Nonces& nonces);
+  int ReadRecordHead(std::uint64_t at, unsigned char* block, bool checkSum, JournalExtent* extent = nullptr);
+  int WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pages, const std::vector<unsigned char>& sealed,
+                     const std::vector<std::uint16_t>& used, const Meta& m, Nonces& nonces);
   void LetGo();
   int ReadPageBody(std::uint32_t pgno, std::uint64_t gen, unsigned char* body);
   bool SealPage(std::uint32_t pgno, std::uint64_t gen, const unsigned char* body, unsigned char* page,
@@ -209,7 +217,8 @@ class StoreFile {
 
   std::timed_mutex writerMutex_;
   std::uint32_t idleCompactionAt_ = 0;
-  std::vector<unsigned char> writeBuffer_;  // the writer's (under writerMutex_)
+  std::vector<unsigned char> writeBuffer_;    // the writer's (under writerMutex_)
+  std::vector<unsigned char> journalBuffer_;  // the same, a journal record
 
   // The journal, under the writer's lock: where its newest records run (their epoch), where the
   // next record goes and the txn of the last one.

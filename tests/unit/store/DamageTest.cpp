@@ -192,12 +192,17 @@ TEST_F(Damage, ADamagedJournalReplaysTheCommitsBeforeTheDamage) {
   const std::string journal = JournalFile(path);
   const std::string records = Journaled(path, 5);
   ASSERT_GE(records.size(), 5u * 2 * 4096);
-  // Where each record begins: a head block, then as many pages as it counts (bytes 24 to 27).
+  // Where each record begins: a head of 328 bytes and 42 for each page it counts (bytes 24 to
+  // 27), whose last two say how many bytes of the page follow the head; then zeros up to the
+  // next block.
   std::vector<std::size_t> starts;
   for (std::size_t at = 0; at < records.size();) {
     starts.push_back(at);
-    const auto* count = reinterpret_cast<const unsigned char*>(records.data() + at + 24);
-    at += (1 + (count[0] | count[1] << 8)) * std::size_t{4096};
+    const auto* head = reinterpret_cast<const unsigned char*>(records.data() + at);
+    const std::size_t count = head[24] | head[25] << 8;
+    std::size_t length = 328 + 42 * count;
+    for (std::size_t i = 0; i < count; ++i) length += head[328 + 42 * i + 40] | head[328 + 42 * i + 41] << 8;
+    at += (length + 4095) / 4096 * 4096;
   }
   ASSERT_EQ(starts.size(), 5u);
   std::vector<std::size_t> places;

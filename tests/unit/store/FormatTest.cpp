@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/core/Text.h"
+#include "platform/os/File.h"
 #include "platform/store/indexed/IndexedDriver.h"
 #include "tests/unit/store/StoreFixture.h"
 #include "tests/unit/store/UpgradeFixture.h"
@@ -88,6 +89,42 @@ TEST_F(Formats, FileWithSeparateRunListsOpensAndTakesCommits) {
   again.SetBuffer(&r);
   ASSERT_EQ(again.Open(rt::ReadOnlyDenyNone), 0);
   EXPECT_EQ(names(again), (std::vector<std::string>{"name 1/10", "name 2/20", "name 3/30", "name 4/40", "name 5/50"}));
+}
+
+// A journal whose records hold every page whole, left beside its file by a writer that never let
+// the file go: "name 0" is in the file, "name 1" to "name 3" only in the journal's three records.
+// The first opener writes them into the file; the file then takes commits, and the journal goes
+// with the last handle.
+TEST_F(Formats, JournalOfWholePagesIsWrittenIntoItsFile) {
+  const std::string file = Fixture("WholePages.TPS");
+  const std::string journal = Fixture("WholePages.TPS-journal");
+  if (file.empty() || journal.empty()) GTEST_SKIP() << "tests/unit/store/data is out of reach";
+  ASSERT_EQ(journal, rt::os::FullPath(file) + "-journal");
+  Record r;
+  auto names = [&](rt::Table& t) {
+    std::vector<std::string> out;
+    t.SetKeyOrder(2);
+    while (t.Next() == 0) out.push_back(r.Name.Clip() + " " + std::to_string(r.Id));
+    return out;
+  };
+  {
+    rt::Table t(Decl(file));
+    t.SetBuffer(&r);
+    ASSERT_EQ(t.Open(), 0);
+    EXPECT_FALSE(t.LostLatestCommit());
+    EXPECT_EQ(names(t), (std::vector<std::string>{"name 0 1", "name 1 2", "name 2 3", "name 3 4"}));
+    RecordsLayout().Clear(&r);
+    r.Name = "name 4";
+    ASSERT_EQ(t.Add(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  rt::store::FileUsage usage;
+  ASSERT_EQ(rt::store::ExamineFile(file, "", usage), 0);
+  EXPECT_EQ(usage.lost + usage.doubled, 0u);
+  rt::Table again(Decl(file));
+  again.SetBuffer(&r);
+  ASSERT_EQ(again.Open(rt::ReadOnlyDenyNone), 0);
+  EXPECT_EQ(names(again), (std::vector<std::string>{"name 0 1", "name 1 2", "name 2 3", "name 3 4", "name 4 5"}));
 }
 
 // A file written before keys were stored without their trailing blanks: read-only opens read it
