@@ -160,9 +160,11 @@ std::vector<Run> ToRuns(std::vector<std::uint32_t> pages) {
   return runs;
 }
 
-// Sorts runs and joins the ones that touch.
+bool ByStart(const Run& a, const Run& b) { return a.start < b.start; }
+
+// Sorts runs (unless they are in order already) and joins the ones that touch.
 std::vector<Run> MergeRuns(std::vector<Run> runs) {
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  if (!std::is_sorted(runs.begin(), runs.end(), ByStart)) std::sort(runs.begin(), runs.end(), ByStart);
   std::vector<Run> out;
   for (const Run& r : runs) {
     if (!out.empty() && std::uint64_t{out.back().start} + out.back().count >= r.start) {
@@ -332,6 +334,7 @@ std::uint32_t Node::Append(std::string_view s) {
 }
 
 void Node::Insert(std::size_t i, std::string_view key, std::string_view val) {
+  imaged_ = false;
   // The entry after the new one is then packed against the new one.
   if (i < items_.size()) bytes -= EntrySize(i);
   Item it;
@@ -345,6 +348,7 @@ void Node::Insert(std::size_t i, std::string_view key, std::string_view val) {
 }
 
 void Node::SetVal(std::size_t i, std::string_view val) {
+  imaged_ = false;
   bytes -= EntrySize(i);
   live_ -= items_[i].valLen;
   std::uint32_t at = Append(val);
@@ -354,6 +358,7 @@ void Node::SetVal(std::size_t i, std::string_view val) {
 }
 
 void Node::Erase(std::size_t i) {
+  imaged_ = false;
   bytes -= EntrySize(i);
   if (i + 1 < items_.size()) bytes -= EntrySize(i + 1);
   live_ -= items_[i].keyLen + items_[i].valLen;
@@ -383,6 +388,11 @@ std::shared_ptr<Node> Node::EditableCopy() const {
   copy->data_ = data_;
   copy->items_.reserve(items_.size() + 8);
   copy->items_ = items_;
+  if (imaged_) {
+    copy->image_ = image_;
+    copy->kidAt_ = kidAt_;
+    copy->imaged_ = true;
+  }
   return copy;
 }
 
@@ -390,7 +400,16 @@ int Node::Decode(const unsigned char* body) {
   Reader r(body, PageBodySize);
   auto type = r.U8();
   std::size_t count = r.U16();
-  if (type == PackedLeafPage || type == PackedBranchPage) return DecodePacked(r, count, type == PackedLeafPage);
+  imaged_ = false;
+  kidAt_.clear();
+  if (type == PackedLeafPage || type == PackedBranchPage) {
+    int rc = DecodePacked(r, count, type == PackedLeafPage);
+    if (rc == 0 && !leaf && kidAt_.size() == kids.size()) {
+      image_.assign(reinterpret_cast<const char*>(body), bytes);
+      imaged_ = true;
+    }
+    return rc;
+  }
   if (type != LeafPage && type != BranchPage) return InvalidFile;
   leaf = type == LeafPage;
   data_.assign(reinterpret_cast<const char*>(body), PageBodySize);
@@ -431,6 +450,8 @@ int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
   kids.clear();
   if (!leaf) {
     kids.reserve(count + 1);
+    kidAt_.reserve(count + 1);
+    kidAt_.push_back(static_cast<std::uint16_t>(PageBodySize - r.left()));
     kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
   }
   items_.clear();
@@ -456,8 +477,12 @@ int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
     std::uint64_t shared = r.Var();
     std::string_view rest = r.Bytes();
     std::string_view val;
-    if (leaf) val = r.Bytes();
-    else kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+    if (leaf) {
+      val = r.Bytes();
+    } else {
+      kidAt_.push_back(static_cast<std::uint16_t>(PageBodySize - r.left()));
+      kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
+    }
     if (!r.ok() || shared > lastLen) return InvalidFile;
     const std::size_t need = static_cast<std::size_t>(shared) + rest.size() + val.size();
     if (used + need > data_.size()) return InvalidFile;
@@ -487,10 +512,21 @@ int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
 }
 
 void Node::Encode(unsigned char* body) const {
+  if (imaged_ && !leaf && kidAt_.size() == kids.size() && kids.size() == items_.size() + 1 &&
+      image_.size() <= PageBodySize) {
+    std::memcpy(body, image_.data(), image_.size());
+    for (std::size_t j = 0; j < kids.size(); ++j) {
+      PutLE(body + kidAt_[j], kids[j].pgno, 4);
+      PutLE(body + kidAt_[j] + 4, kids[j].gen, 8);
+    }
+    std::memset(body + image_.size(), 0, PageBodySize - image_.size());
+    return;
+  }
   // Nodes never hold more than a page (they split first); the checks only keep a fault from
   // writing past the body.
   unsigned char* p = body;
   unsigned char* const end = body + PageBodySize;
+  bool whole = true;
   auto var = [&](std::uint32_t v) {
     while (v >= 0x80 && p < end) {
       *p++ = static_cast<unsigned char>((v & 0x7F) | 0x80);
@@ -499,12 +535,21 @@ void Node::Encode(unsigned char* body) const {
     if (p < end) *p++ = static_cast<unsigned char>(v);
   };
   auto put = [&](const char* from, std::size_t n) {
+    if (n > static_cast<std::size_t>(end - p)) whole = false;
     n = std::min<std::size_t>(n, static_cast<std::size_t>(end - p));
     std::memcpy(p, from, n);
     p += n;
   };
+  if (!leaf) {
+    kidAt_.clear();
+    kidAt_.reserve(kids.size());
+  }
   auto ref = [&](PageRef r) {
-    if (end - p < 12) return;
+    if (end - p < 12) {
+      whole = false;
+      return;
+    }
+    kidAt_.push_back(static_cast<std::uint16_t>(p - body));
     PutLE(p, r.pgno, 4);
     PutLE(p + 4, r.gen, 8);
     p += 12;
@@ -528,6 +573,10 @@ void Node::Encode(unsigned char* body) const {
       ref(kids[i + 1]);
     }
     before = key;
+  }
+  if (!leaf && whole && p < end && kidAt_.size() == kids.size()) {
+    image_.assign(reinterpret_cast<const char*>(body), static_cast<std::size_t>(p - body));
+    imaged_ = true;
   }
   std::memset(p, 0, static_cast<std::size_t>(end - p));
 }
@@ -1638,7 +1687,7 @@ int WriteTxn::TakeChainPage() {
   if (rc) return rc;
   for (const Run& r : runs)
     if (std::uint64_t{r.start} + r.count > base_.pageCount) return InvalidFile;
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  if (!std::is_sorted(runs.begin(), runs.end(), ByStart)) std::sort(runs.begin(), runs.end(), ByStart);
   avail_.erase(avail_.begin(), avail_.begin() + static_cast<std::ptrdiff_t>(availAt_));
   availAt_ = 0;
   hotRun_ = SIZE_MAX;
@@ -1662,10 +1711,17 @@ int WriteTxn::TakeAllFree() {
 }
 
 std::vector<Run> WriteTxn::FreeRuns() const {
-  std::vector<Run> runs = ToRuns(freed_);
-  for (std::uint32_t p : recycled_) runs.push_back({p, 1});
+  // What is left of the free space loaded is in order (unless it came from several pages of the
+  // chain): the few runs this transaction freed are merged into it rather than all sorted again.
+  std::vector<Run> runs;
   for (std::size_t i = availAt_; i < avail_.size(); ++i)
     if (avail_[i].count) runs.push_back(avail_[i]);
+  const auto loaded = static_cast<std::ptrdiff_t>(runs.size());
+  std::vector<std::uint32_t> mine = freed_;
+  mine.insert(mine.end(), recycled_.begin(), recycled_.end());
+  for (const Run& r : ToRuns(std::move(mine))) runs.push_back(r);
+  if (std::is_sorted(runs.begin(), runs.begin() + loaded, ByStart))
+    std::inplace_merge(runs.begin(), runs.begin() + loaded, runs.end(), ByStart);
   return MergeRuns(std::move(runs));
 }
 
