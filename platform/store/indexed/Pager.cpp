@@ -495,6 +495,19 @@ int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
     it.val = it.key + it.keyLen;
     if (!val.empty()) std::memcpy(out + it.keyLen, val.data(), val.size());
     it.valLen = static_cast<std::uint32_t>(val.size());
+    // Each key lies above the one before. Past the bytes the two share, the first byte of the rest
+    // decides: the encoder shares all it can, so that byte differs (a page that shares fewer is
+    // compared in full).
+    if (i > 0) {
+      bool above = !rest.empty();
+      if (above && shared < lastLen) {
+        const auto mine = static_cast<unsigned char>(rest[0]);
+        const auto before = static_cast<unsigned char>(data_[lastKey + static_cast<std::size_t>(shared)]);
+        above = mine != before ? mine > before
+                               : std::string_view(data_.data() + lastKey, lastLen) < std::string_view(out, it.keyLen);
+      }
+      if (!above) return InvalidFile;
+    }
     used += need;
     items_.push_back(it);
     lastKey = it.key;
@@ -504,8 +517,6 @@ int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
   for (const auto& k : kids)
     if (k.null()) return InvalidFile;
   data_.resize(used);
-  for (std::size_t i = 1; i < items_.size(); ++i)
-    if (!(Key(i - 1) < Key(i))) return InvalidFile;
   live_ = used;
   bytes = PageBodySize - r.left();
   return 0;

@@ -84,4 +84,46 @@ TEST(Pages, ABranchWrittenAgainFromItsImageIsWhatAFullEncodingGives) {
   }
 }
 
+// A leaf's keys must come in ascending order; a page whose keys do not is damage, however each
+// key shares its first bytes with the one before.
+TEST(Pages, ALeafWhoseKeysAreOutOfOrderIsDamage) {
+  // A packed leaf by hand: [type 6][count 2], then per entry [shared][rest length][rest][value
+  // length][value], here with empty values.
+  auto leaf = [](std::vector<std::pair<int, std::string>> entries) {
+    std::vector<unsigned char> body(PageBodySize, 0);
+    std::size_t at = 0;
+    body[at++] = 6;
+    body[at++] = static_cast<unsigned char>(entries.size());
+    body[at++] = 0;
+    for (const auto& [shared, rest] : entries) {
+      body[at++] = static_cast<unsigned char>(shared);
+      body[at++] = static_cast<unsigned char>(rest.size());
+      std::memcpy(body.data() + at, rest.data(), rest.size());
+      at += rest.size();
+      body[at++] = 0;
+    }
+    return body;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> entries;
+    bool valid;
+  } cases[] = {
+      {"ascending", {{0, "abc"}, {2, "d"}, {3, "x"}}, true},
+      {"a key that goes on from the one before", {{0, "abc"}, {3, "d"}}, true},
+      {"a byte above the byte before, after fewer shared bytes than could be", {{0, "abc"}, {1, "bd"}}, true},
+      {"a byte below", {{0, "abc"}, {2, "a"}}, false},
+      {"a byte below, after fewer shared bytes than could be", {{0, "abc"}, {1, "ba"}}, false},
+      {"the same key twice", {{0, "abc"}, {3, ""}}, false},
+      {"a key that the one before goes on from", {{0, "abc"}, {2, ""}}, false},
+      {"above the first, below the second", {{0, "abc"}, {2, "e"}, {1, "bd"}}, false},
+      {"bytes above 7Fh", {{0, "a\x7f"}, {1, "\x80"}, {1, "\xff"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node n;
+    EXPECT_EQ(n.Decode(leaf(c.entries).data()) == 0, c.valid);
+  }
+}
+
 }  // namespace
