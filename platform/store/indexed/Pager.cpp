@@ -271,63 +271,6 @@ class Nonces {
 
 // ---- Nodes
 
-// Nodes come and go by the thousand: each page read makes one, and each commit copies the pages
-// it changes and drops the ones they replace, of about the same sizes. The buffers of a node that
-// goes serve the next node of the same thread that needs about as much, so that the allocator
-// does not look for blocks of a few KB each time.
-namespace {
-constexpr std::size_t SpareBuffers = 16;
-constexpr std::size_t LargestSpare = 64 * 1024;
-thread_local bool sparesGone = false;  // trivially destructible: readable while the thread ends
-
-// The spare whose room lies between need and a quarter more, moved into `into`.
-template <typename Buffer>
-void TakeFitting(std::vector<Buffer>& spares, Buffer& into, std::size_t need) {
-  for (std::size_t i = 0; i < spares.size(); ++i) {
-    const std::size_t room = spares[i].capacity();
-    if (room >= need && room <= need + need / 4 + 64) {
-      into.swap(spares[i]);
-      spares[i].swap(spares.back());
-      spares.pop_back();
-      into.clear();
-      return;
-    }
-  }
-}
-
-template <typename Buffer>
-void Keep(std::vector<Buffer>& spares, Buffer& from, std::size_t room) {
-  if (room < 256 || room > LargestSpare || spares.size() >= SpareBuffers) return;
-  spares.push_back(std::move(from));
-}
-}  // namespace
-
-struct Node::Spares {
-  std::vector<std::string> data;
-  std::vector<std::vector<Item>> items;
-  ~Spares() { sparesGone = true; }
-};
-
-Node::Spares* Node::SparePool() {
-  if (sparesGone) return nullptr;
-  thread_local Spares spares;
-  return &spares;
-}
-
-void Node::TakeSpares(std::size_t dataBytes, std::size_t itemCount) {
-  Spares* s = SparePool();
-  if (!s) return;
-  if (data_.capacity() < dataBytes) TakeFitting(s->data, data_, dataBytes);
-  if (items_.capacity() < itemCount) TakeFitting(s->items, items_, itemCount);
-}
-
-Node::~Node() {
-  Spares* s = SparePool();
-  if (!s) return;
-  Keep(s->data, data_, data_.capacity());
-  Keep(s->items, items_, items_.capacity() * sizeof(Item));
-}
-
 // The count of first bytes that two keys share, eight at a time.
 static std::size_t SharedPrefix(std::string_view a, std::string_view b) {
   const std::size_t most = std::min(a.size(), b.size());
@@ -441,7 +384,6 @@ std::shared_ptr<Node> Node::EditableCopy() const {
   }
   copy->bytes = bytes;
   copy->live_ = live_;
-  copy->TakeSpares(data_.size() + 512, items_.size() + 8);
   copy->data_.reserve(data_.size() + 512);
   copy->data_ = data_;
   copy->items_.reserve(items_.size() + 8);
@@ -513,6 +455,7 @@ int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
     kids.push_back({static_cast<std::uint32_t>(r.U32()), r.U64()});
   }
   items_.clear();
+  items_.reserve(count);
   // A first pass over the entries tells how many bytes the keys and values take when whole.
   {
     Reader scan = r;
@@ -525,8 +468,6 @@ int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
     }
     if (!scan.ok() || whole > 64 * PageBodySize) return InvalidFile;
     data_.clear();
-    TakeSpares(static_cast<std::size_t>(whole), count);
-    items_.reserve(count);
     data_.reserve(static_cast<std::size_t>(whole));
     data_.resize(static_cast<std::size_t>(whole));
   }

@@ -43,11 +43,6 @@ struct PageRef {
 // and dropping a node cost a few allocations, not one per entry.
 class Node {
  public:
-  Node() = default;
-  ~Node();
-  Node(const Node&) = default;
-  Node& operator=(const Node&) = default;
-
   bool leaf = true;
   std::vector<PageRef> kids;  // branches: Count() + 1 children
   std::size_t bytes = 3;      // the encoded body's size
@@ -84,10 +79,6 @@ class Node {
     std::uint32_t key = 0, keyLen = 0, val = 0, valLen = 0;
   };
   std::uint32_t Append(std::string_view s);
-  // Buffers of nodes gone, kept for the next nodes of the same thread that need about as much.
-  struct Spares;
-  static Spares* SparePool();
-  void TakeSpares(std::size_t dataBytes, std::size_t itemCount);
   int DecodePacked(Reader& r, std::size_t count, bool isLeaf);
   std::size_t PackedSize(std::string_view before, std::string_view key, std::size_t valLen) const;
   std::string data_;
