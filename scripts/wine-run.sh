@@ -10,4 +10,10 @@ trap 'rm -f "$out"' EXIT
 "$wine64" "$@" >"$out" 2>&1
 status=$?
 cat "$out"
+# An exception that no code handled, on any thread, fails the run even when the process still
+# ends with 0 (Wine reports it and goes on with the debugger).
+if [ "$status" -eq 0 ] && grep -q '^wine: Unhandled' "$out"; then
+  echo "wine-run: an exception went unhandled" >&2
+  status=1
+fi
 exit $status
