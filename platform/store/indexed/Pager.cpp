@@ -334,7 +334,7 @@ std::uint32_t Node::Append(std::string_view s) {
 }
 
 void Node::Insert(std::size_t i, std::string_view key, std::string_view val) {
-  imaged_ = false;
+  image_.clear();
   // The entry after the new one is then packed against the new one.
   if (i < items_.size()) bytes -= EntrySize(i);
   Item it;
@@ -348,7 +348,7 @@ void Node::Insert(std::size_t i, std::string_view key, std::string_view val) {
 }
 
 void Node::SetVal(std::size_t i, std::string_view val) {
-  imaged_ = false;
+  image_.clear();
   bytes -= EntrySize(i);
   live_ -= items_[i].valLen;
   std::uint32_t at = Append(val);
@@ -358,7 +358,7 @@ void Node::SetVal(std::size_t i, std::string_view val) {
 }
 
 void Node::Erase(std::size_t i) {
-  imaged_ = false;
+  image_.clear();
   bytes -= EntrySize(i);
   if (i + 1 < items_.size()) bytes -= EntrySize(i + 1);
   live_ -= items_[i].keyLen + items_[i].valLen;
@@ -388,10 +388,9 @@ std::shared_ptr<Node> Node::EditableCopy() const {
   copy->data_ = data_;
   copy->items_.reserve(items_.size() + 8);
   copy->items_ = items_;
-  if (imaged_) {
+  if (!image_.empty()) {
     copy->image_ = image_;
     copy->kidAt_ = kidAt_;
-    copy->imaged_ = true;
   }
   return copy;
 }
@@ -400,14 +399,11 @@ int Node::Decode(const unsigned char* body) {
   Reader r(body, PageBodySize);
   auto type = r.U8();
   std::size_t count = r.U16();
-  imaged_ = false;
+  image_.clear();
   kidAt_.clear();
   if (type == PackedLeafPage || type == PackedBranchPage) {
     int rc = DecodePacked(r, count, type == PackedLeafPage);
-    if (rc == 0 && !leaf && kidAt_.size() == kids.size()) {
-      image_.assign(reinterpret_cast<const char*>(body), bytes);
-      imaged_ = true;
-    }
+    if (rc == 0 && !leaf && kidAt_.size() == kids.size()) image_.assign(reinterpret_cast<const char*>(body), bytes);
     return rc;
   }
   if (type != LeafPage && type != BranchPage) return InvalidFile;
@@ -523,8 +519,8 @@ int Node::DecodePacked(Reader& r, std::size_t count, bool isLeaf) {
 }
 
 void Node::Encode(unsigned char* body) const {
-  if (imaged_ && !leaf && kidAt_.size() == kids.size() && kids.size() == items_.size() + 1 &&
-      image_.size() <= PageBodySize) {
+  // Only a branch has an image, and its children must still pair with the keys it holds.
+  if (!image_.empty() && kidAt_.size() == kids.size() && kids.size() == items_.size() + 1) {
     std::memcpy(body, image_.data(), image_.size());
     for (std::size_t j = 0; j < kids.size(); ++j) {
       PutLE(body + kidAt_[j], kids[j].pgno, 4);
@@ -585,10 +581,8 @@ void Node::Encode(unsigned char* body) const {
     }
     before = key;
   }
-  if (!leaf && whole && p < end && kidAt_.size() == kids.size()) {
+  if (!leaf && whole && p < end && kidAt_.size() == kids.size())
     image_.assign(reinterpret_cast<const char*>(body), static_cast<std::size_t>(p - body));
-    imaged_ = true;
-  }
   std::memset(p, 0, static_cast<std::size_t>(end - p));
 }
 
@@ -1450,12 +1444,15 @@ int StoreFile::ReplayJournal() {
     std::size_t got = 0;
     if (!record.empty() && !journal_->ReadAt(at + extent.headSize, record.data(), record.size(), got)) return OsFailure();
     if (got < record.size()) break;
+    auto entryOf = [&](std::uint32_t i) {
+      return head + JrPages + std::size_t{i} * (extent.whole ? JrEntryWhole : JrEntry);
+    };
     // The pages as they were sealed, each rebuilt from its head entry and its bytes.
     pages.resize(std::size_t{count} * PageSize);
     std::size_t from = 0;
     bool whole = true;
     for (std::uint32_t i = 0; i < count && whole; ++i) {
-      const unsigned char* entry = head + JrPages + std::size_t{i} * (extent.whole ? JrEntryWhole : JrEntry);
+      const unsigned char* entry = entryOf(i);
       unsigned char* page = pages.data() + std::size_t{i} * PageSize;
       const std::uint32_t pgno = static_cast<std::uint32_t>(GetLE(entry, 4));
       MakeAad(aad, "OvPg", pgno, txn, salt_);
@@ -1487,8 +1484,7 @@ int StoreFile::ReplayJournal() {
     }
     if (!whole) break;
     for (std::uint32_t i = 0; i < count; ++i) {
-      const unsigned char* entry = head + JrPages + std::size_t{i} * (extent.whole ? JrEntryWhole : JrEntry);
-      const std::uint32_t pgno = static_cast<std::uint32_t>(GetLE(entry, 4));
+      const std::uint32_t pgno = static_cast<std::uint32_t>(GetLE(entryOf(i), 4));
       if (!io_->WriteAt(std::uint64_t{pgno} * PageSize, pages.data() + std::size_t{i} * PageSize, PageSize))
         return OsFailure();
     }

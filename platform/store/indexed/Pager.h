@@ -84,12 +84,11 @@ class Node {
   std::string data_;
   std::vector<Item> items_;
   std::size_t live_ = 0;  // bytes of data_ that entries use
-  // A branch's body as it was last decoded or encoded, kept while its keys stay as they were, and
-  // where each child's reference lies in it: a commit that copies a branch to change a child (the
-  // usual case) then writes the image again with the children, not every entry.
+  // A branch's body as it was last decoded or encoded, kept while its keys stay as they were (empty
+  // otherwise), and where each child's reference lies in it: a commit that copies a branch to
+  // change a child (the usual case) then writes the image again with the children, not every entry.
   mutable std::string image_;
   mutable std::vector<std::uint16_t> kidAt_;
-  mutable bool imaged_ = false;
 };
 using NodePtr = std::shared_ptr<const Node>;
 

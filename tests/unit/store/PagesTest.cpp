@@ -66,6 +66,10 @@ TEST(Pages, ABranchWrittenAgainFromItsImageIsWhatAFullEncodingGives) {
          n.Insert(50, "ACCOUNT 101849");
          n.kids.insert(n.kids.begin() + 51, PageRef{7, 7});
        }},
+      {"a key replaced, the children as they were", [](Node& n) {
+         n.Erase(90);
+         n.Insert(90, "ACCOUNT 103329");
+       }},
       {"a key and its child dropped", [](Node& n) {
          n.Erase(0);
          n.kids.erase(n.kids.begin());
