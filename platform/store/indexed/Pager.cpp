@@ -162,9 +162,14 @@ std::vector<Run> ToRuns(std::vector<std::uint32_t> pages) {
 
 bool ByStart(const Run& a, const Run& b) { return a.start < b.start; }
 
-// Sorts runs (unless they are in order already) and joins the ones that touch.
-std::vector<Run> MergeRuns(std::vector<Run> runs) {
+// Runs in the order of their first page; runs often come in order already.
+void SortByStart(std::vector<Run>& runs) {
   if (!std::is_sorted(runs.begin(), runs.end(), ByStart)) std::sort(runs.begin(), runs.end(), ByStart);
+}
+
+// Sorts runs and joins the ones that touch.
+std::vector<Run> MergeRuns(std::vector<Run> runs) {
+  SortByStart(runs);
   std::vector<Run> out;
   for (const Run& r : runs) {
     if (!out.empty() && std::uint64_t{out.back().start} + out.back().count >= r.start) {
@@ -403,7 +408,7 @@ int Node::Decode(const unsigned char* body) {
   kidAt_.clear();
   if (type == PackedLeafPage || type == PackedBranchPage) {
     int rc = DecodePacked(r, count, type == PackedLeafPage);
-    if (rc == 0 && !leaf && kidAt_.size() == kids.size()) image_.assign(reinterpret_cast<const char*>(body), bytes);
+    if (rc == 0 && !leaf) image_.assign(reinterpret_cast<const char*>(body), bytes);
     return rc;
   }
   if (type != LeafPage && type != BranchPage) return InvalidFile;
@@ -529,6 +534,7 @@ void Node::Encode(unsigned char* body) const {
     std::memset(body + image_.size(), 0, PageBodySize - image_.size());
     return;
   }
+  image_.clear();
   // Nodes never hold more than a page (they split first); the checks only keep a fault from
   // writing past the body.
   unsigned char* p = body;
@@ -581,8 +587,7 @@ void Node::Encode(unsigned char* body) const {
     }
     before = key;
   }
-  if (!leaf && whole && p < end && kidAt_.size() == kids.size())
-    image_.assign(reinterpret_cast<const char*>(body), static_cast<std::size_t>(p - body));
+  if (!leaf && whole && p < end) image_.assign(reinterpret_cast<const char*>(body), static_cast<std::size_t>(p - body));
   std::memset(p, 0, static_cast<std::size_t>(end - p));
 }
 
@@ -1694,7 +1699,7 @@ int WriteTxn::TakeChainPage() {
   if (rc) return rc;
   for (const Run& r : runs)
     if (std::uint64_t{r.start} + r.count > base_.pageCount) return InvalidFile;
-  if (!std::is_sorted(runs.begin(), runs.end(), ByStart)) std::sort(runs.begin(), runs.end(), ByStart);
+  SortByStart(runs);
   avail_.erase(avail_.begin(), avail_.begin() + static_cast<std::ptrdiff_t>(availAt_));
   availAt_ = 0;
   hotRun_ = SIZE_MAX;
