@@ -215,6 +215,9 @@ bool RecordSum(const unsigned char* head, std::size_t headSize, const unsigned c
   return os::Sha256(buffer, headSize + 16, out);
 }
 
+// A record fills whole blocks: its head and the bytes of its pages, then zeros.
+std::uint64_t RecordLength(std::uint64_t bytes) { return (bytes + PageSize - 1) / PageSize * PageSize; }
+
 // How long a record is, from its head; false when the block holds no head.
 bool ExtentOf(const unsigned char* block, JournalExtent& s) {
   const bool whole = std::memcmp(block, JournalMagicWhole, 8) == 0;
@@ -234,7 +237,7 @@ bool ExtentOf(const unsigned char* block, JournalExtent& s) {
     if (used > PageBodySize) return false;
     bytes += used;
   }
-  s.length = (bytes + PageSize - 1) / PageSize * PageSize;
+  s.length = RecordLength(bytes);
   return true;
 }
 
@@ -1157,13 +1160,13 @@ int StoreFile::Commit(WriteTxn& t) {
   unsigned char nonce[12];
   const bool journaled = listed && pages.size() <= JournalPagesPerRecord && OpenJournal(true) == 0;
   if (journaled) {
-    batch.resize((pages.size() + 1) * PageSize);
+    batch.resize(pages.size() * PageSize);
     std::vector<std::uint16_t> used(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
       body(pages[i], plain);
       used[i] = UsedLength(plain);
       nonces.Next(nonce);
-      if (!SealPage(pages[i], gen, plain, batch.data() + (i + 1) * PageSize, nonce)) {
+      if (!SealPage(pages[i], gen, plain, batch.data() + i * PageSize, nonce)) {
         SetDriverError(0, "Encryption failed");
         return DriverError;
       }
@@ -1284,11 +1287,11 @@ class HomeWriter {
     cv_.notify_all();
     thread_.join();
   }
-  // Pages in order, each in `record` at (its index + 1) pages (the record's head block first).
-  void Start(const std::vector<std::uint32_t>& pages, const unsigned char* record) {
+  // Pages in order, each sealed in `sealed` at its index.
+  void Start(const std::vector<std::uint32_t>& pages, const unsigned char* sealed) {
     std::lock_guard lock(mutex_);
     pages_ = &pages;
-    record_ = record;
+    sealed_ = sealed;
     pending_ = true;
     cv_.notify_all();
   }
@@ -1298,11 +1301,11 @@ class HomeWriter {
     if (!ok_) error = error_;
     return ok_;
   }
-  static bool WriteAll(os::File& io, const std::vector<std::uint32_t>& pages, const unsigned char* record) {
+  static bool WriteAll(os::File& io, const std::vector<std::uint32_t>& pages, const unsigned char* sealed) {
     for (std::size_t i = 0; i < pages.size();) {
       std::size_t j = i + 1;
       while (j < pages.size() && pages[j] == pages[j - 1] + 1) ++j;
-      if (!io.WriteAt(std::uint64_t{pages[i]} * PageSize, record + (i + 1) * PageSize, (j - i) * PageSize)) return false;
+      if (!io.WriteAt(std::uint64_t{pages[i]} * PageSize, sealed + i * PageSize, (j - i) * PageSize)) return false;
       i = j;
     }
     return true;
@@ -1315,7 +1318,7 @@ class HomeWriter {
       cv_.wait(lock, [&] { return stop_ || pending_; });
       if (stop_) return;
       lock.unlock();
-      const bool ok = WriteAll(io_, *pages_, record_);
+      const bool ok = WriteAll(io_, *pages_, sealed_);
       const os::OsError error = ok ? os::OsError{} : os::LastOsError();  // this thread's
       lock.lock();
       ok_ = ok;
@@ -1329,7 +1332,7 @@ class HomeWriter {
   std::mutex mutex_;
   std::condition_variable cv_;
   const std::vector<std::uint32_t>* pages_ = nullptr;
-  const unsigned char* record_ = nullptr;
+  const unsigned char* sealed_ = nullptr;
   bool pending_ = false, stop_ = false, ok_ = true;
   os::OsError error_;
   std::thread thread_;  // last: it starts once the rest is ready
@@ -1562,14 +1565,14 @@ int StoreFile::EmptyJournal() {
   return 0;
 }
 
-// A small commit: `sealed` holds the sealed pages (`pages` in order) from its second page on, and
-// `used` how many bytes of each page's body are in use.
+// A small commit: `sealed` holds the sealed pages (`pages` in order), and `used` how many bytes of
+// each page's body are in use.
 int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pages, const std::vector<unsigned char>& sealed,
                               const std::vector<std::uint16_t>& used, const Meta& m, Nonces& nonces) {
   const std::size_t headSize = JrPages + pages.size() * JrEntry;
-  std::size_t length = headSize;
-  for (std::uint16_t u : used) length += u;
-  length = (length + PageSize - 1) / PageSize * PageSize;
+  std::size_t bytes = headSize;
+  for (std::uint16_t u : used) bytes += u;
+  const auto length = static_cast<std::size_t>(RecordLength(bytes));
   std::vector<unsigned char>& record = journalBuffer_;
   // Room for the largest record at once, so that the buffer never moves.
   record.reserve((ListedCommitPages + 1) * PageSize);
@@ -1598,7 +1601,7 @@ int StoreFile::WriteJournaled(WriteTxn& t, const std::vector<std::uint32_t>& pag
   std::size_t to = headSize;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     unsigned char* entry = head + JrPages + i * JrEntry;
-    const unsigned char* page = sealed.data() + (i + 1) * PageSize;
+    const unsigned char* page = sealed.data() + i * PageSize;
     PutLE(entry, pages[i], 4);
     std::memcpy(entry + 4, page, PageBodyOffset);
     PutLE(entry + JrEntryWhole, used[i], 2);
