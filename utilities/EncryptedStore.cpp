@@ -171,7 +171,10 @@ StoreOpen OpenStore(const std::string& path) {
     return StoreOpen::Missing;
   }
   rt::Table& table = StoreHandle(path);
-  const StoreOpen result = Classify(rt::ds_FileOpen(table, rt::ReadOnly));
+  StoreOpen result = Classify(rt::ds_FileOpen(table, rt::ReadOnly));
+  // The file is there: "not found" then means that it holds no store's table (one of the
+  // program's data files, say), which is no store, not a missing file.
+  if (result == StoreOpen::Missing && rt::os::FileExists(path)) result = StoreOpen::NotAStore;
   if (result == StoreOpen::Opened) OVEF.Users() = 1;
   else if (table.IsOpen()) table.Close();
   return result;

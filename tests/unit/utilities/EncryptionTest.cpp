@@ -161,6 +161,19 @@ TEST_F(Encryption, AMissingFileOrOneThatIsNoStoreGivesAMessageAndCreatesNothing)
   EXPECT_EQ(Decrypt("notes.txt"),
             One("Decryption Wizard: The file \"notes.txt\" is not a file encrypted by Qel Orvalis, or it is damaged."));
   EXPECT_EQ(ReadAll("notes.txt"), "just some text, no store");
+  // The program's own data file, and a copy of it made while it was open: files of the store's
+  // kind under the same owner key, without a store's table in them. They are there, so neither is
+  // ever called missing, and neither is changed.
+  ASSERT_EQ(OVPASRelations->Open(), 0);
+  WriteAll("copy of data.TPS", ReadAll("Orvalis.TPS"));
+  OVPASRelations->Close();
+  for (const std::string file : {"Orvalis.TPS", "copy of data.TPS"}) {
+    const std::string data = ReadAll(file);
+    ASSERT_FALSE(data.empty()) << file;
+    EXPECT_EQ(Decrypt(file), One("Decryption Wizard: The file \"" + file +
+                                 "\" is not a file encrypted by Qel Orvalis, or it is damaged."));
+    EXPECT_EQ(ReadAll(file), data) << file;
+  }
   EXPECT_EQ(Encrypt("absent.txt"), One("Encryption Wizard: The file \"absent.txt\" does not exist."));
   EXPECT_FALSE(Exists("absent.txt.ENC"));
   // The program goes on: no fatal message (checked by the fixture).
