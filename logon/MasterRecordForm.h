@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/Records.h"
 #include "desktop/FormWindow.h"
 
 class MasterRecordForm : public FormWindow {
@@ -43,8 +44,20 @@ class MasterRecordForm : public FormWindow {
   // Stores the record for the form's request (an insert or an update, with the table objects'
   // messages on failure). Only once it is written does GM:RECORD take it, and a new master
   // password re-wrap the data file's key. 0 when stored.
+  //
+  // The two windows run side by side (the wizard on a thread of its own): an update first reads
+  // the master record as it is stored now and lets the window keep from it what the window did
+  // not change, so that storing one window's edits never silently undoes what the other stored
+  // meanwhile.
   int SaveRecord() override;
 
+  // Called before an update with the master record as stored now; the buffer holds this window's
+  // edits. The window takes from `stored` what it must not overwrite.
+  virtual void KeepStoredFields(const MasterRecord& stored) = 0;
+
  private:
+  // The master record the form is on, as the file holds it now; false when it cannot be read.
+  bool ReadStoredRecord(MasterRecord& stored);
+
   bool newPassword_ = false;
 };

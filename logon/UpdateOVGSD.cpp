@@ -21,6 +21,7 @@ namespace {
 using namespace themeform;
 
 constexpr std::string_view BasisLocation = "Location";
+constexpr const char* InUseText = "This theme is in use.  It cannot be edited.";
 constexpr int SwatchFrame = 0x808080;
 
 rt::Use ThemeField(const char* name) {
@@ -134,8 +135,30 @@ class UpdateOVGSDForm : public FormWindow {
   void BeforePrepare() override {
     // The theme of the picture log-on: its cells and picture are what the master password was
     // recorded on.
-    const MasterRecord master = GM_RECORD.Get();
-    inUse_ = Request() == rt::RequestChange && master.UseMasterPasswordImage != 0 && master.GSD_ID == GSD->GSD_ID;
+    inUse_ = UsedForLogOn();
+  }
+
+  // The theme may have become the picture log-on's since the form opened (the settings wizard
+  // runs on a thread of its own, and records a master password on the theme as it is stored):
+  // what that password was recorded on is not overwritten then.
+  int SaveRecord() override {
+    if (!inUse_ && UsedForLogOn()) {
+      inUse_ = true;
+      ThemeRecord stored;
+      if (ReadStoredTheme(stored) && !SameRecordedOn(stored, *GSD)) {
+        GSD->Basis = stored.Basis;
+        GSD->Image = stored.Image;
+        GSD->Columns = stored.Columns;
+        GSD->Rows = stored.Rows;
+        GSD->Password = stored.Password;
+        W().Display();
+        UpdateThemeStyleControls();
+        rt::Message(InUseText, "Error");
+        return rt::LevelNotify;
+      }
+      ApplyRestrictions();
+    }
+    return FormWindow::SaveRecord();
   }
 
   void SetupWindow() override {
@@ -267,6 +290,29 @@ class UpdateOVGSDForm : public FormWindow {
     Edit_Image();
     Reset(true);
     UpdateThemeStyleControls();
+  }
+
+  bool UsedForLogOn() const {
+    const MasterRecord master = GM_RECORD.Get();
+    return Request() == rt::RequestChange && master.UseMasterPasswordImage != 0 && master.GSD_ID == GSD->GSD_ID;
+  }
+
+  // The theme the form is on, as the file holds it now; false when it cannot be read.
+  static bool ReadStoredTheme(ThemeRecord& stored) {
+    rt::Table& themes = OVGSD.Handle();
+    const rt::Position at = themes.CurrentPosition();
+    if (at.empty()) return false;
+    const ThemeRecord edited = *GSD;
+    const bool read = themes.Reget(at) == 0;
+    if (read) stored = *GSD;
+    *GSD = edited;
+    return read;
+  }
+
+  // The same picture and cells, each cell giving the same character.
+  static bool SameRecordedOn(const ThemeRecord& a, const ThemeRecord& b) {
+    return rt::Clip(a.Basis.Raw()) == rt::Clip(b.Basis.Raw()) && rt::Clip(a.Image.Raw()) == rt::Clip(b.Image.Raw()) &&
+           a.Columns == b.Columns && a.Rows == b.Rows && a.Password.Raw() == b.Password.Raw();
   }
 
   bool inUse_ = false;

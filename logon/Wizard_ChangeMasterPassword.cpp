@@ -100,6 +100,16 @@ class ChangeMasterPasswordWizard : public MasterRecordForm {
     return MasterRecordForm::OnAccepted();
   }
 
+  // The settings may have been stored by the setup wizard while this window was open: they stay
+  // as stored. The new password goes with the way of entering it that it was entered in.
+  void KeepStoredFields(const MasterRecord& stored) override {
+    const MasterRecord mine = *MAS;
+    *MAS = stored;
+    MAS->Password = mine.Password;
+    MAS->UseMasterPasswordImage = mine.UseMasterPasswordImage;
+    MAS->GSD_ID = mine.GSD_ID;
+  }
+
  private:
   // The current password (logged off, with one set), then the new one twice. True when the new
   // password is in the record; every other outcome has been said.

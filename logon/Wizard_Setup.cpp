@@ -277,6 +277,15 @@ class SetupWizard : public MasterRecordForm {
     return MasterRecordForm::OnCompleted();
   }
 
+  // The master password may have been changed (Actions > Change Master Password) while this
+  // window was open: unless this window asked for a new one, the one stored stays, for as long
+  // as it belongs to the same way of entering it.
+  void KeepStoredFields(const MasterRecord& stored) override {
+    if (NewMasterPasswordEntered()) return;
+    if (stored.UseMasterPasswordImage != MAS->UseMasterPasswordImage || stored.GSD_ID != MAS->GSD_ID) return;
+    MAS->Password = stored.Password;
+  }
+
   int SaveRecord() override {
     if (const int failed = MasterRecordForm::SaveRecord(); failed != 0) return failed;
     completed_ = true;

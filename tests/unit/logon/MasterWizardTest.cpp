@@ -343,6 +343,59 @@ TEST_F(SetupWizardTest, AChangeTakenBackAfterACancelledEntryKeepsTheStoredPasswo
   EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "pw");
 }
 
+// The settings wizard runs on a thread of its own, the change of master password on the frame's:
+// either may store the master record while the other is open, and neither may undo the other.
+TEST_F(SetupWizardTest, SettingsStoredAfterAChangeOfMasterPasswordKeepTheNewPassword) {
+  AddMasterRecord("old", 0, 0, "kept-stamp");
+  const int t = OpenSettings("old");
+  ASSERT_NE(t, 0);
+  ASSERT_TRUE(Frame().Press(ChangeMasterPasswordItem));
+  ASSERT_TRUE(ui_.ActiveWindow(1).Press(change_master::ContinueButton));
+  ASSERT_TRUE(Enter(1, "Enter new master password", "new"));
+  ASSERT_TRUE(Enter(1, "Re-enter new password to confirm", "new"));
+  ASSERT_EQ(StoredMasters()[0].Password.Clip(), "new");
+  // The settings opened before the change are stored after it.
+  auto w = ui_.ActiveWindow(t);
+  ASSERT_TRUE(w.Press(RevealCheck));
+  ASSERT_TRUE(w.Press(OkButton));
+  EXPECT_FALSE(ui_.PendingMessage(t).has_value());
+  ASSERT_TRUE(ui_.WaitThreadEnded(t));
+  const auto stored = StoredMasters();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Password.Clip(), "new");
+  EXPECT_EQ(stored[0].RevealPasswords.Get(), 1);
+  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "new");
+  ASSERT_TRUE(Frame().Press(LogoffItem));
+  ASSERT_TRUE(Frame().Press(LogonItem));
+  ASSERT_TRUE(Enter(1, "Enter Master Password", "new"));
+  EXPECT_TRUE(LoggedOn.load());
+}
+
+TEST_F(SetupWizardTest, AChangeOfMasterPasswordStoredAfterTheSettingsKeepsThem) {
+  AddMasterRecord("old", 0, 0);
+  const int t = OpenSettings("old");
+  ASSERT_NE(t, 0);
+  ASSERT_TRUE(Frame().Press(ChangeMasterPasswordItem));
+  ASSERT_EQ(ui_.ActiveWindow(1).Title(), "Change Master Password");
+  // The settings are stored while the change of password is open.
+  auto w = ui_.ActiveWindow(t);
+  ASSERT_TRUE(w.Press(RevealCheck));
+  ASSERT_TRUE(w.Press(NextButton));
+  ASSERT_TRUE(w.Type(TimeoutSpin, "25"));
+  ASSERT_TRUE(w.Press(OkButton));
+  ASSERT_TRUE(ui_.WaitThreadEnded(t));
+  ASSERT_TRUE(ui_.ActiveWindow(1).Press(change_master::ContinueButton));
+  ASSERT_TRUE(Enter(1, "Enter new master password", "new"));
+  ASSERT_TRUE(Enter(1, "Re-enter new password to confirm", "new"));
+  const auto stored = StoredMasters();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Password.Clip(), "new");
+  EXPECT_EQ(stored[0].RevealPasswords.Get(), 1);
+  EXPECT_EQ(stored[0].InactivityTimeout.Get(), 25);
+  EXPECT_EQ(GM_RECORD.Get().InactivityTimeout.Get(), 25);
+  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "new");
+}
+
 TEST_F(SetupWizardTest, AFailedWriteLeavesTheSettingsInForceAsTheyWere) {
   const int t = StartFirstSetup();
   ASSERT_NE(t, 0);

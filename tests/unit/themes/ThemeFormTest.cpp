@@ -214,6 +214,33 @@ TEST_F(ThemesTest, TheThemeOfThePictureLogOnKeepsWhatItsPasswordWasRecordedOn) {
   EXPECT_EQ(Column(w, list::List, 1), (std::vector<std::string>{"Hills at dusk"}));
 }
 
+// A form opened while the theme was free, and the theme taken for the picture log-on meanwhile
+// (the settings wizard records the master password on the theme as stored): the form's OK does
+// not change the cells or the picture under that password; its other changes can still be stored.
+TEST_F(ThemesTest, AThemeTakenForTheLogOnWhileItsFormIsOpenKeepsWhatThePasswordWasRecordedOn) {
+  const int hills = AddTheme(Theme{});
+  UseForLogOn(hills, false);
+  const ThemeRecord before = StoredTheme("Hills");
+  WindowProbe w = StartList();
+  WindowProbe f = FormFor(w, 1, list::ChangeButton);
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f.Type(form::ColumnsSpin, "4"));
+  EXPECT_TRUE(f.Type(form::DescriptionEntry, "Hills at dusk"));
+  MasterRecord master = GM_RECORD.Get();
+  master.UseMasterPasswordImage = 1;
+  GM_RECORD.Set(master);
+  EXPECT_TRUE(f.Press(form::OkButton));
+  EXPECT_EQ(AnswerMessage(listThread_), "Error: This theme is in use.  It cannot be edited.");
+  ASSERT_TRUE(f.Exists());
+  EXPECT_EQ(f.Text(form::ColumnsSpin), "3");
+  EXPECT_FALSE(f.Enabled(form::ColumnsSpin));
+  EXPECT_TRUE(f.Press(form::OkButton));
+  EXPECT_FALSE(f.Exists());
+  const ThemeRecord stored = StoredTheme("Hills at dusk");
+  EXPECT_EQ(stored.Columns, 3);
+  EXPECT_EQ(std::string(stored.Password.Raw()), std::string(before.Password.Raw()));
+}
+
 TEST_F(ThemesTest, WithThePictureLogOnOffTheThemeIsFree) {
   const int hills = AddTheme(Theme{});
   UseForLogOn(hills, false);
