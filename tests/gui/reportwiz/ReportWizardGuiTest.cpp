@@ -150,6 +150,48 @@ TEST_F(ReportGui, TheListAndTheWizardAsRealWindows) {
   EXPECT_EQ(caller_->columns->TOTAL, 1) << "the first sort field breaks the groups";
 }
 
+// Whether a control's text, drawn in the control's own font and wrapped at its width, fits the
+// control's height; for an entry, whether one line of its font does.
+bool TextFits(HWND control, bool oneLine) {
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  int need = 0;
+  if (oneLine) {
+    TEXTMETRICW m{};
+    GetTextMetricsW(dc, &m);
+    need = m.tmHeight;
+  } else {
+    wchar_t text[512] = {};
+    GetWindowTextW(control, text, 512);
+    RECT r{0, 0, client.right, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    need = r.bottom;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return need <= client.bottom;
+}
+
+TEST_F(ReportGui, TheNameFormShowsItsWholeTexts) {
+  Store({"Ledger", "Copy of Ledger by account", "~Logins~", "", {}});
+  int t = ui_.Start([this] { result_ = caller_->Browse(); });
+  NativeProbe list = Shown(t, "Custom Reports");
+  ASSERT_TRUE(list.Press(urbrowse::RenameButton));
+  NativeProbe form = Shown(t, "Rename Report");
+  Shot(form.Handle(), "report-rename-form.png");
+  EXPECT_EQ(form.NativeText(nameform::PromptLine),
+            "Enter a new Name for the Report or press OK to accept the current Name.");
+  EXPECT_TRUE(TextFits(form.ControlWindow(nameform::PromptLine), false)) << "the whole prompt shows";
+  EXPECT_TRUE(TextFits(form.ControlWindow(nameform::DescriptionEntry), true)) << "the name is not cut";
+  ASSERT_TRUE(form.Press(nameform::CancelButton));
+  list = Shown(t, "Custom Reports");
+  ASSERT_TRUE(list.Press(urbrowse::CloseButton));
+  ASSERT_TRUE(ui_.WaitThreadEnded(t));
+  EXPECT_EQ(result_, 0);
+}
+
 TEST_F(ReportGui, ABuiltReportShowsItsColumnsBreaksAndTotals) {
   Store({"Ledger", "Amounts by category", "~Category~~Description~~Amount~|+|~Logins~|@|", "UPPER(LED:Category)",
          rwtest::Breaks({1, 0, 0, 0, 0, 0, 1, 0, 0})});
