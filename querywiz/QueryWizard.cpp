@@ -623,6 +623,7 @@ class QueryWizard : public rt::WindowController {
     if (editMode_ == Adding) {
       conditions_->CONJUNCTION = "";
       conditions_.Add();
+      joinPending_ = false;
       row = conditions_.Records();
     } else {
       conditions_.Put();
@@ -649,6 +650,7 @@ class QueryWizard : public rt::WindowController {
     conditions_.Put();
     W().RowsChanged(ConditionList);
     StartAdding();
+    joinPending_ = true;
   }
 
   void StartAdding() {
@@ -760,11 +762,15 @@ class QueryWizard : public rt::WindowController {
       W().Close();
       return;
     }
-    if (page_ <= PageValue && editMode_ == Adding) {
+    // The AND or OR that asked for the condition is taken back, also when the user went on from
+    // there to type the query by hand: left on the last condition it would end every filter
+    // built from the conditions, and no button on their page can remove it.
+    if (joinPending_) {
       conditions_.Get(conditions_.Records());
       conditions_->CONJUNCTION = "";
       conditions_.Put();
       W().RowsChanged(ConditionList);
+      joinPending_ = false;
     }
     if (page_ == PageManual && options_.hideManual && *options_.hideManual == 0) manualHidden_ = false;
     editMode_ = Adding;
@@ -863,6 +869,7 @@ class QueryWizard : public rt::WindowController {
   bool joinFromList_ = false;
   bool finished_ = false;
   bool manualHidden_ = false;
+  bool joinPending_ = false;  // AND or OR was pressed and its condition is not stored yet
 };
 
 }  // namespace

@@ -26,13 +26,15 @@ rt::Use DescriptionUse() {
 }
 
 rt::WindowDecl Layout() {
-  return rt::window("Update the UserView File", {0, 0, 224, 66})
+  // The line above the entry takes two rows: the rename prompt does not fit one. The entry is as
+  // high as a line of its font needs, so a name's descenders are not cut.
+  return rt::window("Update the UserView File", {0, 0, 224, 76})
       .centered()
-      .add(rt::string(PromptLine, "", {8, 6, 208, 10}))
-      .add(rt::prompt(ReportPrompt, "Report:", {8, 22, 30, 10}))
-      .add(rt::entry(DescriptionEntry, "@s40", {42, 22, 174, 10}).use(DescriptionUse()))
-      .add(rt::button(OkButton, "OK", {114, 44, 48, 14}).isDefault())
-      .add(rt::button(CancelButton, "Cancel", {168, 44, 48, 14}));
+      .add(rt::string(PromptLine, "", {8, 6, 208, 18}))
+      .add(rt::prompt(ReportPrompt, "Report:", {8, 31, 30, 10}))
+      .add(rt::entry(DescriptionEntry, "@s40", {42, 30, 174, 12}).use(DescriptionUse()))
+      .add(rt::button(OkButton, "OK", {114, 54, 48, 14}).isDefault())
+      .add(rt::button(CancelButton, "Cancel", {168, 54, 48, 14}));
 }
 
 std::string RecordBytes() { return std::string(reinterpret_cast<const char*>(&RW()), sizeof(ReportRecord)); }

@@ -23,18 +23,20 @@ rt::Control ListOf(int level) { return FieldList1 + 3 * level; }
 rt::Control DirectionOf(int level) { return Direction1 + 3 * level; }
 
 rt::WindowDecl Layout(rt::Byte& ignoreCase) {
-  rt::WindowDecl d = rt::window("Sort Designer", {0, 0, 236, 130}).centered();
+  // A drop list stands as high as its font makes it, a little more than the 11 units given: each
+  // level takes 24 units so that the next level's prompt and the option below stay clear of it.
+  rt::WindowDecl d = rt::window("Sort Designer", {0, 0, 236, 142}).centered();
   for (int level = 0; level < Levels; ++level) {
-    const int y = 8 + level * 22;
+    const int y = 8 + level * 24;
     d.add(rt::prompt(PromptOf(level), level == 0 ? "Sort View by:" : "Then by:", {8, y, 60, 10}))
         .add(rt::droplist(ListOf(level), {8, y + 10, 140, 11}).vscroll())
         .add(rt::droplist(DirectionOf(level), {154, y + 10, 74, 11}).from("Ascending|Descending"));
   }
-  d.add(rt::check(IgnoreCaseCheck, "&Ignore Distinction Between Upper and Lower Case", {8, 96, 220, 10})
+  d.add(rt::check(IgnoreCaseCheck, "&Ignore Distinction Between Upper and Lower Case", {8, 106, 220, 10})
             .use(rt::Use(ignoreCase, "IgnoreCase")))
-      .add(rt::button(OkButton, "OK", {72, 110, 48, 14}).isDefault())
-      .add(rt::button(CancelButton, "Cancel", {126, 110, 48, 14}))
-      .add(rt::button(ClearAllButton, "Clear &All", {180, 110, 48, 14}));
+      .add(rt::button(OkButton, "OK", {72, 122, 48, 14}).isDefault())
+      .add(rt::button(CancelButton, "Cancel", {126, 122, 48, 14}))
+      .add(rt::button(ClearAllButton, "Clear &All", {180, 122, 48, 14}));
   return d;
 }
 

@@ -94,6 +94,59 @@ class ReportGui : public ::testing::Test {
   NativeDriver ui_{rt::DayNumber(2026, 3, 14)};
 };
 
+// Whether a control's text, drawn in the control's own font and wrapped at its width, fits the
+// control's height; for an entry, whether one line of its font does.
+bool TextFits(HWND control, bool oneLine) {
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  int need = 0;
+  if (oneLine) {
+    TEXTMETRICW m{};
+    GetTextMetricsW(dc, &m);
+    need = m.tmHeight;
+  } else {
+    wchar_t text[512] = {};
+    GetWindowTextW(control, text, 512);
+    RECT r{0, 0, client.right, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    need = r.bottom;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return need <= client.bottom;
+}
+
+// The visible controls of a window that overlap one another (group boxes, which frame others,
+// left out), as "a / b" by their texts.
+std::vector<std::string> Overlapping(HWND window) {
+  struct Box {
+    RECT r;
+    std::string text;
+  };
+  std::vector<Box> boxes;
+  for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(c)) continue;
+    wchar_t cls[32] = {};
+    GetClassNameW(c, cls, 32);
+    if (lstrcmpiW(cls, L"Button") == 0 && (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX) continue;
+    Box b;
+    GetWindowRect(c, &b.r);
+    wchar_t text[128] = {};
+    GetWindowTextW(c, text, 128);
+    b.text = rt::win32::Utf8(text);
+    boxes.push_back(b);
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      RECT both{};
+      if (IntersectRect(&both, &boxes[i].r, &boxes[j].r)) out.push_back(boxes[i].text + " / " + boxes[j].text);
+    }
+  return out;
+}
+
 TEST_F(ReportGui, TheListAndTheWizardAsRealWindows) {
   int t = ui_.Start([this] { result_ = caller_->Browse(); });
   NativeProbe list = Shown(t, "Custom Reports");
@@ -122,6 +175,7 @@ TEST_F(ReportGui, TheListAndTheWizardAsRealWindows) {
   ASSERT_TRUE(designer.ChooseText(sortdesigner::FieldList2, "Logins"));
   ASSERT_TRUE(designer.ChooseText(sortdesigner::Direction2, "Descending"));
   Shot(designer.Handle(), "report-sort-designer.png");
+  EXPECT_EQ(Overlapping(designer.Handle()), std::vector<std::string>{}) << "each level's prompt and lists apart";
   ASSERT_TRUE(designer.Press(sortdesigner::OkButton));
   EXPECT_EQ(wizard.Text(reportwizard::SortText), "User Name, <Logins>");
   Shot(wizard.Handle(), "report-wizard-sort.png");
@@ -148,6 +202,24 @@ TEST_F(ReportGui, TheListAndTheWizardAsRealWindows) {
   EXPECT_EQ(caller_->columns.Records(), 3);
   caller_->columns.Get(1);
   EXPECT_EQ(caller_->columns->TOTAL, 1) << "the first sort field breaks the groups";
+}
+
+TEST_F(ReportGui, TheNameFormShowsItsWholeTexts) {
+  Store({"Ledger", "Copy of Ledger by account", "~Logins~", "", {}});
+  int t = ui_.Start([this] { result_ = caller_->Browse(); });
+  NativeProbe list = Shown(t, "Custom Reports");
+  ASSERT_TRUE(list.Press(urbrowse::RenameButton));
+  NativeProbe form = Shown(t, "Rename Report");
+  Shot(form.Handle(), "report-rename-form.png");
+  EXPECT_EQ(form.NativeText(nameform::PromptLine),
+            "Enter a new Name for the Report or press OK to accept the current Name.");
+  EXPECT_TRUE(TextFits(form.ControlWindow(nameform::PromptLine), false)) << "the whole prompt shows";
+  EXPECT_TRUE(TextFits(form.ControlWindow(nameform::DescriptionEntry), true)) << "the name is not cut";
+  ASSERT_TRUE(form.Press(nameform::CancelButton));
+  list = Shown(t, "Custom Reports");
+  ASSERT_TRUE(list.Press(urbrowse::CloseButton));
+  ASSERT_TRUE(ui_.WaitThreadEnded(t));
+  EXPECT_EQ(result_, 0);
 }
 
 TEST_F(ReportGui, ABuiltReportShowsItsColumnsBreaksAndTotals) {

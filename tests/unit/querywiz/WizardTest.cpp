@@ -169,6 +169,26 @@ TEST_F(WizardTest, CancelGoesBackToTheConditionsOrLeaves) {
   ASSERT_TRUE(Ended());
   EXPECT_EQ(KQQW_Response, 0);
 
+  // AND, then on to type the query by hand from page 1, 2 or 3, and back: the AND is taken back
+  // too, and the conditions still make a valid filter.
+  w = Start({.hideManual = 0});
+  AddTyped(w, FWait, 1, "3");
+  for (int page : {1, 2, 3}) {
+    ASSERT_TRUE(w.Press(AndButton)) << page;
+    ASSERT_TRUE(w.Choose(FieldList, FName)) << page;
+    for (int next = 1; next < page; ++next) ASSERT_TRUE(w.Press(NextButton)) << page;
+    EXPECT_EQ(w.Choice(Pages), page);
+    ASSERT_TRUE(w.Press(ManualButton)) << page;
+    EXPECT_EQ(w.Text(ManualText), "PAS:Wait = 3 AND") << page;
+    ASSERT_TRUE(w.Press(CancelButton)) << page;
+    EXPECT_EQ(w.Choice(Pages), 4) << page;
+    EXPECT_EQ(Lines(w), (std::vector<std::string>{"Wait Is Equal To 3", ""})) << page;
+  }
+  FinishUnsaved(w);
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(query_.Clip(), "PAS:Wait = 3");
+  query_ = "PAS:Wait > 1";
+
   // The close box: cancelled, the caller's query as it was.
   w = Start();
   AddTyped(w, FWait, 1, "3");
