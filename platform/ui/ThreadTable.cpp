@@ -196,6 +196,14 @@ void SetActiveWindow(int thread, Window* w) {
   activeThread = w ? thread : 0;
 }
 
+void FrameGainedFocus(int thread, Window* frame) {
+  std::lock_guard lock(ActiveMutex());
+  // WindowGone takes this lock before a window is destroyed, so the active one is still whole.
+  if (activeWindow && activeWindow != frame && activeWindow->Declaration().windowKind == WindowKind::MdiChild) return;
+  activeWindow = frame;
+  activeThread = frame ? thread : 0;
+}
+
 void WindowGone(Window* w) {
   std::lock_guard lock(ActiveMutex());
   if (activeWindow == w) {

@@ -167,6 +167,14 @@ TEST_F(RoutesTest, ToolbarRecordButtonsGoToTheActiveWindowNeverBackToTheFrame) {
   ASSERT_TRUE(Frame().Press(rt::ToolbarChange));
   ASSERT_TRUE(Frame().Press(rt::ToolbarHelp));
   EXPECT_EQ(TakeAccepted(), (std::vector<int>{rt::ToolbarChange, rt::ToolbarHelp}));
+
+  // Back from another program: the frame comes to the front again with the list still the window
+  // the user works in, so the buttons still reach the list.
+  ASSERT_TRUE(rt::Post(rt::EventLoseFocus, 0, 1));
+  ASSERT_TRUE(rt::Post(rt::EventGainFocus, 0, 1));
+  ui_.Settle();
+  ASSERT_TRUE(Frame().Press(rt::ToolbarTop));
+  EXPECT_EQ(TakeAccepted(), (std::vector<int>{rt::ToolbarTop}));
 }
 
 TEST_F(RoutesTest, LogOffClosesAFormOverAListAndTheListUnderIt) {
