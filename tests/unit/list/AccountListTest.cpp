@@ -1,5 +1,6 @@
 // The account list on the headless backend: one running copy, its buttons, masking, status
 // icons, the clipboard, Send, the globals the frame reads, and what a change tells the frame.
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -353,6 +354,29 @@ TEST_F(AccountListWindow, AMoveToANegativePlaceIsKeptAsOneAndTheNextStartRestore
   WindowProbe again = StartList();
   EXPECT_EQ(again.Get(0, rt::Prop::Xpos).ToInteger(), 40);
   EXPECT_EQ(again.Get(0, rt::Prop::Ypos).ToInteger(), 50);
+}
+
+// Made smaller than it was designed (the frame's Tile does that), the list keeps its controls
+// where they were designed, so that none runs into another; the next start, at the smaller size
+// it saved, lays them out the same.
+TEST_F(AccountListWindow, MadeSmallerThanDesignedItsControlsKeepTheirPlaces) {
+  const rt::Control controls[] = {AccountList,  SortSheet,  ClipboardGroup, ClipboardField, PlaceOnClipboardButton,
+                                  ChangeButton, QueryButton, ResetButton,   CloseButton,    HelpButton};
+  auto places = [&](const WindowProbe& w) {
+    std::vector<std::array<std::int64_t, 4>> out;
+    for (rt::Control c : controls)
+      out.push_back({w.Get(c, rt::Prop::Xpos).ToInteger(), w.Get(c, rt::Prop::Ypos).ToInteger(),
+                     w.Get(c, rt::Prop::Width).ToInteger(), w.Get(c, rt::Prop::Height).ToInteger()});
+    return out;
+  };
+  WindowProbe w = StartList();
+  const auto designed = places(w);
+  EXPECT_TRUE(w.Size(300, 150));
+  EXPECT_EQ(places(w), designed);
+  EXPECT_TRUE(w.Close());
+  EXPECT_TRUE(ui_->WaitThreadEnded(listThread_));
+  WindowProbe again = StartList();
+  EXPECT_EQ(places(again), designed);
 }
 
 TEST_F(AccountListWindow, GainingTheFocusReadsTheAccountsAgain) {
