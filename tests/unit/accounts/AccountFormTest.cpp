@@ -167,6 +167,30 @@ TEST_F(AccountForm, AnUnknownCategoryOpensTheCategoryListToPickOne) {
   EXPECT_EQ(StoredAccount("Savings").Category.Clip(), "Bank");
 }
 
+// OK clicked straight after typing an unknown category: the category list comes up once; when the
+// user closes it without a pick, the click is not carried out and the form waits on the category.
+TEST_F(AccountForm, OkAfterAnUnknownCategoryAsksForOneOnlyOnce) {
+  AddAccounts({{"Bank", "Savings"}, {"Home", "Mail"}});
+  WindowProbe list = StartList();
+  WindowProbe f = ChangeForm(list, 1);
+  EXPECT_TRUE(f.TypeKeys(CategoryEntry, "Nope"));
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  WindowProbe picker = ui_->ActiveWindow(listThread_);
+  ASSERT_EQ(picker.Title(), "Categories");
+  EXPECT_TRUE(picker.Press(categorylist::CloseButton));
+  EXPECT_EQ(ui_->ActiveWindow(listThread_).Title(), "Change Password Account");
+  EXPECT_EQ(f.FocusControl(), CategoryEntry);
+  EXPECT_EQ(StoredAccount("Savings").Category.Clip(), "Bank");
+  // The next OK is a new request: still no category, so the list is offered again; picked, it is stored.
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  picker = ui_->ActiveWindow(listThread_);
+  ASSERT_EQ(picker.Title(), "Categories");
+  EXPECT_TRUE(picker.Choose(categorylist::List, 2));
+  EXPECT_TRUE(picker.Press(categorylist::SelectButton));
+  EXPECT_FALSE(f.Exists()) << "the pick completes the OK";
+  EXPECT_EQ(StoredAccount("Savings").Category.Clip(), "Home");
+}
+
 TEST_F(AccountForm, ACategoryGoneBeforeItWasPickedIsRefusedAndTheFormStays) {
   AddAccounts({{"Bank", "Savings"}});
   AddCategory("Home");
