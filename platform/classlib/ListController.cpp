@@ -371,6 +371,13 @@ bool ListController::TakeToolbar(Control button) {
     case ToolbarChange: return Rows() > 0 && Press(CHANGECONTROL);
     case ToolbarDelete: return Rows() > 0 && Press(DELETECONTROL);
     case ToolbarSelect: return SELECTING && Rows() > 0 && Press(SELECTCONTROL);
+    case ToolbarLocate: {
+      // The present order's locator takes what the user types next: its entry, else the list.
+      const SortInfo* info = CurrentInfo();
+      const Control entry = info && info->locator != LocatorKind::None ? info->entry : 0;
+      W().Select(entry != 0 && W().Exists(entry) ? entry : LISTCONTROL);
+      return true;
+    }
     case ToolbarDown: TakeScroll(1); return true;
     case ToolbarUp: TakeScroll(-1); return true;
     case ToolbarTop:

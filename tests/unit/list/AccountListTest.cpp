@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 
+#include "platform/classlib/ToolbarRouter.h"
 #include "platform/core/Picture.h"
 #include "platform/ui/Keys.h"
 #include "tests/unit/list/ListFixture.h"
@@ -330,6 +331,28 @@ TEST_F(AccountListWindow, TabsChooseTheOrderAndTheLocatorFindsAsTheUserTypes) {
   EXPECT_EQ(w.Choice(AccountList), 3);
   EXPECT_TRUE(w.Choose(SortSheet, 3));  // "Name"
   EXPECT_EQ(ColumnTexts(w, 4), (std::vector<std::string>{"xray", "yak", "zed"}));
+}
+
+// The frame's toolbar moves through the list and its Locate button puts the keyboard on the
+// locator of the tab in front.
+TEST_F(AccountListWindow, TheToolbarMovesThroughTheListAndLocateGoesToTheTabsLocator) {
+  AddAccounts({{"A", "One"}, {"B", "Two"}, {"C", "Three"}, {"D", "Four"}});
+  WindowProbe w = StartList();
+  EXPECT_TRUE(w.Choose(AccountList, 2));
+  const std::pair<int, int> moves[] = {{rt::ToolbarBottom, 4}, {rt::ToolbarUp, 3},   {rt::ToolbarTop, 1},
+                                       {rt::ToolbarDown, 2},   {rt::ToolbarPageDown, 4}, {rt::ToolbarPageUp, 1}};
+  for (const auto& [button, row] : moves) {
+    EXPECT_TRUE(rt::Post(rt::EventAccepted, button, listThread_));
+    ui_->Settle();
+    EXPECT_EQ(w.Choice(AccountList), row) << button;
+  }
+  EXPECT_TRUE(rt::Post(rt::EventAccepted, rt::ToolbarLocate, listThread_));
+  ui_->Settle();
+  EXPECT_EQ(w.FocusControl(), CategoryLocator);
+  EXPECT_TRUE(w.Choose(SortSheet, 3));  // "Name"
+  EXPECT_TRUE(rt::Post(rt::EventAccepted, rt::ToolbarLocate, listThread_));
+  ui_->Settle();
+  EXPECT_EQ(w.FocusControl(), NameLocator);
 }
 
 TEST_F(AccountListWindow, TheDateLocatorFindsWhenItsEntryIsCompleted) {
