@@ -5,6 +5,7 @@
 
 #include "accounts/Wizard_GeneratePassword.h"
 #include "data/ProgramMain.h"
+#include "platform/classlib/ToolbarRouter.h"
 #include "platform/core/Date.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/unit/accounts/AccountsFixture.h"
@@ -369,6 +370,12 @@ TEST_F(AccountForm, TheHistoryKeyBringsBackAFieldOfTheLastAccountStored) {
   EXPECT_TRUE(f.Focus(NameEntry));
   EXPECT_TRUE(f.Key(FormHistoryKey));
   EXPECT_EQ(f.Text(NameEntry), "carol");
+  // The frame's toolbar button "Copy field" does the same in the control that has the focus.
+  EXPECT_TRUE(f.Type(DescriptionEntry, "Other"));
+  EXPECT_TRUE(f.Focus(DescriptionEntry));
+  EXPECT_TRUE(rt::Post(rt::EventAccepted, rt::ToolbarCopyField, listThread_));
+  ui_->Settle();
+  EXPECT_EQ(f.Text(DescriptionEntry), "Savings");
   EXPECT_TRUE(f.Press(AccountCancelButton));
   EXPECT_EQ(AnswerMessage(listThread_, rt::ButtonNo), "Save Record: Do you want to save the changes to this record?");
 }
