@@ -198,8 +198,9 @@ void SetActiveWindow(int thread, Window* w) {
 
 void FrameGainedFocus(int thread, Window* frame) {
   std::lock_guard lock(ActiveMutex());
-  // WindowGone takes this lock before a window is destroyed, so the active one is still whole.
-  if (activeWindow && activeWindow != frame && activeWindow->Declaration().windowKind == WindowKind::MdiChild) return;
+  // A window of another thread (a list inside the frame, a form over it) is still open: WindowGone
+  // would have cleared it, under this lock, before it closed.
+  if (activeWindow && activeThread != thread) return;
   activeWindow = frame;
   activeThread = frame ? thread : 0;
 }

@@ -175,6 +175,18 @@ TEST_F(RoutesTest, ToolbarRecordButtonsGoToTheActiveWindowNeverBackToTheFrame) {
   ui_.Settle();
   ASSERT_TRUE(Frame().Press(rt::ToolbarTop));
   EXPECT_EQ(TakeAccepted(), (std::vector<int>{rt::ToolbarTop}));
+
+  // A form the list opened over itself stays the window in use when the user clicks the frame:
+  // the buttons go to the list's thread, whose form takes them.
+  const int list = AccountListThread.load();
+  ASSERT_TRUE(ui_.ActiveWindow(list).Press(ListChangeButton));
+  ASSERT_EQ(ui_.ActiveWindow(list).Title(), "Change Password Account");
+  ASSERT_TRUE(rt::Post(rt::EventGainFocus, 0, 1));
+  ui_.Settle();
+  EXPECT_EQ(rt::ActiveThread(), list);
+  TakeAccepted();
+  ASSERT_TRUE(ui_.ActiveWindow(list).Close());
+  ui_.Settle();
 }
 
 TEST_F(RoutesTest, LogOffClosesAFormOverAListAndTheListUnderIt) {
