@@ -349,10 +349,15 @@ TEST_F(AccountListWindow, TheToolbarMovesThroughTheListAndLocateGoesToTheTabsLoc
   EXPECT_TRUE(rt::Post(rt::EventAccepted, rt::ToolbarLocate, listThread_));
   ui_->Settle();
   EXPECT_EQ(w.FocusControl(), CategoryLocator);
-  EXPECT_TRUE(w.Choose(SortSheet, 3));  // "Name"
+  EXPECT_TRUE(w.Choose(SortSheet, 2));  // "Description"
+  EXPECT_TRUE(w.Choose(AccountList, 4));
   EXPECT_TRUE(rt::Post(rt::EventAccepted, rt::ToolbarLocate, listThread_));
   ui_->Settle();
-  EXPECT_EQ(w.FocusControl(), NameLocator);
+  EXPECT_EQ(w.FocusControl(), DescriptionLocator);
+  // What the user types then replaces the locator's text: it finds from the start.
+  EXPECT_EQ(w.Get(DescriptionLocator, rt::Prop::SelStart).ToInteger(), 1);
+  EXPECT_EQ(w.Get(DescriptionLocator, rt::Prop::SelEnd).ToInteger(),
+            static_cast<std::int64_t>(w.Text(DescriptionLocator).size()));
 }
 
 TEST_F(AccountListWindow, TheDateLocatorFindsWhenItsEntryIsCompleted) {
