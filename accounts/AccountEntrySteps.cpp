@@ -19,18 +19,19 @@ void AppendSendToken(FormWindow& form, rt::Control sendEntry, const std::string&
   form.W().Select(sendEntry);
 }
 
-void CheckAccountCategory(FormWindow& form, int lookup, rt::Control categoryEntry) {
+bool CheckAccountCategory(FormWindow& form, int lookup, rt::Control categoryEntry) {
   rt::Window& w = form.W();
   CAT->Category = PAS->Category;
   if (OVCATAccess->TryFetch(CAT_K_Category) != 0) {
     if (form.RunForm(lookup, rt::RequestSelect) != rt::RequestCompleted) {
       w.Select(categoryEntry);
-      return;
+      return false;
     }
     PAS->Category = CAT->Category;
   }
   form.Reset(true);
   if (OVPASAccess->ValidateField(2) != 0) w.Select(categoryEntry);  // also ends OK's or Finish's pass
+  return true;
 }
 
 void PickAccountCategory(FormWindow& form, int lookup) {

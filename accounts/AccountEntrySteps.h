@@ -17,7 +17,8 @@ void AppendSendToken(FormWindow& form, rt::Control sendEntry, const std::string&
 
 // The typed category must exist: else the category list (the form's lookup `lookup`) opens to
 // pick one. Ends on the category entry when nothing was picked or the field check refuses it.
-void CheckAccountCategory(FormWindow& form, int lookup, rt::Control categoryEntry);
+// False when the user closed the category list without a pick.
+bool CheckAccountCategory(FormWindow& form, int lookup, rt::Control categoryEntry);
 
 // The "..." button beside the category: the category list, starting on the typed category.
 void PickAccountCategory(FormWindow& form, int lookup);

@@ -67,6 +67,16 @@ class BrowseOVCATWindow : public ListWindow {
   void AddKitColumns() override { kit_object_.AddColumn(1, "CAT:Category", 1); }
   void CloseTables() override { OVCATRelations->Close(); }
 
+  // The sheet, as wide as the window, would otherwise move as a whole towards one edge and leave
+  // the list outside it: the sheet and the list grow with the window, the buttons follow the
+  // sheet's right edge and the bottom row the window's.
+  void SetResizeRules() override {
+    using rt::PositionRule;
+    using rt::SizeRule;
+    for (rt::Control c : {rt::Control{Sheet}, rt::Control{List}})
+      Resizer.SetStrategy(c, PositionRule::FixLeft, PositionRule::FixTop, SizeRule::Constant, SizeRule::Constant);
+  }
+
   void BeforeEventLoop() override {
     if (startCategory_.empty()) return;
     browse_.ResetList();

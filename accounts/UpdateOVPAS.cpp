@@ -1,6 +1,8 @@
 // UpdateOVPAS: the account form.
 #include "accounts/UpdateOVPAS.h"
 
+#include <utility>
+
 #include "accounts/AccountEntrySteps.h"
 #include "accounts/BrowseOVCAT.h"
 #include "accounts/SendChoices.h"
@@ -210,6 +212,10 @@ class UpdateOVPASForm : public FormWindow {
   int OnAccepted() override {
     RecordActivity();
     if (!Opened()) return rt::LevelBenign;
+    // A click on OK that took the focus off a category the user then declined to pick is not
+    // carried out: the focus is back on the category, where the declined list left it.
+    const bool declined = std::exchange(categoryDeclined_, false);
+    if (Field() == AccountOkButton && declined && W().Focus() == CategoryEntry) return rt::LevelBenign;
     switch (Field()) {
       case AppendKeyButton: AppendKey(); break;
       case AppendValueButton: AppendValue(); break;
@@ -273,7 +279,9 @@ class UpdateOVPASForm : public FormWindow {
 
   void Append(const std::string& token) { AppendSendToken(*this, SendEntry, token); }
 
-  void CheckCategory() { CheckAccountCategory(*this, CategoryLookup, CategoryEntry); }
+  void CheckCategory() {
+    categoryDeclined_ = !CheckAccountCategory(*this, CategoryLookup, CategoryEntry) && !W().AcceptingAll();
+  }
 
   void PickCategory() { PickAccountCategory(*this, CategoryLookup); }
 
@@ -307,6 +315,7 @@ class UpdateOVPASForm : public FormWindow {
   rt::QueueRows windows_{*Q_WIN};
   rt::QueueRows childWindows_{*Q_CWIN};
   rt::String<128> startPassword_;
+  bool categoryDeclined_ = false;  // the last accepted control was the category, and no pick came
 };
 
 }  // namespace

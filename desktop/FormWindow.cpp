@@ -104,6 +104,7 @@ int FormWindow::Init() {
   if (keepsPosition_) GlobalIniStore.RestoreWindow(procedure_, W());
   Resizer.Resize();
   Toolbar.Init(*this);
+  Toolbar.AddTarget(this);
   Toolbar.SetHelpButton(help_);
   Reset(true);
   return rt::LevelBenign;

@@ -298,7 +298,11 @@ void ListWindow::StartDesktopClasses() {
 }
 
 void ListWindow::StartPosition() {
-  Resizer.Init(*this, rt::ResizeStrategy::Spread);
+  // Never laid out smaller than designed: made smaller (the frame's Tile, a drag), the window
+  // shows what fits of its controls in their designed places rather than pushing them into one
+  // another, and so does the next start at the size it saved.
+  const rt::Rect designed = W().Declaration().rect;
+  Resizer.Init(*this, rt::ResizeStrategy::Spread, designed.width, designed.height);
   SetResizeRules();
   Resizer.Reset();
   GlobalIniStore.RestoreWindow(procedure_, W());

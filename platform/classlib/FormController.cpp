@@ -115,21 +115,32 @@ int FormController::OnWindowEvent() {
   return WindowController::OnWindowEvent();
 }
 
+bool FormController::CopyHistoryField(Control c) {
+  if (!history_ || !Opened()) return false;
+  auto it = historyFields_.find(c);
+  if (it == historyFields_.end()) return false;
+  Value value;
+  {
+    std::lock_guard lock(historyMutex);
+    value = historyLayout_->Get(history_, it->second);
+  }
+  W().Set(c, Prop::UseValue, value);
+  return true;
+}
+
 int FormController::OnFieldEvent() {
-  if (Event() == EventAlertKey && history_ && historyKey_ != 0 && KeyCode() == historyKey_) {
-    auto it = historyFields_.find(Field());
-    if (it != historyFields_.end()) {
-      Value value;
-      {
-        std::lock_guard lock(historyMutex);
-        value = historyLayout_->Get(history_, it->second);
-      }
-      W().Set(Field(), Prop::UseValue, value);
-      SetKeyCode(0);
-      return LevelBenign;
-    }
+  if (Event() == EventAlertKey && history_ && historyKey_ != 0 && KeyCode() == historyKey_ &&
+      CopyHistoryField(Field())) {
+    SetKeyCode(0);
+    return LevelBenign;
   }
   return WindowController::OnFieldEvent();
+}
+
+bool FormController::TakeToolbar(Control button) {
+  if (button != ToolbarCopyField) return false;
+  CopyHistoryField(W().Focus());
+  return true;
 }
 
 int FormController::OnCompleted() {

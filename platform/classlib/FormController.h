@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/classlib/ErrorReporter.h"
+#include "platform/classlib/ToolbarRouter.h"
 #include "platform/classlib/WindowController.h"
 #include "platform/core/Layout.h"
 
@@ -29,7 +30,7 @@ class FormRecord {
   virtual void Restore(const std::string& snapshot) = 0;
 };
 
-class FormController : public WindowController {
+class FormController : public WindowController, public ToolbarTarget {
  public:
   explicit FormController(WindowDecl decl);
 
@@ -52,6 +53,8 @@ class FormController : public WindowController {
   void SetHistory(const RecordLayout& layout, std::function<void*()> current, void* history,
                   int key = 0x200 + 0xDE);
   void AddHistoryField(Control c, int field);
+  // The toolbar's "Copy field" does in the focused control what the history key does.
+  bool TakeToolbar(Control button) override;
 
   int OnAccepted() override;
   int OnCompleted() override;
@@ -64,6 +67,8 @@ class FormController : public WindowController {
   virtual int SaveRecord();
 
  private:
+  // Puts the history record's field into the control; false when the control takes no history.
+  bool CopyHistoryField(Control c);
   int AskSave();
   ErrorReporter* Reporter();
   void RememberShownRecord();

@@ -371,6 +371,20 @@ bool ListController::TakeToolbar(Control button) {
     case ToolbarChange: return Rows() > 0 && Press(CHANGECONTROL);
     case ToolbarDelete: return Rows() > 0 && Press(DELETECONTROL);
     case ToolbarSelect: return SELECTING && Rows() > 0 && Press(SELECTCONTROL);
+    case ToolbarLocate: {
+      // The present order's locator takes what the user types next: its entry, with its text
+      // selected so that typing replaces it, else the list.
+      const SortInfo* info = CurrentInfo();
+      const Control entry = info && info->locator != LocatorKind::None ? info->entry : 0;
+      if (entry == 0 || !W().Exists(entry)) {
+        W().Select(LISTCONTROL);
+        return true;
+      }
+      W().Select(entry);
+      W().Set(entry, Prop::SelStart, 1);
+      W().Set(entry, Prop::SelEnd, static_cast<std::int64_t>(W().Text(entry).size()));
+      return true;
+    }
     case ToolbarDown: TakeScroll(1); return true;
     case ToolbarUp: TakeScroll(-1); return true;
     case ToolbarTop:

@@ -196,6 +196,15 @@ void SetActiveWindow(int thread, Window* w) {
   activeThread = w ? thread : 0;
 }
 
+void FrameGainedFocus(int thread, Window* frame) {
+  std::lock_guard lock(ActiveMutex());
+  // A window of another thread (a list inside the frame, a form over it) is still open: WindowGone
+  // would have cleared it, under this lock, before it closed.
+  if (activeWindow && activeThread != thread) return;
+  activeWindow = frame;
+  activeThread = frame ? thread : 0;
+}
+
 void WindowGone(Window* w) {
   std::lock_guard lock(ActiveMutex());
   if (activeWindow == w) {

@@ -86,6 +86,10 @@ bool StartOsThread(std::function<void()> body, std::size_t stackSize);
 
 // The program's active window changed to `w` on `thread` (nullptr: none).
 void SetActiveWindow(int thread, Window* w);
+// The frame gained the focus (the user came back to the program, or clicked the frame): it becomes
+// the active window unless a window of another thread still is (a list inside the frame, a form
+// over it); that one is the window the user works in.
+void FrameGainedFocus(int thread, Window* frame);
 void WindowGone(Window* w);
 int ActiveThreadNumber();
 

@@ -210,7 +210,10 @@ void FollowUp(Window& w, Window::Impl& d) {
       detail::PostToWindow(previousThread, previous, QueuedItem{EventLoseFocus, 0, {}});
     d.immediate.push_back(QueuedItem{EventGainFocus, 0, {}});
   }
-  if (d.event == EventGainFocus) detail::SetActiveWindow(d.thread, &w);
+  if (d.event == EventGainFocus) {
+    if (d.decl.windowKind == WindowKind::Frame) detail::FrameGainedFocus(d.thread, &w);
+    else detail::SetActiveWindow(d.thread, &w);
+  }
   if (d.autoDisplay) w.Display(0, false);
 }
 

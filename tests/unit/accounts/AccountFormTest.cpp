@@ -5,6 +5,7 @@
 
 #include "accounts/Wizard_GeneratePassword.h"
 #include "data/ProgramMain.h"
+#include "platform/classlib/ToolbarRouter.h"
 #include "platform/core/Date.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/unit/accounts/AccountsFixture.h"
@@ -165,6 +166,30 @@ TEST_F(AccountForm, AnUnknownCategoryOpensTheCategoryListToPickOne) {
   EXPECT_EQ(f.Get(CategoryLookupButton, rt::Prop::Tip).ToText(), "Select Category of account");
   EXPECT_TRUE(f.Press(AccountOkButton));
   EXPECT_EQ(StoredAccount("Savings").Category.Clip(), "Bank");
+}
+
+// OK clicked straight after typing an unknown category: the category list comes up once; when the
+// user closes it without a pick, the click is not carried out and the form waits on the category.
+TEST_F(AccountForm, OkAfterAnUnknownCategoryAsksForOneOnlyOnce) {
+  AddAccounts({{"Bank", "Savings"}, {"Home", "Mail"}});
+  WindowProbe list = StartList();
+  WindowProbe f = ChangeForm(list, 1);
+  EXPECT_TRUE(f.TypeKeys(CategoryEntry, "Nope"));
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  WindowProbe picker = ui_->ActiveWindow(listThread_);
+  ASSERT_EQ(picker.Title(), "Categories");
+  EXPECT_TRUE(picker.Press(categorylist::CloseButton));
+  EXPECT_EQ(ui_->ActiveWindow(listThread_).Title(), "Change Password Account");
+  EXPECT_EQ(f.FocusControl(), CategoryEntry);
+  EXPECT_EQ(StoredAccount("Savings").Category.Clip(), "Bank");
+  // The next OK is a new request: still no category, so the list is offered again; picked, it is stored.
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  picker = ui_->ActiveWindow(listThread_);
+  ASSERT_EQ(picker.Title(), "Categories");
+  EXPECT_TRUE(picker.Choose(categorylist::List, 2));
+  EXPECT_TRUE(picker.Press(categorylist::SelectButton));
+  EXPECT_FALSE(f.Exists()) << "the pick completes the OK";
+  EXPECT_EQ(StoredAccount("Savings").Category.Clip(), "Home");
 }
 
 TEST_F(AccountForm, ACategoryGoneBeforeItWasPickedIsRefusedAndTheFormStays) {
@@ -345,6 +370,12 @@ TEST_F(AccountForm, TheHistoryKeyBringsBackAFieldOfTheLastAccountStored) {
   EXPECT_TRUE(f.Focus(NameEntry));
   EXPECT_TRUE(f.Key(FormHistoryKey));
   EXPECT_EQ(f.Text(NameEntry), "carol");
+  // The frame's toolbar button "Copy field" does the same in the control that has the focus.
+  EXPECT_TRUE(f.Type(DescriptionEntry, "Other"));
+  EXPECT_TRUE(f.Focus(DescriptionEntry));
+  EXPECT_TRUE(rt::Post(rt::EventAccepted, rt::ToolbarCopyField, listThread_));
+  ui_->Settle();
+  EXPECT_EQ(f.Text(DescriptionEntry), "Savings");
   EXPECT_TRUE(f.Press(AccountCancelButton));
   EXPECT_EQ(AnswerMessage(listThread_, rt::ButtonNo), "Save Record: Do you want to save the changes to this record?");
 }

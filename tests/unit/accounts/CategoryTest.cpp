@@ -55,6 +55,36 @@ TEST_F(Categories, TheFramesListShowsTheCategoriesWithoutSelect) {
   EXPECT_TRUE(ui_->ActiveWindow(first));
 }
 
+// Made larger (maximized, or given more room by Window, Tile) the list grows with its sheet and
+// the buttons follow the sheet's right edge: nothing ends up outside the sheet it belongs to.
+TEST_F(Categories, MadeLargerTheListAndItsButtonsStayOnTheSheet) {
+  AddAccounts({{"Personal", "Mail"}});
+  WindowProbe w = StartCategories();
+  struct Box {
+    std::int64_t left, top, right, bottom;
+  };
+  auto box = [&](rt::Control c) {
+    const std::int64_t x = w.Get(c, rt::Prop::Xpos).ToInteger(), y = w.Get(c, rt::Prop::Ypos).ToInteger();
+    return Box{x, y, x + w.Get(c, rt::Prop::Width).ToInteger(), y + w.Get(c, rt::Prop::Height).ToInteger()};
+  };
+  const Box listBefore = box(list::List);
+  EXPECT_TRUE(w.Size(360, 260));
+  const Box sheet = box(list::Sheet);
+  const Box rows = box(list::List);
+  EXPECT_GT(rows.right - rows.left, listBefore.right - listBefore.left) << "the list grows";
+  EXPECT_GT(rows.bottom - rows.top, listBefore.bottom - listBefore.top) << "the list grows";
+  for (rt::Control c : {rt::Control{list::List}, rt::Control{list::ViewButton}, rt::Control{list::NewButton},
+                        rt::Control{list::ChangeButton}, rt::Control{list::DeleteButton}}) {
+    const Box b = box(c);
+    EXPECT_GE(b.left, sheet.left) << c;
+    EXPECT_GE(b.top, sheet.top) << c;
+    EXPECT_LE(b.right, sheet.right) << c;
+    EXPECT_LE(b.bottom, sheet.bottom) << c;
+  }
+  EXPECT_LE(rows.right, box(list::ViewButton).left) << "the list stays clear of the buttons";
+  EXPECT_GE(box(list::CloseButton).top, sheet.bottom) << "Close stays under the sheet";
+}
+
 TEST_F(Categories, AddingACategoryNeedsItsNameAndRefusesADuplicate) {
   AddCategory("Bank");
   WindowProbe w = StartCategories();

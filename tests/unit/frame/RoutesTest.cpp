@@ -167,6 +167,26 @@ TEST_F(RoutesTest, ToolbarRecordButtonsGoToTheActiveWindowNeverBackToTheFrame) {
   ASSERT_TRUE(Frame().Press(rt::ToolbarChange));
   ASSERT_TRUE(Frame().Press(rt::ToolbarHelp));
   EXPECT_EQ(TakeAccepted(), (std::vector<int>{rt::ToolbarChange, rt::ToolbarHelp}));
+
+  // Back from another program: the frame comes to the front again with the list still the window
+  // the user works in, so the buttons still reach the list.
+  ASSERT_TRUE(rt::Post(rt::EventLoseFocus, 0, 1));
+  ASSERT_TRUE(rt::Post(rt::EventGainFocus, 0, 1));
+  ui_.Settle();
+  ASSERT_TRUE(Frame().Press(rt::ToolbarTop));
+  EXPECT_EQ(TakeAccepted(), (std::vector<int>{rt::ToolbarTop}));
+
+  // A form the list opened over itself stays the window in use when the user clicks the frame:
+  // the buttons go to the list's thread, whose form takes them.
+  const int list = AccountListThread.load();
+  ASSERT_TRUE(ui_.ActiveWindow(list).Press(ListChangeButton));
+  ASSERT_EQ(ui_.ActiveWindow(list).Title(), "Change Password Account");
+  ASSERT_TRUE(rt::Post(rt::EventGainFocus, 0, 1));
+  ui_.Settle();
+  EXPECT_EQ(rt::ActiveThread(), list);
+  TakeAccepted();
+  ASSERT_TRUE(ui_.ActiveWindow(list).Close());
+  ui_.Settle();
 }
 
 TEST_F(RoutesTest, LogOffClosesAFormOverAListAndTheListUnderIt) {

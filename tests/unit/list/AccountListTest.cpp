@@ -1,8 +1,10 @@
 // The account list on the headless backend: one running copy, its buttons, masking, status
 // icons, the clipboard, Send, the globals the frame reads, and what a change tells the frame.
+#include <array>
 #include <atomic>
 #include <functional>
 
+#include "platform/classlib/ToolbarRouter.h"
 #include "platform/core/Picture.h"
 #include "platform/ui/Keys.h"
 #include "tests/unit/list/ListFixture.h"
@@ -331,6 +333,33 @@ TEST_F(AccountListWindow, TabsChooseTheOrderAndTheLocatorFindsAsTheUserTypes) {
   EXPECT_EQ(ColumnTexts(w, 4), (std::vector<std::string>{"xray", "yak", "zed"}));
 }
 
+// The frame's toolbar moves through the list and its Locate button puts the keyboard on the
+// locator of the tab in front.
+TEST_F(AccountListWindow, TheToolbarMovesThroughTheListAndLocateGoesToTheTabsLocator) {
+  AddAccounts({{"A", "One"}, {"B", "Two"}, {"C", "Three"}, {"D", "Four"}});
+  WindowProbe w = StartList();
+  EXPECT_TRUE(w.Choose(AccountList, 2));
+  const std::pair<int, int> moves[] = {{rt::ToolbarBottom, 4}, {rt::ToolbarUp, 3},   {rt::ToolbarTop, 1},
+                                       {rt::ToolbarDown, 2},   {rt::ToolbarPageDown, 4}, {rt::ToolbarPageUp, 1}};
+  for (const auto& [button, row] : moves) {
+    EXPECT_TRUE(rt::Post(rt::EventAccepted, button, listThread_));
+    ui_->Settle();
+    EXPECT_EQ(w.Choice(AccountList), row) << button;
+  }
+  EXPECT_TRUE(rt::Post(rt::EventAccepted, rt::ToolbarLocate, listThread_));
+  ui_->Settle();
+  EXPECT_EQ(w.FocusControl(), CategoryLocator);
+  EXPECT_TRUE(w.Choose(SortSheet, 2));  // "Description"
+  EXPECT_TRUE(w.Choose(AccountList, 4));
+  EXPECT_TRUE(rt::Post(rt::EventAccepted, rt::ToolbarLocate, listThread_));
+  ui_->Settle();
+  EXPECT_EQ(w.FocusControl(), DescriptionLocator);
+  // What the user types then replaces the locator's text: it finds from the start.
+  EXPECT_EQ(w.Get(DescriptionLocator, rt::Prop::SelStart).ToInteger(), 1);
+  EXPECT_EQ(w.Get(DescriptionLocator, rt::Prop::SelEnd).ToInteger(),
+            static_cast<std::int64_t>(w.Text(DescriptionLocator).size()));
+}
+
 TEST_F(AccountListWindow, TheDateLocatorFindsWhenItsEntryIsCompleted) {
   const int t = Today();
   AddAccounts({{"A", "Soon", "", "", t + 1}, {"B", "Later", "", "", t + 10}, {"C", "Latest", "", "", t + 20}});
@@ -353,6 +382,29 @@ TEST_F(AccountListWindow, AMoveToANegativePlaceIsKeptAsOneAndTheNextStartRestore
   WindowProbe again = StartList();
   EXPECT_EQ(again.Get(0, rt::Prop::Xpos).ToInteger(), 40);
   EXPECT_EQ(again.Get(0, rt::Prop::Ypos).ToInteger(), 50);
+}
+
+// Made smaller than it was designed (the frame's Tile does that), the list keeps its controls
+// where they were designed, so that none runs into another; the next start, at the smaller size
+// it saved, lays them out the same.
+TEST_F(AccountListWindow, MadeSmallerThanDesignedItsControlsKeepTheirPlaces) {
+  const rt::Control controls[] = {AccountList,  SortSheet,  ClipboardGroup, ClipboardField, PlaceOnClipboardButton,
+                                  ChangeButton, QueryButton, ResetButton,   CloseButton,    HelpButton};
+  auto places = [&](const WindowProbe& w) {
+    std::vector<std::array<std::int64_t, 4>> out;
+    for (rt::Control c : controls)
+      out.push_back({w.Get(c, rt::Prop::Xpos).ToInteger(), w.Get(c, rt::Prop::Ypos).ToInteger(),
+                     w.Get(c, rt::Prop::Width).ToInteger(), w.Get(c, rt::Prop::Height).ToInteger()});
+    return out;
+  };
+  WindowProbe w = StartList();
+  const auto designed = places(w);
+  EXPECT_TRUE(w.Size(300, 150));
+  EXPECT_EQ(places(w), designed);
+  EXPECT_TRUE(w.Close());
+  EXPECT_TRUE(ui_->WaitThreadEnded(listThread_));
+  WindowProbe again = StartList();
+  EXPECT_EQ(places(again), designed);
 }
 
 TEST_F(AccountListWindow, GainingTheFocusReadsTheAccountsAgain) {
