@@ -34,7 +34,7 @@ rt::ControlDecl Locator(rt::Control tab, const char* tabText, rt::Control prompt
                         rt::Control entry, const char* picture, const char* field, const char* tip) {
   return rt::tab(tab, tabText)
       .add(rt::prompt(prompt, promptText, {10, 170, 66, 10}))
-      .add(rt::entry(entry, picture, {80, 169, 180, 10}).use(Field(field)).tip(tip).msg(tip));
+      .add(rt::entry(entry, picture, {80, 168, 180, 12}).use(Field(field)).tip(tip).msg(tip));
 }
 
 rt::WindowDecl Layout(rt::String<20>& clipboardChoice) {

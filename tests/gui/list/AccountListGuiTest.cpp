@@ -33,6 +33,7 @@ namespace {
 
 using rt::test::NativeDriver;
 using rt::test::NativeProbe;
+using rt::test::TextFits;
 
 void FrameWindow() {
   auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, 560, 330}).frame());
@@ -244,6 +245,18 @@ TEST_F(ListGui, TheTabsBehindTheFrontTabAreDrawnGrey) {
   }
   ReleaseDC(tabs, dc);
   EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\account-list-tabs.png"));
+}
+
+TEST_F(ListGui, EveryTabsLocatorShowsAWholeLineOfItsFont) {
+  const rt::Control locators[] = {CategoryLocator, DescriptionLocator, NameLocator,
+                                  UrlLocator,      LastChangedLocator, ExpiryLocator};
+  for (int tab = 1; tab <= 6; ++tab) {
+    EXPECT_TRUE(list_.Choose(SortSheet, tab));
+    ui_.Settle();
+    HWND entry = list_.ControlWindow(locators[tab - 1]);
+    ASSERT_NE(entry, nullptr) << "tab " << tab;
+    EXPECT_TRUE(TextFits(entry, true)) << "tab " << tab << ": letters below the line are cut";
+  }
 }
 
 TEST_F(ListGui, TheKitExportsXPortCsv) {

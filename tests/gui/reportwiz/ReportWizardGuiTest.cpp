@@ -30,6 +30,7 @@ namespace {
 
 using rt::test::NativeDriver;
 using rt::test::NativeProbe;
+using rt::test::TextFits;
 
 class ReportGui : public ::testing::Test {
  protected:
@@ -93,30 +94,6 @@ class ReportGui : public ::testing::Test {
   std::atomic<int> result_{-1};
   NativeDriver ui_{rt::DayNumber(2026, 3, 14)};
 };
-
-// Whether a control's text, drawn in the control's own font and wrapped at its width, fits the
-// control's height; for an entry, whether one line of its font does.
-bool TextFits(HWND control, bool oneLine) {
-  RECT client{};
-  GetClientRect(control, &client);
-  HDC dc = GetDC(control);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  int need = 0;
-  if (oneLine) {
-    TEXTMETRICW m{};
-    GetTextMetricsW(dc, &m);
-    need = m.tmHeight;
-  } else {
-    wchar_t text[512] = {};
-    GetWindowTextW(control, text, 512);
-    RECT r{0, 0, client.right, 0};
-    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    need = r.bottom;
-  }
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  return need <= client.bottom;
-}
 
 // The visible controls of a window that overlap one another (group boxes, which frame others,
 // left out), as "a / b" by their texts.

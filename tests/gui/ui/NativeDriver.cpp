@@ -491,6 +491,28 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& r) {
   return out;
 }
 
+bool TextFits(HWND control, bool oneLine) {
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  int need = 0;
+  if (oneLine) {
+    TEXTMETRICW m{};
+    GetTextMetricsW(dc, &m);
+    need = m.tmHeight;
+  } else {
+    wchar_t text[512] = {};
+    GetWindowTextW(control, text, 512);
+    RECT r{0, 0, client.right, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    need = r.bottom;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return need <= client.bottom;
+}
+
 bool SaveScreenshot(HWND window, const std::string& path, bool repaint) {
   // Every window paints what it shows now (the windows of other threads in their threads).
   if (repaint) {

@@ -115,4 +115,8 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& r);
 // The folder for screenshots: build/<kind>/screenshots under the test's binary folder.
 std::string ScreenshotFolder();
 
+// Whether a control's text, drawn in the control's own font and wrapped at its width, fits the
+// control's height; for an entry (`oneLine`), whether one line of its font does.
+bool TextFits(HWND control, bool oneLine);
+
 }  // namespace rt::test
