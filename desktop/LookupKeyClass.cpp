@@ -29,6 +29,9 @@ void LookupKeyClass::OnEvent(rt::Window& window) {
   if (it == q_.end()) it = find(field - 1);  // the key was pressed on the button itself
   if (it == q_.end()) return;
   rt::SetKeyCode(0);
+  // As a click on the button would: the entry gives its text to its field first, so the lookup
+  // starts from what the user typed (the entry keeps the focus, so it was not taken yet).
+  window.Update(it->FEQ);
   window.Post(rt::EventAccepted, it->BUTTONFEQ);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // LookupKeyClass: a key (F5 in every window) that presses a lookup button. A lookup button is a
 // button whose text is exactly "..." (trailing blanks aside); the entry it looks up for is the
-// control numbered one below it. The key pressed in the entry, or on the button itself, posts
-// "accepted" to the button and is taken from every other handler.
+// control numbered one below it. The key pressed in the entry, or on the button itself, takes
+// the entry's text into its field (as a click on the button would) and posts "accepted" to the
+// button; the key is taken from every other handler.
 //
 //   LookupKeyClass lookups;
 //   lookups.Init(window, rt::F5Key, 0);     // after the window has opened

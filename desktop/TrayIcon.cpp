@@ -94,10 +94,13 @@ void TrayIconClass::HideToTray() {
     desktop.ShowWindow(HWND, ShowCommand::Restore);
     desktop.ShowWindow(HWND, ShowCommand::Hide);
   }
+  // The runtime counts a window the user iconized as iconized until told otherwise.
+  CurrentWindowRuntime().ClearIconized(HWND);
 }
 
 void TrayIconClass::RestoreWindow() {
   auto& desktop = CurrentDesktop();
+  CurrentWindowRuntime().ClearIconized(HWND);
   if (desktop.IsIconic(HWND)) desktop.ShowWindow(HWND, ShowCommand::Restore);
   desktop.ShowWindow(HWND, ShowCommand::Show);
   if (desktop.Foreground() != HWND) desktop.SetForeground(HWND);

@@ -58,6 +58,14 @@ class RuntimeLink final : public WindowRuntimeLink {
 
   void YieldThreads() override { rt::YieldThread(); }
 
+  void ClearIconized(rt::os::WindowHandle window) override {
+    rt::Window* w = rt::ThisWindow();
+    if (w && reinterpret_cast<rt::os::WindowHandle>(w->NativeHandle()) == window &&
+        w->Get(0, rt::Prop::Iconize).IsTrue()) {
+      w->Set(0, rt::Prop::Iconize, 0);
+    }
+  }
+
  private:
   struct Registration final : rt::WindowHandler {
     Registration(int t, rt::Window* w, int e, Handler h) : thread(t), window(w), event(e), handler(std::move(h)) {}

@@ -1,7 +1,7 @@
 #pragma once
 // What the desktop support classes need from the window runtime: posting a program event to a
 // thread, the calling thread's current window, handlers for a window's events, immediate move
-// and size events, and yielding to the other threads.
+// and size events, the window's iconized state, and yielding to the other threads.
 //
 // By default it is the window runtime itself (platform/ui): the current window is the calling
 // thread's active window (its native handle), handlers take part in that window's events. Tests
@@ -30,6 +30,10 @@ class WindowRuntimeLink {
   virtual void ImmediateMoveSize(rt::os::WindowHandle window) = 0;
   // Lets the other threads run and keeps the caller's windows painted.
   virtual void YieldThreads() = 0;
+  // The window (the calling thread's current one) no longer counts as iconized with the runtime:
+  // a window that the notification area has hidden, or has shown again, is not an icon, and one
+  // that still counted as iconized would never have its position stored again.
+  virtual void ClearIconized(rt::os::WindowHandle) {}
 };
 
 WindowRuntimeLink& CurrentWindowRuntime();

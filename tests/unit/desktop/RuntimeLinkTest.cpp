@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,6 +75,50 @@ TEST(WindowRuntimeLink, TheIconTakesItsOwnersIconizeEventAndPostsReachTheOwnersT
   rt::Post(rt::EventTimer, 0, t);
   ui.Settle();
   EXPECT_TRUE(Seen(PingEvent));
+
+  rt::Post(rt::EventCloseWindow, 0, t);
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+}
+
+// The user iconizes the owner: the icon hides it, and the runtime no longer counts it as
+// iconized, neither while it is hidden nor once it is shown again, so that the owner's position
+// is stored when it closes (a window counted as iconized never stores it).
+TEST(WindowRuntimeLink, AWindowHiddenInTheNotificationAreaAndShownAgainIsNotIconized) {
+  rt::os::FakeDesktop fake;
+  rt::os::ScopedDesktop scope(fake);
+  rt::test::UiDriver ui;
+  seen.clear();
+  const int t = ui.Start([] {
+    TrayOwner owner;
+    owner.Run();
+  });
+  rt::test::WindowProbe w = ui.ActiveWindow(t);
+  ASSERT_TRUE(w);
+  rt::Window* raw = const_cast<rt::Window*>(w.Raw());
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(raw->NativeHandle())));
+  const std::string name = hex;
+  auto onThread = [&](std::function<bool(rt::Window&)> f) {
+    return rt::test::RunOnWindowThread(t, raw, [&] { ui.Settle(); }, std::move(f));
+  };
+  auto iconized = [&] {
+    ui.Settle();
+    return onThread([](rt::Window& x) { return x.Get(0, rt::Prop::Iconize).IsTrue(); });
+  };
+
+  // The minimise box, as the backend reports it.
+  onThread([](rt::Window& x) {
+    x.InputIconize();
+    return true;
+  });
+  EXPECT_EQ(fake.Calls().back(), "ShowWindow " + name + " Hide");
+  EXPECT_FALSE(iconized()) << "hidden in the notification area";
+
+  rt::Post(rt::EventRestore, 0, t);
+  ui.Settle();
+  EXPECT_EQ(fake.Calls().back(), "SetForeground " + name) << "shown again";
+  EXPECT_FALSE(iconized()) << "shown again";
 
   rt::Post(rt::EventCloseWindow, 0, t);
   EXPECT_TRUE(ui.WaitThreadEnded(t));
