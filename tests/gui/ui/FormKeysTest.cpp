@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,25 @@ TEST(DISABLED_FormKeys, AltAndALetterTakesTheControlOfThePageShown) {
     // The native check boxes show the same.
     EXPECT_EQ(SendMessageW(form.ControlWindow(UseCheck), BM_GETCHECK, 0, 0) == BST_CHECKED, s.use);
     EXPECT_EQ(SendMessageW(form.ControlWindow(OtherCheck), BM_GETCHECK, 0, 0) == BST_CHECKED, s.other);
+  }
+  EXPECT_TRUE(form.Press(CloseButton));
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+}
+
+// Text typed as real keys into an entry reaches it whole, whichever letters come before a space.
+TEST(DISABLED_FormKeys, TypedTextReachesTheEntryWhole) {
+  NativeDriver ui;
+  int t = ui.Start(PagedForm);
+  auto form = ui.ActiveWindow(t);
+  ASSERT_TRUE(form);
+  SetForegroundWindow(form.Handle());
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return GetForegroundWindow() == form.Handle(); }));
+  for (const std::string typed : {"new desc", "aw b", "ww w", "a z q x"}) {
+    ASSERT_TRUE(form.Focus(NameEntry));
+    SetWindowTextW(form.ControlWindow(NameEntry), L"");
+    for (char c : typed) PressKeys({static_cast<WORD>(c == ' ' ? VK_SPACE : std::toupper(static_cast<unsigned char>(c)))});
+    EXPECT_TRUE(NativeDriver::WaitFor([&] { return form.NativeText(NameEntry) == typed; }, 3000))
+        << "typed \"" << typed << "\", the entry shows \"" << form.NativeText(NameEntry) << "\"";
   }
   EXPECT_TRUE(form.Press(CloseButton));
   EXPECT_TRUE(ui.WaitThreadEnded(t));
