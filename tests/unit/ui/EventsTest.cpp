@@ -381,7 +381,8 @@ TEST(Keys, TabAcceptsAndMovesEnterPressesTheDefaultButtonEscCloses) {
   EXPECT_TRUE(ui.WaitThreadEnded(t));
 }
 
-// Entries reached from the keyboard have their text selected, so that typing replaces it; Ctrl+Tab
+// Entries reached from the keyboard, or by the opening of the window, have their text selected, so
+// that typing replaces it; Ctrl+Tab
 // and Ctrl+Shift+Tab step the pages of a sheet (never a wizard's) and focus the page's first control.
 enum : Control { Pages = 20, FirstTab, CityPrompt, CityEntry, SecondTab, ZipEntry, HiddenTab, HiddenEntry, ThirdTab,
                  NoteEntry, Steps, StepOne, StepEntry, StepTwo, StepOther, CloseButton };
@@ -405,6 +406,10 @@ TEST(Keys, KeyboardFocusSelectsTheWholeEntryAndCtrlTabStepsThePages) {
   int t = ui.Start([&] { RunWindow(decl, nullptr); });
   auto w = ui.ActiveWindow(t);
   ASSERT_TRUE(w.Exists());
+  // The window opens on its first entry with the text selected, as a dialog does.
+  ASSERT_EQ(w.FocusControl(), CityEntry);
+  EXPECT_EQ(w.Get(CityEntry, rt::Prop::SelStart).ToInteger(), 1);
+  EXPECT_EQ(w.Get(CityEntry, rt::Prop::SelEnd).ToInteger(), 5);
   ASSERT_TRUE(w.Focus(CloseButton));
   // Tab round to the first page's entry: its whole text is selected, what is typed replaces it.
   ASSERT_TRUE(w.Key(rt::TabKey));
