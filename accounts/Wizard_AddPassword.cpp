@@ -22,6 +22,7 @@
 #include "platform/os/Desktop.h"
 #include "platform/ui/Decl.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ListSource.h"
 #include "platform/ui/Run.h"
 
@@ -465,7 +466,13 @@ class AddPasswordWindow : public FormWindow {
 
   void TargetAccepted() {
     FillTargetWindowList();
+    const bool offered = !W().Get(RequiredTextCombo, rt::Prop::Hide).IsTrue();
     OfferRequiredText();
+    // The Tab that left the target showed the required-text line only after it had chosen the
+    // next control (then Back): the line is what comes next, so the keyboard goes there.
+    if (!offered && !W().Get(RequiredTextCombo, rt::Prop::Hide).IsTrue() && rt::KeyCode() == rt::TabKey &&
+        W().Focus() != TargetCombo)
+      W().Select(RequiredTextCombo);
   }
 
   // The required-text line is offered for a target, except for a pattern that names a file

@@ -55,6 +55,14 @@ char MnemonicOf(std::string_view caption) {
   return 0;
 }
 
+void SelectWholeEntry(Window& w, Control c) {
+  ControlState* cs = w.Internals().Find(c);
+  if (!cs || (cs->kind != ControlKind::Entry && cs->kind != ControlKind::Spin) || w.Focus() != c) return;
+  cs->selStart = 1;
+  cs->selEnd = static_cast<int>(cs->text.size());
+  CurrentBackend().PropertyChanged(w, c, Prop::SelEnd, 0);
+}
+
 // Helpers that need the window's private state.
 struct InputOps {
   static bool Usable(Window& w, Control c) { return w.Exists(c) && c != 0 && w.IsVisible(c) && w.IsEnabled(c); }
@@ -294,6 +302,7 @@ struct InputOps {
           for (std::size_t j = i + 1; j < d.controls.size(); ++j)
             if (Focusable(w, *d.controls[j])) {
               w.InputFocus(d.controls[j]->number);
+              SelectWholeEntry(w, d.controls[j]->number);
               return true;
             }
           continue;
@@ -332,6 +341,51 @@ struct InputOps {
     return 0;
   }
 
+  // Ctrl+Tab and Ctrl+Shift+Tab show the next or previous page of the sheet that holds the focus
+  // (else of the window's first sheet with headers), as in any dialog with tab pages, and put the
+  // focus on the first control of that page; without them the controls of the other pages could
+  // not be reached from the keyboard. A wizard's pages are stepped by the program only.
+  static bool NextPage(Window& w, int direction) {
+    Window::Impl& d = w.Internals();
+    ControlState* sheet = nullptr;
+    for (ControlState* p = d.Find(d.focus); p && p->parent && !sheet; p = d.Find(p->parent)) {
+      ControlState* parent = d.Find(p->parent);
+      if (parent && parent->kind == ControlKind::Sheet) sheet = parent;
+    }
+    if (sheet && sheet->wizard) return false;
+    if (!sheet)
+      for (auto& c : d.controls)
+        if (c->kind == ControlKind::Sheet && !c->wizard && Usable(w, c->number)) {
+          sheet = c.get();
+          break;
+        }
+    if (!sheet || !Usable(w, sheet->number)) return false;
+    std::vector<int> pages;
+    for (int n = 1;; ++n) {
+      Control tab = w.TabOf(sheet->number, n);
+      if (tab == 0) break;
+      if (!w.Get(tab, Prop::Hide).IsTrue() && w.IsEnabled(tab)) pages.push_back(n);
+    }
+    if (pages.size() < 2) return true;
+    auto at = std::find(pages.begin(), pages.end(), sheet->choice);
+    std::ptrdiff_t i = at == pages.end() ? 0 : (at - pages.begin()) + direction;
+    std::ptrdiff_t n = static_cast<std::ptrdiff_t>(pages.size());
+    const int page = pages[static_cast<std::size_t>((i % n + n) % n)];
+    LeaveFocused(w, false);
+    w.InputChoose(sheet->number, page);
+    const Control tab = w.TabOf(sheet->number, page);
+    for (auto& c : d.controls) {
+      if (c->number == 0 || !Focusable(w, *c)) continue;
+      bool onPage = false;
+      for (ControlState* p = c.get(); p && p->parent && !onPage; p = d.Find(p->parent)) onPage = p->parent == tab;
+      if (!onPage) continue;
+      MoveFocus(w, c->number);
+      SelectWholeEntry(w, c->number);
+      break;
+    }
+    return true;
+  }
+
   // The runtime's handling of a key that is not alerted.
   static bool DefaultKey(Window& w, int code, char32_t ch) {
     Window::Impl& d = w.Internals();
@@ -339,10 +393,15 @@ struct InputOps {
     if (Mnemonic(w, code)) return true;
     ControlState* f = d.Find(d.focus);
     const int key = KeyWithoutModifiers(code);
+    if (key == TabKey && (ModifiersOf(code) & (CtrlKey | AltKey)) == CtrlKey)
+      return NextPage(w, (code & ShiftKey) ? -1 : 1);
     if (key == TabKey && (ModifiersOf(code) & (CtrlKey | AltKey)) == 0) {
       LeaveFocused(w, true);
       Control next = NextFocusable(w, d.focus, (code & ShiftKey) ? -1 : 1);
-      if (next) MoveFocus(w, next);
+      if (next) {
+        MoveFocus(w, next);
+        SelectWholeEntry(w, next);
+      }
       return true;
     }
     if (code == EscKey) {

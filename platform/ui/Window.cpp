@@ -199,6 +199,7 @@ void FollowUp(Window& w, Window::Impl& d) {
       }
       if (first != 0) {
         w.Select(first);
+        SelectWholeEntry(w, w.Focus());  // as a dialog does with its first entry
         d.focusSet = false;
       }
     }

@@ -98,4 +98,8 @@ struct Window::Impl {
   }
 };
 
+// An entry or spin box reached from the keyboard (Tab, Shift+Tab, Alt and its prompt's letter) has
+// its whole text selected, as in any dialog, so that what the user types replaces it.
+void SelectWholeEntry(Window& w, Control c);
+
 }  // namespace rt

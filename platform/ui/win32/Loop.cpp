@@ -86,8 +86,12 @@ bool TakeMnemonic(Window& w, int code) {
   if (takers.empty()) return false;
   if (takers.size() == 1) {
     const Taker& t = takers.front();
-    if (w.KindOf(t.control) == ControlKind::Prompt) w.InputFocus(t.target);
-    else w.InputPress(t.control);
+    if (w.KindOf(t.control) == ControlKind::Prompt) {
+      w.InputFocus(t.target);
+      SelectWholeEntry(w, t.target);
+    } else {
+      w.InputPress(t.control);
+    }
     return true;
   }
   // The next after the focus: after the taker that has it, or after the focused control's place.
@@ -104,6 +108,7 @@ bool TakeMnemonic(Window& w, int code) {
       break;
     }
   w.InputFocus(next->target);
+  SelectWholeEntry(w, next->target);
   return true;
 }
 
@@ -260,6 +265,8 @@ bool TranslateKeyCode(HWND target, int code) {
   const bool plain = (code & (CtrlKey | AltKey)) == 0;
   bool takes = w.IsAlerted(f, code) || w.IsAlerted(0, code) || HasShortcut(w, code);
   if (!takes && vk == VK_TAB && plain) takes = true;
+  // Ctrl+Tab and Ctrl+Shift+Tab step the pages of a sheet (the model says whether it has one).
+  if (!takes && vk == VK_TAB && (code & (CtrlKey | AltKey)) == CtrlKey && w.InputKey(code)) return true;
   if (!takes && code == EscKey) takes = !DroppedCombo(target);
   if (!takes && code == EnterKey) takes = focusKind != ControlKind::Text && !DroppedCombo(target);
   if (takes) {

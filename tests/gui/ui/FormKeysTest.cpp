@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -120,21 +119,60 @@ TEST(DISABLED_FormKeys, AltAndALetterTakesTheControlOfThePageShown) {
   EXPECT_TRUE(ui.WaitThreadEnded(t));
 }
 
-// Text typed as real keys into an entry reaches it whole, whichever letters come before a space.
-TEST(DISABLED_FormKeys, TypedTextReachesTheEntryWhole) {
+// Tab into an entry selects its text, so what the user types replaces it (the edit shows the same);
+// Ctrl+Tab and Ctrl+Shift+Tab show the next and previous page and put the focus on its first
+// control, so the controls of every page can be reached from the keyboard.
+TEST(DISABLED_FormKeys, TabSelectsTheEntryAndCtrlTabStepsThePages) {
   NativeDriver ui;
   int t = ui.Start(PagedForm);
   auto form = ui.ActiveWindow(t);
   ASSERT_TRUE(form);
   SetForegroundWindow(form.Handle());
   ASSERT_TRUE(NativeDriver::WaitFor([&] { return GetForegroundWindow() == form.Handle(); }));
-  for (const std::string typed : {"new desc", "aw b", "ww w", "a z q x"}) {
-    ASSERT_TRUE(form.Focus(NameEntry));
-    SetWindowTextW(form.ControlWindow(NameEntry), L"");
-    for (char c : typed) PressKeys({static_cast<WORD>(c == ' ' ? VK_SPACE : std::toupper(static_cast<unsigned char>(c)))});
-    EXPECT_TRUE(NativeDriver::WaitFor([&] { return form.NativeText(NameEntry) == typed; }, 3000))
-        << "typed \"" << typed << "\", the entry shows \"" << form.NativeText(NameEntry) << "\"";
+  ASSERT_TRUE(form.Type(NameEntry, "Paris"));
+  ASSERT_TRUE(form.Focus(UseCheck));
+  PressKeys({VK_TAB});
+  ASSERT_TRUE(NativeDriver::WaitFor([&] {
+    ui.Settle();
+    return form.FocusControl() == NameEntry;
+  }, 3000)) << "focus " << form.FocusControl();
+  DWORD from = 0, to = 0;
+  ASSERT_TRUE(NativeDriver::WaitFor([&] {
+    SendMessageW(form.ControlWindow(NameEntry), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    return from == 0 && to == 5;
+  }, 3000)) << "the edit selects " << from << " to " << to;
+  PressKeys({'R'});
+  PressKeys({'O'});
+  EXPECT_TRUE(NativeDriver::WaitFor([&] {
+    ui.Settle();
+    return form.Text(NameEntry) == "ro";
+  }, 3000)) << form.Text(NameEntry);
+
+  struct Step {
+    const char* name;
+    std::vector<WORD> keys;
+    int page;       // the page shown afterwards
+    Control focus;  // the control with the focus afterwards
+  };
+  const Step steps[] = {
+      {"Ctrl+Tab shows the next page, its first control has the focus", {VK_CONTROL, VK_TAB}, 2, KeepCheck},
+      {"after the last page comes the first", {VK_CONTROL, VK_TAB}, 1, UseCheck},
+      {"Ctrl+Shift+Tab goes back, round to the last", {VK_CONTROL, VK_SHIFT, VK_TAB}, 2, KeepCheck},
+      {"and back to the first", {VK_CONTROL, VK_SHIFT, VK_TAB}, 1, UseCheck},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    PressKeys(s.keys);
+    EXPECT_TRUE(NativeDriver::WaitFor([&] {
+      ui.Settle();
+      GUITHREADINFO gui{};
+      gui.cbSize = sizeof gui;
+      return form.Choice(Pages) == s.page && form.FocusControl() == s.focus &&
+             GetGUIThreadInfo(0, &gui) && gui.hwndFocus == form.ControlWindow(s.focus);
+    }, 3000)) << "page " << form.Choice(Pages) << ", focus " << form.FocusControl();
+    EXPECT_TRUE(form.NativeVisible(s.focus));
   }
+  EXPECT_FALSE(form.Get(UseCheck, rt::Prop::Value).IsTrue());  // nothing was pressed on the way
   EXPECT_TRUE(form.Press(CloseButton));
   EXPECT_TRUE(ui.WaitThreadEnded(t));
 }

@@ -394,6 +394,31 @@ TEST_F(NewAccountWizard, TheRequiredTextLineIsOfferedForATargetButNotForAFileMan
   AnswerMessage(wizardThread_, rt::ButtonNo);
 }
 
+// The Tab that leaves a new target shows the required-text line and goes on into it, not past it
+// to the buttons; when the line stays hidden, Tab goes on to the buttons.
+TEST_F(NewAccountWizard, TabFromANewTargetGoesIntoTheRequiredTextLineItShows) {
+  AddCategory("Web");
+  const auto bank = desktop_.AddWindow({"My Bank - Browser"});
+  desktop_.AddWindow({"Log in", "Static", bank});
+  WindowProbe w = FromFrame();
+  for (int page = Introduction; page < Interaction; ++page) EXPECT_TRUE(w.Press(NextButton));
+  ASSERT_EQ(w.Choice(Sheet), Interaction);
+  ASSERT_FALSE(w.Visible(RequiredTextCombo));
+  ASSERT_TRUE(w.TypeKeys(TargetCombo, "*bank*"));
+  ASSERT_TRUE(w.Key(rt::TabKey));
+  EXPECT_TRUE(w.Visible(RequiredTextCombo));
+  EXPECT_EQ(w.FocusControl(), RequiredTextCombo);
+  ASSERT_TRUE(w.Key(rt::ShiftKey | rt::TabKey));
+  EXPECT_EQ(w.FocusControl(), TargetCombo);
+  // A file manager's title keeps the line hidden: Tab goes on to the buttons.
+  ASSERT_TRUE(w.Type(TargetCombo, "Exploring - explorer"));
+  ASSERT_FALSE(w.Visible(RequiredTextCombo));
+  ASSERT_TRUE(w.Key(rt::TabKey));
+  EXPECT_EQ(w.FocusControl(), BackButton);
+  EXPECT_TRUE(w.Press(CancelButton));
+  AnswerMessage(wizardThread_, rt::ButtonNo);
+}
+
 TEST_F(NewAccountWizard, TheGeneratorFillsThePasswordAndLeavesTheKeyboardOnNext) {
   AddCategory("Web");
   WindowProbe w = FromFrame();

@@ -381,4 +381,78 @@ TEST(Keys, TabAcceptsAndMovesEnterPressesTheDefaultButtonEscCloses) {
   EXPECT_TRUE(ui.WaitThreadEnded(t));
 }
 
+// Entries reached from the keyboard, or by the opening of the window, have their text selected, so
+// that typing replaces it; Ctrl+Tab
+// and Ctrl+Shift+Tab step the pages of a sheet (never a wizard's) and focus the page's first control.
+enum : Control { Pages = 20, FirstTab, CityPrompt, CityEntry, SecondTab, ZipEntry, HiddenTab, HiddenEntry, ThirdTab,
+                 NoteEntry, Steps, StepOne, StepEntry, StepTwo, StepOther, CloseButton };
+
+TEST(Keys, KeyboardFocusSelectsTheWholeEntryAndCtrlTabStepsThePages) {
+  rt::test::UiDriver ui;
+  std::string city = "Paris", zip = "75001", note = "n", step = "s", other = "o";
+  auto decl = rt::window("Paged", {0, 0, 200, 120})
+                  .add(rt::sheet(Pages, {4, 4, 190, 80})
+                           .add(rt::tab(FirstTab, "First")
+                                    .add(rt::prompt(CityPrompt, "&City:", {10, 20}))
+                                    .add(rt::entry(CityEntry, "@s20", {50, 20, 60, 10}).use(rt::Use(city))))
+                           .add(rt::tab(SecondTab, "Second").add(rt::entry(ZipEntry, "@s10", {50, 20, 60, 10}).use(rt::Use(zip))))
+                           .add(rt::tab(HiddenTab, "Hidden").hide().add(rt::entry(HiddenEntry, "@s10", {50, 20, 60, 10})))
+                           .add(rt::tab(ThirdTab, "Third").add(rt::entry(NoteEntry, "@s10", {50, 20, 60, 10}).use(rt::Use(note)))))
+                  .add(rt::sheet(Steps, {4, 86, 100, 20})
+                           .wizard()
+                           .add(rt::tab(StepOne, "One").add(rt::entry(StepEntry, "@s10", {10, 90, 40, 10}).use(rt::Use(step))))
+                           .add(rt::tab(StepTwo, "Two").add(rt::entry(StepOther, "@s10", {10, 90, 40, 10}).use(rt::Use(other)))))
+                  .add(rt::button(CloseButton, "Close", {150, 100, 40, 14}));
+  int t = ui.Start([&] { RunWindow(decl, nullptr); });
+  auto w = ui.ActiveWindow(t);
+  ASSERT_TRUE(w.Exists());
+  // The window opens on its first entry with the text selected, as a dialog does.
+  ASSERT_EQ(w.FocusControl(), CityEntry);
+  EXPECT_EQ(w.Get(CityEntry, rt::Prop::SelStart).ToInteger(), 1);
+  EXPECT_EQ(w.Get(CityEntry, rt::Prop::SelEnd).ToInteger(), 5);
+  ASSERT_TRUE(w.Focus(CloseButton));
+  // Tab round to the first page's entry: its whole text is selected, what is typed replaces it.
+  ASSERT_TRUE(w.Key(rt::TabKey));
+  ASSERT_EQ(w.FocusControl(), CityEntry);
+  EXPECT_EQ(w.Get(CityEntry, rt::Prop::SelStart).ToInteger(), 1);
+  EXPECT_EQ(w.Get(CityEntry, rt::Prop::SelEnd).ToInteger(), 5);
+  ASSERT_TRUE(w.TypeKeys(CityEntry, "Rome"));
+  EXPECT_EQ(w.Text(CityEntry), "Rome");
+  // Alt and the prompt's letter selects it too.
+  ASSERT_TRUE(w.Focus(CloseButton));
+  ASSERT_TRUE(w.Key(rt::AltKey | rt::KeyOf('C')));
+  ASSERT_EQ(w.FocusControl(), CityEntry);
+  EXPECT_EQ(w.Get(CityEntry, rt::Prop::SelEnd).ToInteger(), 4);
+  ASSERT_TRUE(w.Key(rt::TabKey));  // the wizard's entry, then back
+  ASSERT_TRUE(w.Key(rt::ShiftKey | rt::TabKey));
+  ASSERT_EQ(w.FocusControl(), CityEntry);
+  struct Step {
+    const char* name;
+    int code;
+    int page;       // of the sheet with headers
+    Control focus;  // the control with the focus afterwards
+  };
+  const Step steps[] = {
+      {"Ctrl+Tab shows the next page and focuses its first control", rt::CtrlKey | rt::TabKey, 2, ZipEntry},
+      {"a hidden page is passed over", rt::CtrlKey | rt::TabKey, 4, NoteEntry},
+      {"after the last page comes the first", rt::CtrlKey | rt::TabKey, 1, CityEntry},
+      {"Ctrl+Shift+Tab goes back, round to the last", rt::CtrlKey | rt::ShiftKey | rt::TabKey, 4, NoteEntry},
+      {"and back again", rt::CtrlKey | rt::ShiftKey | rt::TabKey, 2, ZipEntry},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    ASSERT_TRUE(w.Key(s.code));
+    EXPECT_EQ(w.Choice(Pages), s.page);
+    EXPECT_EQ(w.FocusControl(), s.focus);
+    EXPECT_EQ(w.Get(s.focus, rt::Prop::SelEnd).ToInteger(), static_cast<int>(w.Text(s.focus).size()));
+  }
+  // From inside a wizard's page, Ctrl+Tab steps nothing: only the program steps a wizard.
+  ASSERT_TRUE(w.Focus(StepEntry));
+  w.Key(rt::CtrlKey | rt::TabKey);
+  EXPECT_EQ(w.Choice(Steps), 1);
+  EXPECT_EQ(w.FocusControl(), StepEntry);
+  w.Close();
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+}
+
 }  // namespace
