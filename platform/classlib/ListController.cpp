@@ -273,6 +273,8 @@ void ListController::OnEvent() {
           typed_.clear();
           typedEntry_ = 0;
         }
+        // Another tab's order has another entry: what was typed in the former one is done with.
+        if (typedEntry_ != 0 && (!CurrentInfo() || CurrentInfo()->entry != typedEntry_)) typedEntry_ = 0;
         if (typedEntry_ != 0) {
           // The row copied back puts the located record's whole value in the field the locator
           // entry edits. The entry keeps showing what the user typed (a trailing blank too), so
