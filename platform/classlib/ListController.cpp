@@ -269,8 +269,23 @@ void ListController::OnEvent() {
     case EventNewSelection:
       if (field == LISTCONTROL) {
         // A row the user chose starts the typed locator over; the one it located does not.
-        if (CurrentRow() != locatedRow_) typed_.clear();
-        CopyBackRow();
+        if (CurrentRow() != locatedRow_) {
+          typed_.clear();
+          typedEntry_ = 0;
+        }
+        // Another tab's order has another entry: what was typed in the former one is done with.
+        if (typedEntry_ != 0 && (!CurrentInfo() || CurrentInfo()->entry != typedEntry_)) typedEntry_ = 0;
+        if (typedEntry_ != 0) {
+          // The row copied back puts the located record's whole value in the field the locator
+          // entry edits. The entry keeps showing what the user typed (a trailing blank too), so
+          // that the next key adds to it and the search grows from it.
+          const std::string typed = w.Text(typedEntry_);
+          CopyBackRow();
+          w.Display(typedEntry_);
+          w.SetText(typedEntry_, typed);
+        } else {
+          CopyBackRow();
+        }
       } else if (field == sortControl_ && sortControl_ != 0) {
         ResetList();
       } else {
@@ -332,7 +347,9 @@ void ListController::LocateBy(Control entry, bool typed) {
   Value value;
   if (typed) {
     value = Value(w.Text(entry));
+    typedEntry_ = entry;
   } else {
+    typedEntry_ = 0;
     // The entry's contents are in its field (the record field it searches by).
     w.Update(entry);
     value = w.Get(entry, Prop::UseValue);

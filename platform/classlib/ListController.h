@@ -226,6 +226,7 @@ class ListController : public ViewAccess, public WindowComponent, public Toolbar
   int pageSize_ = 0;
   std::string typed_;            // what was typed on the list for its incremental locator
   int locatedRow_ = 0;           // the row the locator chose last
+  Control typedEntry_ = 0;       // the locator entry the user is typing in, until a row is chosen
 };
 
 }  // namespace rt

@@ -234,6 +234,7 @@ bool Window::Accept() {
     QueuedItem item;
     int timeout = -1;
     bool got = false;
+    bool tick = false;
     {
       std::lock_guard lock(d.slot->mutex);
       d.slot->wakePending = false;
@@ -253,6 +254,7 @@ bool Window::Accept() {
           d.lastTimer = now;
           item = QueuedItem{EventTimer, 0, {}};
           got = true;
+          tick = true;
         } else {
           timeout = static_cast<int>(std::min<std::int64_t>(due - now, 1000));
         }
@@ -265,6 +267,10 @@ bool Window::Accept() {
       B().WaitForWork(d.thread, timeout);
       continue;
     }
+    // Work done on the timer can take longer than its interval (a record processor's slices), so
+    // that the next tick is due at once and the thread never waits: the backend gets its turn
+    // before each tick, to draw the window and take the user's input (a Cancel button).
+    if (tick) B().WaitForWork(d.thread, 0);
     if (item.action) {
       item.action();
       continue;

@@ -333,6 +333,31 @@ TEST_F(AccountListWindow, TabsChooseTheOrderAndTheLocatorFindsAsTheUserTypes) {
   EXPECT_EQ(ColumnTexts(w, 4), (std::vector<std::string>{"xray", "yak", "zed"}));
 }
 
+// Each key typed into a tab's locator searches by all the user has typed so far, not by the
+// located account's value that the list copies back into the locator's field.
+TEST_F(AccountListWindow, TheLocatorSearchesByWhatWasTypedAsItGrows) {
+  AddAccounts({{"Work", "Wayne Books 007"}, {"Work", "Wayne Wiki 120"}, {"Work", "Wonka Books 007"},
+               {"Work", "Wonka Wiki 967"}, {"Work", "Zorg Books 012"}});
+  WindowProbe w = StartList();
+  ASSERT_TRUE(w.Choose(SortSheet, 2));  // "Description"
+  // Locate puts the keyboard on the locator with its text selected: the first key replaces it.
+  ASSERT_TRUE(rt::Post(rt::EventAccepted, rt::ToolbarLocate, listThread_));
+  ui_->Settle();
+  const struct {
+    const char* typed;
+    const char* located;
+  } steps[] = {{"W", "Wayne Books 007"}, {"o", "Wonka Books 007"}, {"n", "Wonka Books 007"},
+               {"k", "Wonka Books 007"}, {"a W", "Wonka Wiki 967"}};
+  std::string typed;
+  for (const auto& step : steps) {
+    typed += step.typed;
+    ASSERT_TRUE(w.TypeKeys(DescriptionLocator, step.typed));
+    ASSERT_GE(w.Choice(AccountList), 1) << typed;
+    EXPECT_EQ(w.Cell(AccountList, static_cast<int>(w.Choice(AccountList)), 3), step.located) << "after typing " << typed;
+    EXPECT_EQ(w.Text(DescriptionLocator), typed);
+  }
+}
+
 // The frame's toolbar moves through the list and its Locate button puts the keyboard on the
 // locator of the tab in front.
 TEST_F(AccountListWindow, TheToolbarMovesThroughTheListAndLocateGoesToTheTabsLocator) {

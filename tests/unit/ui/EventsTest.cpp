@@ -146,6 +146,41 @@ TEST(Timer, TicksEveryIntervalOnTheRuntimesClockAndCanBeChanged) {
   ui.ActiveWindow(t).Close();
 }
 
+// A window whose timer work takes longer than its interval (a record processor's slices) has its
+// next tick due at once; the backend still gets its turn before each tick, so that the window is
+// drawn and its buttons (Cancel) can be clicked while the work goes on.
+class TurnCountingBackend : public rt::HeadlessBackend {
+ public:
+  void WaitForWork(int thread, int milliseconds) override {
+    ++turns;
+    HeadlessBackend::WaitForWork(thread, milliseconds);
+  }
+  std::atomic<int> turns{0};
+};
+
+TEST(Timer, WorkLongerThanTheIntervalStillGivesTheBackendATurnBeforeEachTick) {
+  rt::test::UiDriver ui;
+  TurnCountingBackend backend;
+  rt::UseBackend(&backend);
+  std::atomic<int> ticks{0};
+  std::atomic<int> turnsAtTicks[6] = {};
+  int t = ui.Start([&] {
+    RunWindow(rt::window("Busy", {0, 0, 50, 50}).timer(1), nullptr, [&](rt::Window& w) {
+      if (w.Event() != rt::EventTimer) return;
+      const int n = ++ticks;
+      turnsAtTicks[n < 6 ? n : 5] = backend.turns.load();
+      if (n < 5) ui.Clock().Advance(40);  // this tick's work took 40 ms: the next one is due
+    });
+  });
+  ui.Advance(10);
+  EXPECT_EQ(ticks.load(), 5);
+  for (int n = 2; n <= 5; ++n)
+    EXPECT_GT(turnsAtTicks[n].load(), turnsAtTicks[n - 1].load()) << "no turn for the backend before tick " << n;
+  ui.ActiveWindow(t).Close();
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
+  rt::UseBackend(nullptr);
+}
+
 TEST(Redisplay, AfterEachEventTheWindowShowsChangedFieldsUnlessSwitchedOff) {
   rt::test::UiDriver ui;
   Form f;
