@@ -30,21 +30,10 @@ bool MasterRecordForm::StoresWhole(std::string_view entry) {
   return false;
 }
 
-bool MasterRecordForm::ReadStoredRecord(MasterRecord& stored) {
-  rt::Table& masters = OVMAS.Handle();
-  const rt::Position at = masters.CurrentPosition();
-  if (at.empty()) return false;
-  const MasterRecord edited = *MAS;
-  const bool read = masters.Reget(at) == 0;
-  if (read) stored = *MAS;
-  *MAS = edited;
-  return read;
-}
-
 int MasterRecordForm::SaveRecord() {
   if (Request() == rt::RequestChange) {
     MasterRecord stored;
-    if (ReadStoredRecord(stored)) KeepStoredFields(stored);
+    if (OVMAS.ReadStored(stored)) KeepStoredFields(stored);
   }
   if (const int failed = FormWindow::SaveRecord(); failed != 0) return failed;
   GM_RECORD.Set(*MAS);

@@ -56,8 +56,5 @@ class MasterRecordForm : public FormWindow {
   virtual void KeepStoredFields(const MasterRecord& stored) = 0;
 
  private:
-  // The master record the form is on, as the file holds it now; false when it cannot be read.
-  bool ReadStoredRecord(MasterRecord& stored);
-
   bool newPassword_ = false;
 };

@@ -145,7 +145,7 @@ class UpdateOVGSDForm : public FormWindow {
     if (!inUse_ && UsedForLogOn()) {
       inUse_ = true;
       ThemeRecord stored;
-      if (ReadStoredTheme(stored) && !SameRecordedOn(stored, *GSD)) {
+      if (OVGSD.ReadStored(stored) && !SameRecordedOn(stored, *GSD)) {
         GSD->Basis = stored.Basis;
         GSD->Image = stored.Image;
         GSD->Columns = stored.Columns;
@@ -295,18 +295,6 @@ class UpdateOVGSDForm : public FormWindow {
   bool UsedForLogOn() const {
     const MasterRecord master = GM_RECORD.Get();
     return Request() == rt::RequestChange && master.UseMasterPasswordImage != 0 && master.GSD_ID == GSD->GSD_ID;
-  }
-
-  // The theme the form is on, as the file holds it now; false when it cannot be read.
-  static bool ReadStoredTheme(ThemeRecord& stored) {
-    rt::Table& themes = OVGSD.Handle();
-    const rt::Position at = themes.CurrentPosition();
-    if (at.empty()) return false;
-    const ThemeRecord edited = *GSD;
-    const bool read = themes.Reget(at) == 0;
-    if (read) stored = *GSD;
-    *GSD = edited;
-    return read;
   }
 
   // The same picture and cells, each cell giving the same character.

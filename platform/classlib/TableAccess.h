@@ -104,6 +104,20 @@ class TableFileOf : public TableFile {
   TableFileOf(TableDecl decl, Scope scope) : TableFile(std::move(decl), scope) {}
   Record* operator->() { return static_cast<Record*>(Buffer()); }
   Record& operator*() { return *static_cast<Record*>(Buffer()); }
+
+  // The record the buffer was last read from or written to, as the file holds it now (another
+  // window may have stored it since), with the buffer's own edits left as they are. False when
+  // the buffer is on no record or the record cannot be read.
+  bool ReadStored(Record& stored) {
+    Table& table = Handle();
+    const Position at = table.CurrentPosition();
+    if (at.empty()) return false;
+    const Record edited = **this;
+    const bool read = table.Reget(at) == 0;
+    if (read) stored = **this;
+    **this = edited;
+    return read;
+  }
 };
 
 class TableAccess {
