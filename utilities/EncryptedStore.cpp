@@ -172,9 +172,9 @@ StoreOpen OpenStore(const std::string& path) {
   }
   rt::Table& table = StoreHandle(path);
   StoreOpen result = Classify(rt::ds_FileOpen(table, rt::ReadOnly));
-  // The file is there: "not found" then means that it holds no store's table (one of the
-  // program's data files, say), which is no store, not a missing file.
-  if (result == StoreOpen::Missing && rt::os::FileExists(path)) result = StoreOpen::NotAStore;
+  // The file is there (checked above): "not found" then means that it holds no store's table
+  // (one of the program's data files, say), which is no store, not a missing file.
+  if (result == StoreOpen::Missing) result = StoreOpen::NotAStore;
   if (result == StoreOpen::Opened) OVEF.Users() = 1;
   else if (table.IsOpen()) table.Close();
   return result;
