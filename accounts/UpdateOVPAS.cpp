@@ -13,7 +13,7 @@
 #include "desktop/Calendar.h"
 #include "desktop/FormWindow.h"
 #include "desktop/WindowList.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"

@@ -14,7 +14,7 @@
 #include "desktop/FormWindow.h"
 #include "desktop/WindowList.h"
 #include "desktop/WizardClass.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"

@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "data/Names.h"
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/classlib/Requests.h"
 #include "platform/classlib/WindowController.h"
 #include "platform/core/Random.h"

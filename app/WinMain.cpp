@@ -2,8 +2,8 @@
 // stop the runtime.
 #include <windows.h>
 
-#include "data/ProgramMain.h"
-#include "platform/core/Runtime.h"
+#include "app/ProgramMain.h"
+#include "platform/Runtime.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/win32/Win32Backend.h"
 

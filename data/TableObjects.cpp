@@ -1,13 +1,13 @@
 #include "data/TableObjects.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
 
 #include "data/DataFileKey.h"
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/Settings.h"
-#include "logon/NewThemeCellMap.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Errors.h"
@@ -55,6 +55,12 @@ namespace {
 std::mutex userNameMutex;
 rt::String<40> lastUserName;  // the last name that the system gave, "" before the first
 }  // namespace
+
+namespace {
+std::atomic<std::string (*)()> newThemeCellMap{nullptr};
+}  // namespace
+
+void UseNewThemeCellMap(std::string (*make)()) { newThemeCellMap.store(make); }
 
 std::string GetNetworkUserName() {
   std::string name = rt::os::CurrentDesktop().UserName();
@@ -205,7 +211,7 @@ class OVGSDAccessClass : public ProgramTableAccess {
     GSD->Rows = 3;
     GSD->Basis = "Grid";
     GSD->Style = "Actual Size";
-    GSD->Password = NewThemeCellMap();
+    if (auto make = newThemeCellMap.load()) GSD->Password = make();
     ProgramTableAccess::PrimeDefaults();
   }
 

@@ -40,6 +40,10 @@ extern rt::TableRelations* TagSet_Relations;
 extern rt::TableRelations* TagFile_Relations;
 extern rt::TableRelations* TagFilePos_Relations;
 
+// Where a new image theme's cell map comes from (its 128 characters): the log-on side passes its
+// maker in at start-up, before InitTables. Until then a new theme's cell map is blank.
+void UseNewThemeCellMap(std::string (*make)());
+
 // Creates every table object and relation object (GlobalErrorReporter must be initialised);
 // opens no table. Called once by ProgramMain.
 void InitTables();

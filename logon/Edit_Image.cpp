@@ -4,13 +4,13 @@
 #include <string>
 
 #include "data/Names.h"
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/LookupKeyClass.h"
 #include "desktop/MouseWheelClass.h"
 #include "desktop/WindowList.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "logon/ImageGrid.h"
 #include "platform/classlib/WindowController.h"
 #include "platform/core/Text.h"

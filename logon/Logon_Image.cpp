@@ -1,11 +1,11 @@
 // Logon:Image: the master password clicked on the cells of a grid over the theme's picture.
 #include "logon/Logon_Image.h"
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/WindowList.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "logon/ImageGrid.h"
 #include "logon/MasterPassword.h"
 #include "platform/classlib/WindowController.h"

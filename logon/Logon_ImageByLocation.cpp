@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/WindowList.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "logon/ImageGrid.h"
 #include "logon/Logon_Image.h"
 #include "logon/MasterPassword.h"

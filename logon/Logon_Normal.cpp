@@ -1,9 +1,9 @@
 // Logon:Normal: the typed master password.
 #include "logon/Logon_Normal.h"
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "desktop/WindowList.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "logon/MasterPassword.h"
 #include "platform/classlib/WindowController.h"
 #include "platform/core/Text.h"

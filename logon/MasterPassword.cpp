@@ -4,7 +4,7 @@
 
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "logon/Logon_Image.h"
 #include "logon/Logon_ImageByLocation.h"
 #include "logon/Logon_Normal.h"

@@ -4,7 +4,7 @@
 #include "data/Names.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/ListInstance.h"
+#include "desktop/ListInstance.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Decl.h"

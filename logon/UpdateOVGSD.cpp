@@ -8,7 +8,7 @@
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/FormWindow.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "logon/Edit_Image.h"
 #include "logon/ImageGrid.h"
 #include "platform/classlib/Requests.h"

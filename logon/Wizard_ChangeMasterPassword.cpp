@@ -4,10 +4,10 @@
 #include <string>
 
 #include "data/Names.h"
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "logon/MasterPassword.h"
 #include "logon/MasterRecordForm.h"
 #include "platform/classlib/Requests.h"

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "data/Names.h"
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/WizardClass.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "logon/MasterPassword.h"
 #include "logon/MasterRecordForm.h"
 #include "logon/SelectOVGSD.h"

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "data/Names.h"
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "desktop/LookupKeyClass.h"
 #include "desktop/MouseWheelClass.h"
 #include "desktop/WindowList.h"
 #include "desktop/WindowRuntimeLink.h"
 #include "desktop/WindowSubclass.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/classlib/Requests.h"
 #include "platform/classlib/ToolbarRouter.h"
 #include "platform/classlib/WindowController.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/ProgramMain.h"
-#include "frame/Globals.h"
+#include "data/ProgramObjects.h"
+#include "session/Globals.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Text.h"
 

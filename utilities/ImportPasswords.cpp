@@ -5,7 +5,7 @@
 #include "data/Names.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/ui/Run.h"
 #include "utilities/TransferWindow.h"
 

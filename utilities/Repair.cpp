@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/Repair.h"
-#include "frame/CloseWindows.h"
+#include "session/CloseWindows.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Threads.h"
 #include "platform/ui/Backend.h"

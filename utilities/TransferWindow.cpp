@@ -1,11 +1,11 @@
 // The progress window of ExportPasswords, ImportPasswords, ExportThemes and ImportThemes.
 #include "utilities/TransferWindow.h"
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "desktop/LookupKeyClass.h"
 #include "desktop/MouseWheelClass.h"
 #include "desktop/WindowList.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/ui/Decl.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"

@@ -1,6 +1,6 @@
 #include "utilities/WizardWindowParts.h"
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "desktop/WindowList.h"
 #include "platform/ui/Keys.h"
 

@@ -7,7 +7,7 @@
 #include "data/Names.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Text.h"
 #include "platform/os/File.h"

@@ -1,13 +1,24 @@
 #include "platform/classlib/TableAccess.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
-#include "platform/kits/upgrade/UpgradeKit.h"
 
 namespace rt {
+
+namespace {
+std::atomic<TableOpener> tableOpener{nullptr};
+
+int OpenTable(Table& table, int mode) {
+  TableOpener opener = tableOpener.load();
+  return opener ? opener(table, mode) : table.Open(mode);
+}
+}  // namespace
+
+void UseTableOpener(TableOpener opener) { tableOpener.store(opener); }
 
 // ---------------------------------------------------------------- TableFile
 
@@ -152,7 +163,7 @@ int TableAccess::OpenFirst() {
 
   int mode = openMode_;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int rc = ds_FileOpen(table, mode);
+    int rc = OpenTable(table, mode);
     if (rc == 0) return 0;
 
     if (rc == FileNotFound && decl.create && Writes(mode)) {
@@ -182,7 +193,7 @@ int TableAccess::OpenFirst() {
       // The driver waits up to the lock-recovery time for the openers that keep the file to
       // themselves.
       table.Send("Recover=" + std::to_string(lockRecover_));
-      rc = ds_FileOpen(table, mode);
+      rc = OpenTable(table, mode);
       if (rc == 0) return 0;
       if (Denied(rc) && Writes(mode)) {
         report(MsgAccessDenied, rc);
@@ -208,9 +219,9 @@ int TableAccess::TryOpen() {
   TableDecl decl = file_->CurrentDecl();
   table.SetName(decl.name);
   table.SetOwner(decl.owner);
-  int rc = ds_FileOpen(table, openMode_);
+  int rc = OpenTable(table, openMode_);
   // Someone keeps the file from writers: reading is all a look-up needs.
-  if (Denied(rc) && Writes(openMode_)) rc = ds_FileOpen(table, openMode_ & 0xF0);
+  if (Denied(rc) && Writes(openMode_)) rc = OpenTable(table, openMode_ & 0xF0);
   if (rc != 0) return Fail(rc);
   users = 1;
   ClearError();

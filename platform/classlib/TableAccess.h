@@ -47,6 +47,13 @@ enum TableMessage : int {
   MsgDeleteFailed = 82,   // "Record Delete Error"
 };
 
+// How every table access object opens its table: a plain open, unless a kit above this layer
+// passes its own open in at start-up (the upgrade kit, which converts a registered table stored
+// by an older layout before it opens it). The result and rt::ErrorCode() read as after a plain
+// open.
+using TableOpener = int (*)(Table& table, int mode);
+void UseTableOpener(TableOpener opener);
+
 class TableFile {
  public:
   enum Scope { OnePerThread, OnePerProcess };
@@ -144,7 +151,8 @@ class TableAccess {
 
   // ---- virtual operations
   // Opens the table for one more user of the calling thread; the first user's open goes through
-  // the upgrade kit (rt::ds_FileOpen) and recovers as it can: a missing table is created, keys
+  // the table opener (UseTableOpener: the upgrade kit's once tables are registered with it) and
+  // recovers as it can: a missing table is created, keys
   // that need rebuilding are rebuilt after "Invalid Key", a file kept by another opener is
   // waited for up to the lock-recovery wait and then, when writing was asked, opened read-only
   // after "Access Denied". "File Creation Error", "Key was not built" and "File Access Error"

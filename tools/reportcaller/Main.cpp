@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/kits/report/ReportPreview.h"
 #include "platform/os/win32/Utf16.h"
 #include "platform/ui/Run.h"

@@ -16,7 +16,7 @@
 //
 // The window supplies what the kit needs by overriding its virtual operations (the sort orders
 // of the columns, the rows' values, the print preview), and hands the kit its events (see
-// ListWindow in frame/ListInstance.h). The kit's own events are posted to the window's thread:
+// ListWindow in desktop/ListInstance.h). The kit's own events are posted to the window's thread:
 // EventSortColumn when a heading was clicked, EventHeaderMenu for the right click.
 
 #include <atomic>

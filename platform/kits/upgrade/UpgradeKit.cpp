@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/classlib/TableAccess.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/os/File.h"
@@ -177,6 +178,8 @@ void ds_IgnoreDriver(std::string_view label, int flag) {
 
 void ds_UsingFile(std::string_view prefix, std::string_view label, const TableDecl& table, int version) {
   (void)table;
+  // From now on every table access object opens its table through the kit.
+  UseTableOpener(&ds_FileOpen);
   Kit& kit = TheKit();
   std::lock_guard lock(kit.mutex);
   for (auto& t : kit.tables) {

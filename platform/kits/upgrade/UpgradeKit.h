@@ -27,7 +27,8 @@ void ds_AddDriver(std::string_view name, DriverFactory driver);
 // Records the ignore flag of a group of files ("AllFiles": files that are not registered are
 // opened as they are, which this kit does in any case).
 void ds_IgnoreDriver(std::string_view label, int flag);
-// Registers a table by its label with the layout version of its declaration.
+// Registers a table by its label with the layout version of its declaration; from then on
+// every table access object (rt::TableAccess) opens its table through ds_FileOpen.
 void ds_UsingFile(std::string_view prefix, std::string_view label, const TableDecl& table, int version);
 // Forgets every registration (tests).
 void ds_Reset();

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include "desktop/DesktopEvents.h"
+#include "logon/NewThemeCellMap.h"
 #include "tests/e2e/frame/ProgramSupport.h"
 #include "tests/gui/ui/NativeDriver.h"
 
@@ -33,6 +34,7 @@ Stored ReadData(const std::wstring& folder) {
   rt::StartRuntime();
   GlobalErrorReporter.Init();
   BuildFileOwnerKey();
+  UseNewThemeCellMap(&NewThemeCellMap);
   InitTables();
   Stored out;
   if (OVCATRelations->Open() == 0) {

@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "data/DataFileKey.h"
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "platform/core/Runtime.h"
+#include "logon/NewThemeCellMap.h"
+#include "platform/Runtime.h"
 #include "platform/store/Table.h"
 #include "tests/gui/desktop/GuiSupport.h"
 
@@ -88,6 +89,7 @@ inline void WriteData(const std::wstring& folder, bool master, const std::string
   UseSettingsFile("Orvalis.INI");
   GlobalErrorReporter.Init();
   BuildFileOwnerKey();
+  UseNewThemeCellMap(&NewThemeCellMap);
   InitTables();
 
   if (theme) {

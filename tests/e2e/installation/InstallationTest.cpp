@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "logon/NewThemeCellMap.h"
 #include "platform/os/win32/Utf16.h"
 #include "platform/store/indexed/PlainImage.h"
 #include "tests/e2e/frame/ProgramSupport.h"
@@ -39,6 +40,7 @@ void InFolder(const std::wstring& folder, Body body) {
   UseSettingsFile("Orvalis.INI");
   GlobalErrorReporter.Init();
   BuildFileOwnerKey();
+  UseNewThemeCellMap(&NewThemeCellMap);
   InitTables();
   body();
   KillTables();

@@ -17,15 +17,16 @@
 #include "accounts/UpdateOVPAS.h"
 #include "accounts/Wizard_AddPassword.h"
 #include "accounts/Wizard_GeneratePassword.h"
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/AutoCompleteClass.h"
-#include "frame/ListInstance.h"
+#include "desktop/ListInstance.h"
+#include "logon/NewThemeCellMap.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
@@ -71,6 +72,7 @@ class FormGui : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     MasterRecord master{};
     master.Custom1 = "Custom";

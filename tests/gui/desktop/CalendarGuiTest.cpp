@@ -6,7 +6,7 @@
 
 #include "desktop/Calendar.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "tests/gui/ui/NativeDriver.h"
 
 namespace {

@@ -12,15 +12,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "accounts/BrowseOVPAS.h"
-#include "frame/ListInstance.h"
+#include "desktop/ListInstance.h"
+#include "logon/NewThemeCellMap.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/kits/preview/Preview.h"
 #include "platform/kits/preview/Printer.h"
 #include "platform/ui/Keys.h"
@@ -87,6 +88,7 @@ class ListGui : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     GM_RECORD.Set(MasterRecord{});
     LoggedOn = true;

@@ -14,16 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/Globals.h"
+#include "logon/NewThemeCellMap.h"
+#include "session/Globals.h"
 #include "logon/ImageGrid.h"
 #include "logon/MasterPassword.h"
 #include "logon/PositionCode.h"
 #include "platform/classlib/ErrorReporter.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/ui/Run.h"
 #include "tests/gui/ui/NativeDriver.h"
 #include "tests/support/TempDir.h"
@@ -111,6 +112,7 @@ class PictureGui : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     GM_RECORD.Set(MasterRecord{});
   }

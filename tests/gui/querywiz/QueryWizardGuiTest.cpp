@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/QueryWizardTexts.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "accounts/BrowseOVPAS.h"
-#include "frame/ListInstance.h"
+#include "desktop/ListInstance.h"
+#include "logon/NewThemeCellMap.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/ui/Run.h"
 #include "querywiz/Tamsel.h"
 #include "querywiz/WindowControls.h"
@@ -82,6 +83,7 @@ class QueryWizardGui : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     SetQueryWizardTexts();
     GM_RECORD.Set(MasterRecord{});

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/kits/preview/PageImage.h"
 #include "platform/kits/preview/Preview.h"
 #include "platform/kits/preview/Report.h"

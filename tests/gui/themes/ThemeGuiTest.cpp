@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/Globals.h"
-#include "frame/ListInstance.h"
+#include "logon/NewThemeCellMap.h"
+#include "session/Globals.h"
+#include "desktop/ListInstance.h"
 #include "logon/BrowseOVGSD.h"
 #include "logon/Edit_Image.h"
 #include "logon/ImageGrid.h"
@@ -28,7 +29,7 @@
 #include "logon/UpdateOVGSD.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/classlib/Requests.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/ui/Run.h"
 #include "tests/gui/ui/NativeDriver.h"
 #include "tests/support/TempDir.h"
@@ -103,6 +104,7 @@ class ThemeGui : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     GM_RECORD.Set(MasterRecord{});
     LoggedOn = true;

@@ -7,15 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/Globals.h"
+#include "logon/NewThemeCellMap.h"
+#include "session/Globals.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/classlib/RecordProcessor.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/ui/Run.h"
 #include "tests/gui/ui/NativeDriver.h"
 #include "tests/support/TempDir.h"
@@ -61,6 +62,7 @@ class UtilitiesGui : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     GM_RECORD.Set(MasterRecord{});
     LoggedOn = true;

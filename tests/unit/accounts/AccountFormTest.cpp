@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "accounts/Wizard_GeneratePassword.h"
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "platform/classlib/ToolbarRouter.h"
 #include "platform/core/Date.h"
 #include "platform/ui/Dialogs.h"

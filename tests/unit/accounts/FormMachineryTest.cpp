@@ -1,7 +1,7 @@
 // The form machinery itself, with a small form of its own over the categories: what a form that
 // changes its record at its start asks on Cancel, what it leaves behind, and its current
 // procedure.
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "tests/unit/accounts/AccountsFixture.h"
 
 namespace accountstest {

@@ -8,7 +8,7 @@
 
 #include "accounts/Wizard_AddPassword.h"
 #include "accounts/Wizard_GeneratePassword.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/unit/accounts/AccountsFixture.h"
 

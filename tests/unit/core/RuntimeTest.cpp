@@ -1,4 +1,4 @@
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 
 #include <gtest/gtest.h>
 

@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "data/DataFileKey.h"
-#include "data/ProgramMain.h"
+#include "app/ProgramMain.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
+#include "logon/NewThemeCellMap.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
 #include "platform/os/fake/FakeDesktop.h"
 #include "platform/ui/headless/HeadlessBackend.h"
@@ -64,6 +65,7 @@ class DataTest : public ::testing::Test {
     GlobalErrorReporter.Init();
     ForgetInstallationKey();
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     rt::ds_Reset();
     RegisterTablesWithUpgradeKit();

@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "data/DataFileKey.h"
-#include "data/ProgramMain.h"
+#include "app/ProgramMain.h"
 #include "data/TagQueues.h"
 #include "desktop/SendKeys.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/os/fake/FakeProgramCopies.h"
 #include "platform/ui/Decl.h"
 #include "platform/ui/Dialogs.h"

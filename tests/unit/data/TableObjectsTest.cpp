@@ -370,6 +370,7 @@ TEST_F(TableObjects, KillTablesClearsEveryReference) {
   EXPECT_EQ(OVPASRelations, nullptr);
   EXPECT_EQ(TagFilePos_Access, nullptr);
   EXPECT_EQ(TagFilePos_Relations, nullptr);
+  UseNewThemeCellMap(&NewThemeCellMap);
   InitTables();
   EXPECT_NE(OVCATRelations, nullptr);
   EXPECT_EQ(&OVCATAccess->File(), &OVCAT);

@@ -9,7 +9,7 @@
 #include "desktop/LookupKeyClass.h"
 #include "platform/core/Date.h"
 #include "platform/core/Picture.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/ui/Decl.h"
 #include "platform/ui/Keys.h"
 #include "tests/support/UiDriver.h"

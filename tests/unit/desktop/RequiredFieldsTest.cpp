@@ -9,7 +9,7 @@
 
 #include "desktop/RequiredFieldsClass.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/ui/Decl.h"
 #include "tests/support/UiDriver.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desktop/TabColorClass.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/ui/Decl.h"
 #include "tests/support/UiDriver.h"
 

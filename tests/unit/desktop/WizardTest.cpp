@@ -8,7 +8,7 @@
 
 #include "desktop/WizardClass.h"
 #include "platform/classlib/WindowController.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Decl.h"
 #include "platform/ui/Keys.h"

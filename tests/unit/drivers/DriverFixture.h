@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "tests/support/TempDir.h"
 
 namespace drivertest {

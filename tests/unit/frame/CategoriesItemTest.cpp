@@ -1,7 +1,7 @@
 // The frame's Lists menu: Categories opens the category list on a thread of its own, once.
 #include <gtest/gtest.h>
 
-#include "frame/ListInstance.h"
+#include "desktop/ListInstance.h"
 #include "tests/unit/frame/FrameFixture.h"
 
 namespace frametest {

@@ -14,20 +14,21 @@
 #include <thread>
 #include <vector>
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/DesktopEvents.h"
 #include "desktop/SendKeys.h"
-#include "frame/Globals.h"
+#include "logon/NewThemeCellMap.h"
+#include "session/Globals.h"
 #include "frame/Main.h"
 #include "frame/Watch.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/classlib/IniStore.h"
 #include "platform/classlib/ToolbarRouter.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
 #include "platform/os/fake/FakeDesktop.h"
 #include "platform/ui/Run.h"
@@ -74,6 +75,7 @@ class FrameTest : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init(std::make_unique<rt::MemoryIniEntries>());
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     rt::ds_Reset();
     GlobalSendKeys.Init("[]");

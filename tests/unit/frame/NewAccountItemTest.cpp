@@ -5,7 +5,7 @@
 
 #include "accounts/BrowseOVPAS.h"
 #include "accounts/Wizard_AddPassword.h"
-#include "frame/ListInstance.h"
+#include "desktop/ListInstance.h"
 #include "tests/unit/frame/FrameFixture.h"
 
 namespace frametest {

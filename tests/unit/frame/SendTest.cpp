@@ -2,7 +2,7 @@
 // delay, and the token expansion with values typed as they stand.
 #include <gtest/gtest.h>
 
-#include "frame/Send.h"
+#include "accounts/Send.h"
 #include "platform/core/Picture.h"
 #include "tests/unit/frame/FrameFixture.h"
 

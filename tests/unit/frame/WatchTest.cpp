@@ -2,7 +2,7 @@
 // per appearance of the window, again after AccountsChangedEvent, never while logged off.
 #include <gtest/gtest.h>
 
-#include "frame/Send.h"
+#include "accounts/Send.h"
 #include "tests/unit/frame/FrameFixture.h"
 
 namespace frametest {

@@ -13,15 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "accounts/BrowseOVPAS.h"
-#include "frame/ListInstance.h"
+#include "desktop/ListInstance.h"
+#include "logon/NewThemeCellMap.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/kits/preview/Printer.h"
 #include "platform/os/fake/FakeDesktop.h"
 #include "platform/ui/Run.h"
@@ -102,6 +103,7 @@ class ListTest : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     MasterRecord master{};
     GM_RECORD.Set(master);

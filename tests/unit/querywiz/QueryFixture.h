@@ -14,7 +14,7 @@
 #include "data/QueryWizardTexts.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/core/Text.h"
 #include "platform/store/Table.h"
 #include "querywiz/Tamsel.h"

@@ -13,7 +13,7 @@
 
 #include "platform/core/Fields.h"
 #include "platform/core/Layout.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/core/Text.h"
 #include "platform/store/Table.h"
 #include "platform/ui/Dialogs.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Bindings.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/store/View.h"
 #include "tests/unit/store/StoreFixture.h"
 

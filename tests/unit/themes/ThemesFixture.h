@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/Names.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "logon/BrowseOVGSD.h"
 #include "logon/Edit_Image.h"
 #include "logon/ImageGrid.h"

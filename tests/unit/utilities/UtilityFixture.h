@@ -14,15 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "data/ProgramMain.h"
+#include "app/ProgramMain.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "frame/Globals.h"
+#include "logon/NewThemeCellMap.h"
+#include "session/Globals.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/classlib/RecordProcessor.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
 #include "platform/os/fake/FakeDesktop.h"
 #include "platform/ui/Run.h"
@@ -108,6 +109,7 @@ class UtilityTest : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     rt::ds_Reset();
     RegisterTablesWithUpgradeKit();

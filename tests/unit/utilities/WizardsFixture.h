@@ -18,17 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "data/ProgramMain.h"
+#include "app/ProgramMain.h"
 #include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/WindowRuntimeLink.h"
-#include "frame/Globals.h"
+#include "logon/NewThemeCellMap.h"
+#include "session/Globals.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/classlib/IniStore.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Date.h"
-#include "platform/core/Runtime.h"
+#include "platform/Runtime.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
 #include "platform/os/File.h"
 #include "platform/os/fake/FakeDesktop.h"
@@ -99,6 +100,7 @@ class WizardsTest : public ::testing::Test {
     GlobalErrorReporter.Init();
     GlobalIniStore.Init(std::make_unique<rt::MemoryIniEntries>());
     BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
     InitTables();
     rt::ds_Reset();
     RegisterTablesWithUpgradeKit();

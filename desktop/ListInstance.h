@@ -27,7 +27,7 @@
 #include "desktop/MouseWheelClass.h"
 #include "desktop/TabColorClass.h"
 #include "desktop/ViewBrowseClass.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/classlib/TableRelations.h"
 #include "platform/classlib/ToolbarRouter.h"
 #include "platform/classlib/WindowController.h"
@@ -194,7 +194,7 @@ class ListWindow : public rt::WindowController {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Globals of the list windows (the frame's are in frame/Globals.h)
+// Globals of the list windows (the frame's are in session/Globals.h)
 
 // The open account list's Query button (read by nobody), 0 while no account list is open.
 extern std::atomic<std::int32_t> AccountListQueryControl;

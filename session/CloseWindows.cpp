@@ -1,4 +1,4 @@
-#include "frame/CloseWindows.h"
+#include "session/CloseWindows.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "data/ProgramMain.h"
+#include "app/ProgramMain.h"
 
 #include <atomic>
 #include <memory>
@@ -9,9 +9,9 @@
 #include "data/TableObjects.h"
 #include "data/TagQueues.h"
 #include "desktop/SendKeys.h"
-#include "frame/Globals.h"
 #include "frame/Main.h"
 #include "logon/MasterPassword.h"
+#include "logon/NewThemeCellMap.h"
 #include "platform/kits/preview/Report.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
 #include "platform/os/Desktop.h"
@@ -21,9 +21,7 @@
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
 #include "reportwiz/Dorvik.h"
-
-rt::ErrorReporter GlobalErrorReporter;
-rt::IniStore GlobalIniStore;
+#include "session/Globals.h"
 
 namespace {
 
@@ -94,6 +92,7 @@ void ProgramMain() {
   Step("GlobalErrorReporter.Init");
   GlobalIniStore.Init("Orvalis.INI");
   Step("GlobalIniStore.Init");
+  UseNewThemeCellMap(&NewThemeCellMap);
   InitTables();
   Step("InitTables");
   GlobalSendKeys.Init("[]");
@@ -130,18 +129,4 @@ void ProgramMain() {
   GlobalErrorReporter.Kill();
   Step("GlobalErrorReporter.Kill");
   copies.Release();
-}
-
-bool KeepsWindowPosition(bool hidden, bool iconized, bool maximized, int x, int y) {
-  if (hidden || iconized) return false;
-  return (x >= 0 && y >= 0) || maximized;
-}
-
-void SaveWindowPosition(rt::IniStore& store, const rt::Window& window, std::string_view procedure) {
-  bool hidden = window.Get(0, rt::Prop::Hide).IsTrue();
-  bool iconized = window.Get(0, rt::Prop::Iconize).IsTrue();
-  bool maximized = window.Get(0, rt::Prop::Maximize).IsTrue();
-  int x = static_cast<int>(window.Get(0, rt::Prop::Xpos).ToInteger());
-  int y = static_cast<int>(window.Get(0, rt::Prop::Ypos).ToInteger());
-  if (KeepsWindowPosition(hidden, iconized, maximized, x, y)) store.SaveWindow(procedure, window);
 }

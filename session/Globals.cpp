@@ -1,4 +1,4 @@
-#include "frame/Globals.h"
+#include "session/Globals.h"
 
 #include <mutex>
 

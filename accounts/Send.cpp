@@ -1,11 +1,11 @@
-#include "frame/Send.h"
+#include "accounts/Send.h"
 
 #include <array>
 #include <atomic>
 
 #include "data/Tables.h"
 #include "desktop/WindowList.h"
-#include "frame/Globals.h"
+#include "session/Globals.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Picture.h"
 #include "platform/core/Text.h"

@@ -1,9 +1,9 @@
-#include "frame/ListInstance.h"
+#include "desktop/ListInstance.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "data/ProgramMain.h"
+#include "data/ProgramObjects.h"
 #include "desktop/WindowList.h"
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Clock.h"
