@@ -28,6 +28,9 @@ count_ctest() {
 logs=$ORVALIS_BUILD/logs
 mkdir -p "$logs"
 
+echo "== layering (a file includes only its own folder and those below it)"
+if bash scripts/check-layers.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+
 echo "== native build"
 bash scripts/build.sh native -j"$jobs" || fail_step "native build"
 echo "== native tests"
