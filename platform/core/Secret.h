@@ -1,0 +1,80 @@
+#pragma once
+// Text that holds a secret (a master password, an account's password or fields, a composed
+// Send): a std::string whose storage is overwritten whenever the text leaves it: when the
+// object is destroyed or cleared, and when it grows into a new buffer (the old one is wiped
+// before it is freed). Copy a secret only into another SecretString; a std::string made from it
+// is not wiped. Fixed-size record buffers that hold secrets are wiped in place with WipeBytes.
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/os/Crypto.h"
+
+namespace rt {
+
+// Overwrites `size` bytes at `data` so that the compiler cannot drop the write.
+inline void WipeBytes(void* data, std::size_t size) {
+  if (data && size) os::Wipe(data, size);
+}
+
+// Frees through operator delete after overwriting the block.
+template <class T>
+struct WipingAllocator {
+  using value_type = T;
+  WipingAllocator() noexcept = default;
+  template <class U>
+  WipingAllocator(const WipingAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept {
+    WipeBytes(p, n * sizeof(T));
+    ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const WipingAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+class SecretString : public std::basic_string<char, std::char_traits<char>, WipingAllocator<char>> {
+  using Base = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
+
+ public:
+  using Base::Base;
+  SecretString() = default;
+  explicit SecretString(std::string_view text) : Base(text.data(), text.size()) {}
+  SecretString(const SecretString&) = default;
+  SecretString(SecretString&& other) noexcept : Base(std::move(other)) { other.WipeStorage(); }
+  SecretString& operator=(const SecretString& other) {
+    Base::operator=(other);
+    return *this;
+  }
+  SecretString& operator=(SecretString&& other) noexcept {
+    WipeStorage();
+    Base::operator=(std::move(other));
+    other.WipeStorage();
+    return *this;
+  }
+  SecretString& operator=(std::string_view text) {
+    Base::assign(text.data(), text.size());
+    return *this;
+  }
+  // A short text lives inside the object itself, where no allocator sees it go.
+  ~SecretString() { WipeStorage(); }
+
+  // Empties the text and overwrites every byte it used.
+  void clear() noexcept {
+    WipeStorage();
+    Base::clear();
+  }
+
+  std::string_view view() const noexcept { return {data(), size()}; }
+  operator std::string_view() const noexcept { return view(); }
+
+ private:
+  void WipeStorage() noexcept { WipeBytes(Base::data(), Base::capacity()); }
+};
+
+}  // namespace rt
