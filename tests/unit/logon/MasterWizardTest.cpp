@@ -89,7 +89,7 @@ TEST_F(SetupWizardTest, AFirstSetupStoresTheRecordAndTheUserLogsOnWithItsPasswor
   ASSERT_EQ(stored.size(), 1u);
   const MasterRecord& m = stored[0];
   EXPECT_EQ(m.MAS_ID.Get(), 1);
-  EXPECT_EQ(m.Password.Clip(), "s3cret");
+  EXPECT_TRUE(KeepsVerifierOf(m.Password, "s3cret"));
   EXPECT_EQ(m.InactivityTimeout.Get(), 10);
   EXPECT_EQ(m.MonitorInactivity.Get(), 1);
   EXPECT_EQ(m.UseMasterPasswordImage.Get(), 0);
@@ -97,7 +97,7 @@ TEST_F(SetupWizardTest, AFirstSetupStoresTheRecordAndTheUserLogsOnWithItsPasswor
   // The file stamp is drawn at random, never a copy of the master password.
   EXPECT_EQ(m.EncPassword.Clip().size(), 32u);
   EXPECT_NE(m.EncPassword.Clip(), "s3cret");
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "s3cret");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "s3cret"));
   EXPECT_EQ(FileEncryptionPassword.Get().Clip(), m.EncPassword.Clip());
   // The data file keeps its key wrapped under the new master password.
   EXPECT_EQ(KeySlots(), 1u);
@@ -181,7 +181,7 @@ TEST_F(SetupWizardTest, AnEntryCancelledOrMismatchedKeepsTheWizardOpenUntilAGood
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "two");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "two"));
   EXPECT_TRUE(rt::ThreadRunning(1));
 }
 
@@ -259,7 +259,7 @@ TEST_F(SetupWizardTest, AChangeOfSettingsAsksNoPasswordWhileTheWayOfEntryStays) 
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "pw");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "pw"));
   EXPECT_EQ(stored[0].RevealPasswords.Get(), 1);
   EXPECT_EQ(stored[0].InactivityTimeout.Get(), 25);
   EXPECT_EQ(stored[0].EncPassword.Clip(), "kept-stamp");
@@ -284,9 +284,9 @@ TEST_F(SetupWizardTest, TurningTheImageEntryOffAsksForANewTypedPassword) {
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "typed");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "typed"));
   EXPECT_EQ(stored[0].UseMasterPasswordImage.Get(), 0);
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "typed");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "typed"));
 }
 
 TEST_F(SetupWizardTest, WhileANewPasswordIsEnteredTheSettingsInForceStayTheStoredOnes) {
@@ -339,8 +339,8 @@ TEST_F(SetupWizardTest, AChangeTakenBackAfterACancelledEntryKeepsTheStoredPasswo
   ASSERT_TRUE(w.Press(OkButton));
   EXPECT_FALSE(ui_.PendingMessage(t).has_value());
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
-  EXPECT_EQ(StoredMasters()[0].Password.Clip(), "pw");
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "pw");
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "pw"));
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "pw"));
 }
 
 // The settings wizard runs on a thread of its own, the change of master password on the frame's:
@@ -353,7 +353,7 @@ TEST_F(SetupWizardTest, SettingsStoredAfterAChangeOfMasterPasswordKeepTheNewPass
   ASSERT_TRUE(ui_.ActiveWindow(1).Press(change_master::ContinueButton));
   ASSERT_TRUE(Enter(1, "Enter new master password", "new"));
   ASSERT_TRUE(Enter(1, "Re-enter new password to confirm", "new"));
-  ASSERT_EQ(StoredMasters()[0].Password.Clip(), "new");
+  ASSERT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "new"));
   // The settings opened before the change are stored after it.
   auto w = ui_.ActiveWindow(t);
   ASSERT_TRUE(w.Press(RevealCheck));
@@ -362,9 +362,9 @@ TEST_F(SetupWizardTest, SettingsStoredAfterAChangeOfMasterPasswordKeepTheNewPass
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "new"));
   EXPECT_EQ(stored[0].RevealPasswords.Get(), 1);
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "new"));
   ASSERT_TRUE(Frame().Press(LogoffItem));
   ASSERT_TRUE(Frame().Press(LogonItem));
   ASSERT_TRUE(Enter(1, "Enter Master Password", "new"));
@@ -389,11 +389,11 @@ TEST_F(SetupWizardTest, AChangeOfMasterPasswordStoredAfterTheSettingsKeepsThem) 
   ASSERT_TRUE(Enter(1, "Re-enter new password to confirm", "new"));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "new"));
   EXPECT_EQ(stored[0].RevealPasswords.Get(), 1);
   EXPECT_EQ(stored[0].InactivityTimeout.Get(), 25);
   EXPECT_EQ(GM_RECORD.Get().InactivityTimeout.Get(), 25);
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "new"));
 }
 
 TEST_F(SetupWizardTest, AFailedWriteLeavesTheSettingsInForceAsTheyWere) {
@@ -458,9 +458,9 @@ TEST_F(ChangeMasterPasswordTest, LoggedOnTheNewPasswordIsAskedTwiceAndStored) {
   EXPECT_EQ(ActionResponse.load(), 1);
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "new"));
   EXPECT_EQ(stored[0].EncPassword.Clip(), "kept-stamp");
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "new"));
   // The data file's key is wrapped anew, under the new password.
   std::vector<std::string> slotsAfter;
   rt::ReadKeySlots("Orvalis.TPS", slotsAfter);
@@ -497,8 +497,8 @@ TEST_F(ChangeMasterPasswordTest, CancelledOrMismatchedEntriesChangeNothing) {
   ASSERT_TRUE(w.Press(change_master::CancelButton));
   EXPECT_EQ(Frame().Title(), "Qel Orvalis");
   EXPECT_EQ(ActionResponse.load(), 2);
-  EXPECT_EQ(StoredMasters()[0].Password.Clip(), "old");
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "old");
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "old"));
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "old"));
 }
 
 TEST_F(ChangeMasterPasswordTest, LoggedOffTheCurrentPasswordIsAskedFirst) {
@@ -523,7 +523,7 @@ TEST_F(ChangeMasterPasswordTest, LoggedOffTheCurrentPasswordIsAskedFirst) {
   ASSERT_TRUE(Enter(t, "Enter new master password", "new"));
   ASSERT_TRUE(Enter(t, "Re-enter new password to confirm", "new"));
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
-  EXPECT_EQ(StoredMasters()[0].Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "new"));
 }
 
 }  // namespace
