@@ -8,7 +8,9 @@
 #include "platform/store/Table.h"
 
 bool IsMasterPasswordVerifier(std::string_view stored) {
-  return IsSecretHash(stored, MasterVerifierScheme, rt::KeyDerivationIterationLimit());
+  stored = rt::Clip(stored);
+  return stored.size() > MasterVerifierScheme.size() && stored.substr(0, MasterVerifierScheme.size()) == MasterVerifierScheme &&
+         stored[MasterVerifierScheme.size()] == '$';
 }
 
 std::optional<std::string> MasterPasswordToKeep(std::string_view password, bool clickPositions) {

@@ -23,7 +23,8 @@
 
 inline constexpr std::string_view MasterVerifierScheme = "MPV1-PBKDF2-SHA256";
 
-// Whether what MAS:Password holds is a verifier.
+// Whether what MAS:Password holds is in the verifier's form (it begins with the scheme and "$"):
+// then only a whole verifier of the entry matches it, and a damaged one matches nothing.
 bool IsMasterPasswordVerifier(std::string_view stored);
 
 // What MAS:Password keeps for the master password `password` entered in a dialog of the kind
