@@ -2,10 +2,13 @@
 
 #include "data/DataFileKey.h"
 #include "data/SecretHash.h"
+#include "data/Settings.h"
 #include "data/Tables.h"
 #include "platform/core/Secret.h"
 #include "platform/core/Text.h"
+#include "platform/os/File.h"
 #include "platform/store/Table.h"
+#include "platform/store/indexed/IndexedDriver.h"
 
 bool IsMasterPasswordVerifier(std::string_view stored) {
   stored = rt::Clip(stored);
@@ -50,11 +53,17 @@ bool SettleMasterPassword(std::string_view entry, bool clickPositions) {
   MasterRecord record{};
   rt::Table table(OVMAS.CurrentDecl());
   table.SetBuffer(&record);
+  // The data file as the record of an owed pack names it.
+  std::string file;
+  file = rt::store::StoreFilePath(OVMAS.Name(), file) ? rt::os::FileIdentity(file) : std::string();
   bool converted = false, failed = false;
   if (table.Open(rt::ReadWriteDenyNone) == 0 && table.SetKeyOrder(MAS_K_MAS_ID) == 0 && table.Next() == 0) {
     const std::string_view kept = rt::Clip(record.Password.Raw());
     if (!entry.empty() && !clickPositions && !IsMasterPasswordVerifier(kept) && SameSecretText(kept, entry)) {
       const std::optional<std::string> verifier = MasterPasswordToKeep(entry, false);
+      // The pack that follows is owed from here on: a run killed before it has finished leaves
+      // it to the next log-on.
+      if (verifier) SetPackPendingFile(file);
       if (verifier) record.Password = *verifier;
       converted = verifier && table.Put() == 0;
       failed = !converted;
@@ -66,7 +75,7 @@ bool SettleMasterPassword(std::string_view entry, bool clickPositions) {
   // Pages are never written over while a committed state names them: the page that held the
   // record before it was converted is free now, but still holds the password. A pack writes the
   // live pages anew from the start of the file and cuts off everything above them.
-  if (converted) table.Pack();
+  if (table.IsOpen() && !file.empty() && PackPendingFile() == file && table.Pack() == 0) SetPackPendingFile("");
   if (table.IsOpen()) table.Close();
   rt::WipeBytes(&record, sizeof record);
   return !failed;

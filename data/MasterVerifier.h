@@ -43,8 +43,9 @@ bool MasterPasswordMatches(std::string_view stored, std::string_view entry);
 // the password in clear (written by an earlier version; not click codes) gets its verifier, in the
 // file first and then in GM:RECORD and the calling thread's master buffer; the data file's key is
 // wrapped for the record as it now stands (KeepDataFileKey); and the file is packed, so that no
-// page of it holds the password any more. Each step is all or nothing: killed anywhere, the file
-// logs on with the same password (the record keeps either the password or its verifier, and the
-// wrap stays under the password). False when the record could not be converted (it is then tried
-// again at the next log-on).
+// page of it holds the password any more ("PackPending" in "Orvalis.INI" owes the pack from the
+// conversion until the pack is done, so a run killed in between leaves it to the next log-on).
+// Each step is all or nothing: killed anywhere, the file logs on with the same password (the
+// record keeps either the password or its verifier, and the wrap stays under the password). False
+// when the record could not be converted (it is then tried again at the next log-on).
 bool SettleMasterPassword(std::string_view entry, bool clickPositions);

@@ -51,6 +51,13 @@ bool SetProtectedOwnerKeyText(std::string_view hex) {
   return File().SetText(Section, "ProtectedOwnerKey", hex);
 }
 
+std::string PackPendingFile() { return Read("PackPending"); }
+
+bool SetPackPendingFile(std::string_view path) {
+  std::lock_guard lock(settingsMutex);
+  return path.empty() ? File().DeleteEntry(Section, "PackPending") : File().SetText(Section, "PackPending", path);
+}
+
 std::string WordListPassword() {
   const std::string value = Read("WordListPassword");
   return value.empty() ? std::string(DefaultWordListPassword) : value;

@@ -24,6 +24,13 @@ std::string WordListPassword();
 
 inline constexpr const char* DefaultWordListPassword = "ljzljrskadtmugkhgsrqrfijiofai";
 
+// "PackPending": the data file (its full path) whose free pages may still hold the master password
+// in clear: its master record was given the verifier, and the pack that writes the file anew has
+// not finished yet (data/MasterVerifier.h); "" when none.
+std::string PackPendingFile();
+// Records it ("" forgets it); false (the error code set) when the file cannot be written.
+bool SetPackPendingFile(std::string_view path);
+
 // "Files Written Aside": the files being written aside outside the program's folder (a decrypted
 // document beside its target), each under its own name ("blob.<16 hex digits>.tmp") with its full
 // path as the value, recorded before the first byte is written (data/FilesAside.h).
