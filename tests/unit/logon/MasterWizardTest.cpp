@@ -524,6 +524,78 @@ TEST_F(ChangeMasterPasswordTest, LoggedOffTheCurrentPasswordIsAskedFirst) {
   ASSERT_TRUE(Enter(t, "Re-enter new password to confirm", "new"));
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
   EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "new"));
+
+  // Against the verifier now: the old password no longer matches, the new one does.
+  const int again = ui_.Start([] { Wizard_ChangeMasterPassword(); });
+  auto w2 = ui_.ActiveWindow(again);
+  ASSERT_TRUE(w2.Press(change_master::ContinueButton));
+  ASSERT_TRUE(Enter(again, "Enter current master password", "old"));
+  EXPECT_EQ(TakeMessage(again), "Information: The password did not match.");
+  ASSERT_TRUE(w2.Press(change_master::ContinueButton));
+  ASSERT_TRUE(Enter(again, "Enter current master password", "new  "));
+  ASSERT_TRUE(Enter(again, "Enter new master password", "newer"));
+  ASSERT_TRUE(Enter(again, "Re-enter new password to confirm", "newer"));
+  ASSERT_TRUE(ui_.WaitThreadEnded(again));
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "newer"));
+}
+
+// An earlier version's master record keeps its password in clear: the first log-on gives it the
+// verifier, in the file and in the settings in force, and every log-on after compares with that.
+TEST_F(ChangeMasterPasswordTest, AnEarlierVersionsRecordTakesTheVerifierAtItsFirstLogOn) {
+  AddMasterRecord("pw", 0, 0);
+  StartFrame();
+  ASSERT_TRUE(Frame().Press(LogonItem));
+  ASSERT_TRUE(Enter(1, "Enter Master Password", "pw"));
+  ASSERT_TRUE(LoggedOn.load());
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "pw"));
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "pw"));
+  ASSERT_TRUE(Frame().Press(LogoffItem));
+  struct Case {
+    const char* entry;
+    const char* message;
+  };
+  for (const Case& c : {Case{"PW", "Access Denied: The password you have entered is incorrect."}, Case{"pw", ""}}) {
+    ASSERT_TRUE(Frame().Press(LogonItem));
+    ASSERT_TRUE(Enter(1, "Enter Master Password", c.entry));
+    EXPECT_EQ(TakeMessage(1), c.message);
+    EXPECT_EQ(LoggedOn.load(), *c.message == '\0') << c.entry;
+  }
+}
+
+// Click positions are compared within a tolerance: a new master password entered on a "Location"
+// theme keeps its codes as they are, and the log-on snaps to them.
+TEST_F(ChangeMasterPasswordTest, OnAClickPositionThemeTheCodesAreKeptAsTheyAre) {
+  const int places = AddTheme("Places", "Location");
+  AddMasterRecord("", 1, places);
+  StartFrame();
+  ASSERT_TRUE(LoggedOn.load());
+  // Clicks at two places of the picture (120 by 90: a tolerance of 5), each a little off the
+  // second time.
+  auto clickTwice = [&](std::string_view prompt, int off) {
+    auto dialog = ui_.ActiveWindow(1);
+    EXPECT_EQ(dialog.Title(), prompt);
+    const rt::Rect region = dialog.Raw()->GetRect(5);
+    for (auto [x, y] : {std::pair{20, 30}, std::pair{90, 70}})
+      EXPECT_TRUE(dialog.PressAt(5, region.x + 1 + x + off, region.y + 1 + y - off));
+    return dialog.Press(1);
+  };
+  ASSERT_TRUE(Frame().Press(ChangeMasterPasswordItem));
+  ASSERT_TRUE(ui_.ActiveWindow(1).Press(change_master::ContinueButton));
+  ASSERT_TRUE(clickTwice("Enter new master password", 0));
+  ASSERT_TRUE(clickTwice("Re-enter new password to confirm", 2));
+  const std::string codes = StoredMasters()[0].Password.Clip();
+  EXPECT_EQ(codes.size(), 4u) << codes;
+  EXPECT_FALSE(IsMasterPasswordVerifier(codes));
+  ASSERT_TRUE(Frame().Press(LogoffItem));
+  ASSERT_TRUE(Frame().Press(LogonItem));
+  auto dialog = ui_.ActiveWindow(1);
+  ASSERT_EQ(dialog.Title(), "Enter Master Password");
+  const rt::Rect region = dialog.Raw()->GetRect(5);
+  ASSERT_TRUE(dialog.PressAt(5, region.x + 1 + 19, region.y + 1 + 31));
+  ASSERT_TRUE(dialog.PressAt(5, region.x + 1 + 92, region.y + 1 + 68));
+  ui_.Settle();
+  EXPECT_TRUE(LoggedOn.load()) << "the second click closes the dialog and logs on";
+  EXPECT_EQ(StoredMasters()[0].Password.Clip(), codes);
 }
 
 }  // namespace
