@@ -357,7 +357,7 @@ TEST_F(DataFileKey, UnderAVerifierAChangeCutShortIsMendedAtTheNextLogOn) {
   ASSERT_TRUE(Unlock());
   ASSERT_EQ(rt::ReadKeySlots("Orvalis", after), 0);
   EXPECT_EQ(after, before) << "the start leaves the wrap alone";
-  const std::string verifier(StoredVerifier());
+  const std::string verifier(StoredMasterPassword());
   MoveTo("before");
   int asked = 0;
   ASSERT_TRUE(Unlock({verifier, "correct horse", Password}, &asked));

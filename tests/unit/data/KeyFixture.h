@@ -10,6 +10,7 @@
 
 #include "data/DataFileKey.h"
 #include "platform/os/fake/FakeDataProtection.h"
+#include "platform/store/indexed/PlainImage.h"
 #include "tests/unit/data/DataFixture.h"
 
 namespace datatest {
@@ -78,12 +79,27 @@ class KeyTest : public DataTest {
   }
 
   // What the master record keeps for its password, read with the published key.
-  static std::string StoredVerifier() {
+  static std::string StoredMasterPassword() {
     MasterRecord m{};
     rt::Table t(OVMAS.CurrentDecl());
     t.SetBuffer(&m);
     if (t.Open(rt::ReadOnlyDenyNone) != 0 || t.SetKeyOrder(MAS_K_MAS_ID) != 0 || t.Next() != 0) return {};
     return m.Password.Clip();
+  }
+
+  // The files of the installation's folder that hold `text`: each as it lies on the disk and, for
+  // a store, with every page and meta opened under the data file's key (free pages included).
+  static std::vector<std::string> FilesHolding(const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (!entry.is_regular_file()) continue;
+      const std::string bytes = ReadAll(entry.path().string());
+      std::string plain = bytes;
+      if (bytes.find(text) != std::string::npos ||
+          (rt::store::OpenImage(plain, Key()) && plain.find(text) != std::string::npos))
+        found.push_back(entry.path().filename().string());
+    }
+    return found;
   }
 
   // The accounts' descriptions, read with the published key; "(does not open)" when it fails.

@@ -8,7 +8,6 @@
 #include "platform/os/Crypto.h"
 #include "platform/os/SecureRandom.h"
 #include "platform/store/KeySlot.h"
-#include "platform/store/indexed/PlainImage.h"
 #include "tests/unit/data/KeyFixture.h"
 
 namespace {
@@ -148,21 +147,6 @@ class Conversion : public MasterVerifier {
     EXPECT_EQ(t.SetKeyOrder(MAS_K_MAS_ID), 0);
     EXPECT_EQ(t.Next(), 0);
     return m;
-  }
-
-  // The files of the installation's folder that hold `text`: each as it lies on the disk and, for
-  // a store, with every page and meta opened under the data file's key (free pages included).
-  static std::vector<std::string> FilesHolding(const std::string& text) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(".")) {
-      if (!entry.is_regular_file()) continue;
-      std::string bytes = ReadAll(entry.path().string());
-      std::string plain = bytes;
-      if (bytes.find(text) != std::string::npos ||
-          (rt::store::OpenImage(plain, Key()) && plain.find(text) != std::string::npos))
-        found.push_back(entry.path().filename().string());
-    }
-    return found;
   }
 
   // Whether a wrap's check could tell a guess of the password from the key alone, fast.

@@ -19,9 +19,7 @@
 
 #include "data/DataFileKey.h"
 #include "data/MasterVerifier.h"
-#include "platform/os/fake/FakeDataProtection.h"
-#include "platform/store/indexed/PlainImage.h"
-#include "tests/unit/data/DataFixture.h"
+#include "tests/unit/data/KeyFixture.h"
 
 namespace {
 
@@ -30,23 +28,6 @@ using datatest::CloseAll;
 namespace fs = std::filesystem;
 
 std::string PasswordNumber(int n) { return "password " + std::to_string(n); }
-
-// What the master record keeps for its password, read with the installation's key.
-std::string StoredText() {
-  MasterRecord m{};
-  rt::Table t(OVMAS.CurrentDecl());
-  t.SetBuffer(&m);
-  if (t.Open(rt::ReadOnlyDenyNone) != 0 || t.SetKeyOrder(MAS_K_MAS_ID) != 0 || t.Next() != 0) return {};
-  return m.Password.Clip();
-}
-
-// The number of the password the master record keeps (one of the candidates); -1 when none.
-int StoredNumber(std::initializer_list<int> candidates) {
-  const std::string stored = StoredText();
-  for (int n : candidates)
-    if (n >= 0 && MasterPasswordMatches(stored, PasswordNumber(n))) return n;
-  return -1;
-}
 
 // The changer: for each n, the master record gets password n (in clear as an earlier version kept
 // it, or as its verifier), then the key is wrapped under it. Reports each finished change on the
@@ -66,24 +47,8 @@ int StoredNumber(std::initializer_list<int> candidates) {
   }
 }
 
-class KeyWrapCrash : public datatest::DataTest {
+class KeyWrapCrash : public datatest::KeyTest {
  protected:
-  void SetUp() override {
-    rt::os::UseDataProtection(&protection_);
-    DataTest::SetUp();
-  }
-  void TearDown() override {
-    DataTest::TearDown();
-    ForgetInstallationKey();
-    rt::os::UseDataProtection(nullptr);
-  }
-  static bool Unlock(std::vector<std::string> entries, int& asked) {
-    asked = 0;
-    return UnlockDataFile([&] {
-      return static_cast<std::size_t>(asked) < entries.size() ? entries[static_cast<std::size_t>(asked++)]
-                                                               : std::string("**Cancelled**");
-    });
-  }
   // Opens a copy of the data file in a new installation with the entries; how many were asked.
   int OpenCopy(const std::vector<std::string>& entries) {
     const fs::path other = dir_ / ("copy" + std::to_string(++copies_));
@@ -94,7 +59,7 @@ class KeyWrapCrash : public datatest::DataTest {
     UseSettingsFile("Orvalis.INI");
     BuildFileOwnerKey();
     int asked = 0;
-    const bool opened = Unlock(entries, asked);
+    const bool opened = Unlock(entries, &asked);
     fs::current_path(dir_);
     ForgetInstallationKey();
     UseSettingsFile("Orvalis.INI");
@@ -103,22 +68,14 @@ class KeyWrapCrash : public datatest::DataTest {
     return opened ? asked : -1;
   }
 
-  // The files of the folder that hold `text`, each as it lies on the disk and, for a store, with
-  // every page opened under the data file's key (free pages included).
-  static std::vector<std::string> FilesHolding(const std::string& text) {
-    std::vector<std::string> found;
-    const std::string key(DataFileOwnerKey.Get().Raw());
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      if (!entry.is_regular_file()) continue;
-      std::string bytes = ReadAll(entry.path().string());
-      std::string plain = bytes;
-      if (bytes.find(text) != std::string::npos || (rt::store::OpenImage(plain, key) && plain.find(text) != std::string::npos))
-        found.push_back(entry.path().filename().string());
-    }
-    return found;
+  // The number of the password the master record keeps (one of the candidates); -1 when none.
+  static int StoredNumber(std::initializer_list<int> candidates) {
+    const std::string stored = StoredMasterPassword();
+    for (int n : candidates)
+      if (n >= 0 && MasterPasswordMatches(stored, PasswordNumber(n))) return n;
+    return -1;
   }
 
-  rt::os::FakeDataProtection protection_;
   int copies_ = 0;
 };
 
@@ -172,7 +129,7 @@ TEST_F(KeyWrapCrash, AChangeKilledAnywhereLosesNothing) {
       // The next start at home puts the wrap in line with the master record: at once for a password
       // kept in clear, at the log-on (which knows the password) for a verifier.
       int homeAsked = 0;
-      ASSERT_TRUE(Unlock({}, homeAsked));
+      ASSERT_TRUE(Unlock({}, &homeAsked));
       ASSERT_EQ(homeAsked, 0);
       if (verifier) {
         ASSERT_EQ(KeepDataFileKey(PasswordNumber(now)), 0);
@@ -241,18 +198,18 @@ TEST_F(KeyWrapCrash, AConversionKilledAnywhereLogsOnWithTheSamePassword) {
       ++kills;
     }
 
-    const std::string stored = StoredText();
+    const std::string stored = StoredMasterPassword();
     ASSERT_TRUE(MasterPasswordMatches(stored, password)) << "round " << rounds << ": " << stored;
     ++(IsMasterPasswordVerifier(stored) ? after : before);
     // A copy elsewhere opens after the same password; at home the start asks nothing.
     ASSERT_EQ(OpenCopy({password}), 1) << "round " << rounds;
     int homeAsked = 0;
-    ASSERT_TRUE(Unlock({}, homeAsked));
+    ASSERT_TRUE(Unlock({}, &homeAsked));
     ASSERT_EQ(homeAsked, 0);
     // The next log-on finishes the conversion: no page holds the password any more.
     ASSERT_TRUE(SettleMasterPassword(password, false));
     CloseAll();
-    ASSERT_TRUE(IsMasterPasswordVerifier(StoredText()));
+    ASSERT_TRUE(IsMasterPasswordVerifier(StoredMasterPassword()));
     ASSERT_EQ(FilesHolding(password), std::vector<std::string>{"earlier.bak"}) << "round " << rounds;
     ASSERT_EQ(OpenCopy({password}), 1) << "round " << rounds;
   }
