@@ -14,19 +14,10 @@ enum : rt::Control { OkButton = 1, CancelButton = 2, EntryText = 3, PicturePanel
 
 constexpr const char* Procedure = "Logon:Image";
 
-// Beside the click-position dialog's: a panel that the grid is laid over, and control numbers of
-// its own.
+// The grid is laid over a panel.
 const rt::WindowDecl& Layout() {
   static const rt::WindowDecl layout =
-      rt::window("Enter Master Password", {0, 0, 204, 188})
-          .centered()
-          .resizable()
-          .help(Procedure)
-          .add(rt::panel(PicturePanel, {4, 4, 196, 150}))
-          .add(rt::string(EntryText, "Password:", {4, 158, 196, 10}))
-          .add(rt::button(ResetButton, "&Reset", {57, 170, 45, 14}))
-          .add(rt::button(OkButton, "&OK", {106, 170, 45, 14}).isDefault())
-          .add(rt::button(CancelButton, "Cancel", {155, 170, 45, 14}));
+      PictureLogonLayout(Procedure, rt::panel(PicturePanel, {4, 4, 196, 150}), EntryText, ResetButton);
   return layout;
 }
 

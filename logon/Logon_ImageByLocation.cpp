@@ -27,21 +27,12 @@ enum : rt::Control {
 constexpr const char* Procedure = "Logon:ImageByLocation";
 constexpr int MarkerColour = 0x0000FF;  // red
 
-// Beside the grid dialog's: a click region instead of a panel, the coordinate line and its timer,
-// and control numbers of its own.
+// Clicks are taken on a click region; the coordinate line follows the mouse on the timer.
 const rt::WindowDecl& Layout() {
   static const rt::WindowDecl layout =
-      rt::window("Enter Master Password", {0, 0, 204, 188})
-          .centered()
-          .resizable()
-          .help(Procedure)
-          .timer(100)
-          .add(rt::region(ClickRegion, {4, 4, 196, 150}))
-          .add(rt::string(EntryText, "Password:", {4, 158, 196, 10}))
-          .add(rt::string(CoordinateLine, "", {4, 173, 52, 10}).hide())
-          .add(rt::button(ResetButton, "&Reset", {57, 170, 45, 14}))
-          .add(rt::button(OkButton, "&OK", {106, 170, 45, 14}).isDefault())
-          .add(rt::button(CancelButton, "Cancel", {155, 170, 45, 14}));
+      PictureLogonLayout(Procedure, rt::region(ClickRegion, {4, 4, 196, 150}), EntryText, ResetButton,
+                         {rt::string(CoordinateLine, "", {4, 173, 52, 10}).hide()})
+          .timer(100);
   return layout;
 }
 

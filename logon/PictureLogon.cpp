@@ -12,6 +12,7 @@
 #include "logon/Logon_Image.h"
 #include "logon/MasterPassword.h"
 #include "platform/core/Text.h"
+#include "platform/ui/Decl.h"
 #include "platform/ui/Dialogs.h"
 #include "session/Globals.h"
 
@@ -83,6 +84,16 @@ class PictureLogonWindow::EntryCheck {
   bool hasPending_ = false, matched_ = false, stop_ = false;
   std::thread thread_;
 };
+
+rt::WindowDecl PictureLogonLayout(const char* procedure, rt::ControlDecl pictureFrame, rt::Control entryText,
+                                  rt::Control reset, std::vector<rt::ControlDecl> beforeButtons) {
+  rt::WindowDecl layout = rt::window("Enter Master Password", {0, 0, 204, 188}).centered().resizable().help(procedure);
+  layout.add(std::move(pictureFrame)).add(rt::string(entryText, "Password:", {4, 158, 196, 10}));
+  for (rt::ControlDecl& c : beforeButtons) layout.add(std::move(c));
+  return layout.add(rt::button(reset, "&Reset", {57, 170, 45, 14}))
+      .add(rt::button(PictureLogonWindow::OkButton, "&OK", {106, 170, 45, 14}).isDefault())
+      .add(rt::button(PictureLogonWindow::CancelButton, "Cancel", {155, 170, 45, 14}));
+}
 
 PictureLogonWindow::PictureLogonWindow(rt::WindowDecl layout, const char* procedure, Controls controls,
                                        std::string_view prompt, std::int32_t theme)

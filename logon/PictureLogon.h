@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/classlib/WindowController.h"
 #include "platform/classlib/WindowResizer.h"
@@ -23,6 +24,13 @@
 
 // Posted to a picture log-on by the thread that checks its entry: the entry matched.
 inline constexpr int EntryMatchedEvent = 0x68C;
+
+// The window both dialogs show, 204 by 188 dialog units: the picture's frame at 4,4 sized 196 by
+// 150 (the grid's panel, or the click region), the entry line "Password:" under it, then
+// `beforeButtons` (the click-position dialog's coordinate line) and "&Reset", "&OK" (the default
+// button) and "Cancel". Each dialog's control numbers are its own.
+rt::WindowDecl PictureLogonLayout(const char* procedure, rt::ControlDecl pictureFrame, rt::Control entryText,
+                                  rt::Control reset, std::vector<rt::ControlDecl> beforeButtons = {});
 
 class PictureLogonWindow : public rt::WindowController {
  public:
