@@ -4,6 +4,7 @@
 #include "data/Tables.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
+#include "platform/kits/listkit/Export.h"
 #include "platform/os/File.h"
 #include "platform/store/dos/PlainFile.h"
 
@@ -45,5 +46,6 @@ int RemoveLeftoverFiles() {
     for (const std::string& path : rt::os::SiblingTempFiles(std::string(rt::Clip(exportFile->Name()))))
       if (RemoveUnlessOpen(path)) ++removed;
   }
-  return removed;
+  // The lists' exports to "XPort.CSV" and "XPort.HTM" (their rows).
+  return removed + rt::listkit::RemoveLeftoverExports();
 }

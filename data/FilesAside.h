@@ -9,6 +9,8 @@
 //   keeps it: its path is recorded in "Orvalis.INI" before the first byte is written
 //   (data/Settings.h, "Files Written Aside") and forgotten once the file was renamed into place or
 //   removed.
+// - A list's export ("XPort.CSV", "XPort.HTM", platform/kits/listkit/Export.h) is written beside
+//   its file in the program's folder as "<file>.<process>-<count>.tmp".
 // A file that another copy of the program is still writing (a second Windows user's) is open
 // for it, and is left alone.
 

@@ -29,7 +29,8 @@ class FilesAside : public DataTest {
 };
 
 TEST_F(FilesAside, TheStartRemovesTheExportFilesNewCopiesAndNothingElse) {
-  const std::vector<std::string> leftovers = {"ExPas.BAS.0123456789abcdef.tmp", "ExGSD.BAS.fedcba9876543210.tmp"};
+  const std::vector<std::string> leftovers = {"ExPas.BAS.0123456789abcdef.tmp", "ExGSD.BAS.fedcba9876543210.tmp",
+                                              "XPort.CSV.4711-0.tmp", "XPort.HTM.12-345.tmp"};
   const std::vector<std::string> kept = {
       "ExPas.BAS",                        // the export file itself stays
       "ExGSD.BAS",
@@ -40,12 +41,17 @@ TEST_F(FilesAside, TheStartRemovesTheExportFilesNewCopiesAndNothingElse) {
       "ExPas.BAS.0123456789abcdef.tmpx",
       "Orvalis.TPS.0123456789abcdef.tmp",  // the store's own, not plain text
       "other.0123456789abcdef.tmp",
+      "XPort.CSV",
+      "XPort.CSV.4711.tmp",
+      "XPort.CSV.47a1-0.tmp",
+      "XPort.CSV.-0.tmp",
+      "Orvalis.INI.4711-0.tmp",          // the settings' own copy: no account data
   };
   for (const auto& name : leftovers) WriteAll(name, "\"Bank\",\"s3cret\"\r\n");
   for (const auto& name : kept) WriteAll(name, "kept");
   fs::create_directory("ExPas.BAS.00000000000000ff.tmp");  // a folder is no file
 
-  EXPECT_EQ(RemoveLeftoverFiles(), 2);
+  EXPECT_EQ(RemoveLeftoverFiles(), 4);
   for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(name)) << name;
   for (const auto& name : kept) EXPECT_EQ(ReadAll(name), "kept") << name;
   EXPECT_TRUE(fs::is_directory("ExPas.BAS.00000000000000ff.tmp"));
