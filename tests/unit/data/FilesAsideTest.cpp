@@ -36,7 +36,7 @@ TEST_F(FilesAside, TheStartRemovesTheExportFilesNewCopiesAndNothingElse) {
       "ExGSD.BAS",
       "ExPas.BAS.tmp",                    // not a name a copy is given
       "ExPas.BAS.0123456789abcde.tmp",    // 15 digits
-      "ExPas.BAS.0123456789ABCDEF.tmp",   // capitals
+      "ExPas.BAS.00000000000000AB.tmp",   // capitals
       "ExPas.BAS.0123456789abcdeg.tmp",
       "ExPas.BAS.0123456789abcdef.tmpx",
       "Orvalis.TPS.0123456789abcdef.tmp",  // the store's own, not plain text
