@@ -257,7 +257,7 @@ int WrapInto(std::string_view key, std::string_view password, std::string_view k
   auto wrap = Wrap(key, password, kept);
   if (!wrap) return rt::ErrorCode();
   // The new wrap first, beside the one before; then the one before goes. Cut short in between,
-  // both passwords open the file until the next start keeps the one of the master record.
+  // both passwords open the file until the next start or log-on keeps the one of the master record.
   int rc = rt::WriteKeySlot(DataFileName(), *wrap);
   if (rc == 0) rc = rt::KeepNewestKeySlot(DataFileName());
   return rc;
