@@ -116,10 +116,16 @@ TEST_F(Encryption, KeptStampsThatAreMalformedOrTooCostlyAreRefused) {
   EXPECT_TRUE(StampAccepted(good, "s   "));
   std::string badHash = good;
   badHash.back() = badHash.back() == '0' ? '1' : '0';
-  for (const std::string& kept :
-       {badHash, std::string("s"), std::string("PBKDF2-SHA256$0$00$00"), "PBKDF2-SHA256$99999999999$" + good.substr(17),
-        "PBKDF2-SHA256$20000000$" + good.substr(17), "MD5$10$" + good.substr(17), good + "$"})
-    EXPECT_FALSE(StampAccepted(kept, "s")) << kept;
+  std::vector<std::string> refused = {
+      badHash, std::string("s"), std::string("PBKDF2-SHA256$0$00$00"), "PBKDF2-SHA256$99999999999$" + good.substr(17),
+      "PBKDF2-SHA256$20000000$" + good.substr(17), "MD5$10$" + good.substr(17), good + "$"};
+  // A hash that differs in any one of its bytes.
+  for (std::size_t at = good.rfind('$') + 1; at < good.size(); at += 2) {
+    std::string differs = good;
+    differs[at] = differs[at] == '0' ? '1' : '0';
+    refused.push_back(differs);
+  }
+  for (const std::string& kept : refused) EXPECT_FALSE(StampAccepted(kept, "s")) << kept;
   EXPECT_EQ(HashStamp("   "), "");
 }
 
@@ -247,6 +253,35 @@ TEST_F(Encryption, TheOriginalIsKeptUnlessTheStoreReadsBackComplete) {
     }
   }
   EXPECT_GT(failures, 0);
+}
+
+// Whatever read gives wrong bytes without an error (a failing disk or cable), of the document or
+// of the store, the document is deleted only when the store reads back equal to it.
+TEST_F(Encryption, TheOriginalIsKeptUnlessItsCopyReadsBackEqualToIt) {
+  const std::string bytes = Pattern(70000);
+  int kept = 0;
+  for (int pass = 0; pass < 30; ++pass) {
+    SCOPED_TRACE(pass);
+    WriteAll("doc.bin", bytes);
+    std::filesystem::remove("doc.bin.ENC");
+    WindowProbe w = Open(&Wizard_EncryptFile);
+    ASSERT_TRUE(w.Type(W::FileEntry, "doc.bin"));
+    rt::os::SimulateDamagedReads(pass, 1);
+    ASSERT_TRUE(w.Press(W::OkButton));
+    rt::os::SimulateDamagedReads(0, 0);
+    AnswerUntilEnded(thread_);
+    ASSERT_TRUE(ui_->WaitThreadEnded(thread_));
+    if (Exists("doc.bin")) {
+      ++kept;
+      EXPECT_EQ(ReadAll("doc.bin"), bytes);
+      EXPECT_FALSE(Exists("doc.bin.ENC"));
+      EXPECT_NE(Messages().back(), Encrypted("doc.bin.ENC")) << "the failure is said";
+    } else {
+      EXPECT_EQ(Decrypt("doc.bin.ENC"), One(Decrypted("doc.bin")));
+      EXPECT_EQ(ReadAll("doc.bin"), bytes);
+    }
+  }
+  EXPECT_GT(kept, 0);
 }
 
 TEST_F(Encryption, OneTransferAtATime) {
