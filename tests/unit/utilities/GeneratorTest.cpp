@@ -156,7 +156,7 @@ TEST_F(Generator, AWordOfTheSizeComesFromTheWordList) {
 }
 
 TEST_F(Generator, TwoWordsAreJoinedByTheChosenSeparator) {
-  AddWords({"tree", "apple", "banana", "fig", "cherries"});
+  AddWords({"tree", "apple", "banana", "fig", "cherries", "oranges"});
   struct Case {
     rt::Control separator;  // 0: none chosen
     std::initializer_list<int> draws;
@@ -165,6 +165,7 @@ TEST_F(Generator, TwoWordsAreJoinedByTheChosenSeparator) {
       {PlusRadio, {1, 2}, "tree+apple"},
       {HyphenRadio, {4, 3, 5, 1}, "banana-tree"},   // "fig" and "cherries" do not fit 4 to 7
       {NumberRadio, {2, 9, 3}, "apple9banana"},
+      {PlusRadio, {6, 5, 1}, "oranges+tree"},       // 4 letters and 7 fit, 8 do not
       {0, {1, 1, 2}, "tree1apple"},                // no choice: a digit from 1 to 9
   };
   for (const Case& c : cases) {

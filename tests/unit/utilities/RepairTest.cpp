@@ -145,6 +145,27 @@ TEST_F(RepairWindow, MissingFilesArePassedOverWithoutAMessage) {
   EXPECT_FALSE(std::filesystem::exists("OVWRD.TPS"));
 }
 
+// A table that something else holds open (another program, a copy of this one) cannot be worked
+// on: Build, Pack and Release say so, and the file is left as it was.
+TEST_F(RepairWindow, ATableHeldOpenElsewhereIsLeftWithAMessage) {
+  const std::string exported = "1,\"Web\",\"Bank\"\r\n";
+  WriteAll("ExPas.BAS", exported);
+  PasswordRecord r{};
+  rt::Table other(ExPAS.CurrentDecl());
+  other.SetBuffer(&r);
+  ASSERT_EQ(other.Open(rt::ReadOnlyDenyNone), 0);
+  auto w = StartRepair();
+  ASSERT_TRUE(w.Choose(FileList, ExportedAccountsRow));
+  for (rt::Control action : {BuildButton, PackButton, ReleaseButton}) {
+    const std::vector<std::string> shown = Run(w, action);
+    ASSERT_EQ(shown.size(), 1u) << action;
+    EXPECT_EQ(shown[0].rfind("File Access Error: This option requires exclusive file access.", 0), 0u) << shown[0];
+  }
+  EXPECT_EQ(Worked(), (std::vector<std::string>{"Build ExPAS", "Pack ExPAS", "Release ExPAS"}));
+  other.Close();
+  EXPECT_EQ(ReadAll("ExPas.BAS"), exported);
+}
+
 TEST_F(RepairWindow, FixRefusesEncryptedTablesAndStartsTheRepairProgramByItsFullPath) {
   auto w = StartRepair();
   ASSERT_TRUE(w.Choose(FileList, AccountsRow));

@@ -113,6 +113,7 @@ class WizardsTest : public ::testing::Test {
   void TearDown() override {
     ui_.reset();
     rt::os::SimulateLostWrites(0, 0);
+    rt::os::SimulateDamagedReads(0, 0);
     for (rt::TableFile* t : {static_cast<rt::TableFile*>(&OVEF), static_cast<rt::TableFile*>(&OVWRD),
                              static_cast<rt::TableFile*>(&OVPAS), static_cast<rt::TableFile*>(&ByteFile)}) {
       t->Users() = 0;
