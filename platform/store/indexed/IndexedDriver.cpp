@@ -947,7 +947,9 @@ int IndexedStoreDriver::RecordFromCursor(Access& a, const Cursor& c, std::uint64
   const NodePtr& leafPtr = c.path.back().first;
   const Node& leaf = *leafPtr;
   std::size_t at = static_cast<std::size_t>(c.path.back().second) + 1;
-  if (at < leaf.Count() && !isChunk(leaf.Key(at))) {
+  // Records are written in whole chunks but for the last: a shorter chunk ends its record, and
+  // the next leaf need not be read to know that.
+  if ((at < leaf.Count() && !isChunk(leaf.Key(at))) || (at == leaf.Count() && c.val().size() < ChunkSize)) {
     valueLeaf_ = leafPtr;
     value_ = c.val();
     return value_.size() < 12 ? InvalidFile : 0;

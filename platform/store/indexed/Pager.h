@@ -120,6 +120,11 @@ class PageSource {
  public:
   virtual ~PageSource() = default;
   virtual int Load(PageRef ref, NodePtr& out) = 0;
+  // A page that a cursor steps onto while it reads in order. A leaf met so is read once by that
+  // reading and is kept in the shared cache only while the cache is small: a read of a whole
+  // large table would otherwise fill memory with pages that it never reads again. Found in the
+  // cache, it is taken from there.
+  virtual int LoadPassing(PageRef ref, NodePtr& out) { return Load(ref, out); }
 };
 
 class WriteTxn;
@@ -143,7 +148,8 @@ class StoreFile {
   // True when a state newer than `txn` has been committed since.
   bool ChangedSince(std::uint64_t txn);
 
-  int Load(PageRef ref, NodePtr& out);
+  // `keepLeaf` false: a leaf read now is not put into the cache (PageSource::LoadPassing).
+  int Load(PageRef ref, NodePtr& out, bool keepLeaf = true);
   // One page of a run list: the free list (part 0) or the list of pages a commit wrote (part 1).
   int LoadRuns(PageRef ref, int part, std::vector<Run>& runs, PageRef& next);
 
@@ -189,6 +195,7 @@ class StoreFile {
   std::unique_ptr<os::AesGcm> Gcm();
   void ReturnGcm(std::unique_ptr<os::AesGcm> g);
   void CachePut(PageRef ref, NodePtr node);
+  std::size_t CachedBytes();
 
   friend class WriteTxn;
   friend int CreateStoreFile(const std::string& path, std::string_view owner, OwnerKind kind,
@@ -278,15 +285,17 @@ class NodeMemo {
 class ReadView final : public PageSource {
  public:
   ReadView(StoreFile& file, const Meta& meta, NodeMemo* memo = nullptr) : file_(file), meta_(meta), memo_(memo) {}
-  int Load(PageRef ref, NodePtr& out) override {
-    if (memo_ && memo_->Find(ref, out)) return 0;
-    int rc = file_.Load(ref, out);
-    if (rc == 0 && memo_) memo_->Put(ref, out);
-    return rc;
-  }
+  int Load(PageRef ref, NodePtr& out) override { return Take(ref, out, true); }
+  int LoadPassing(PageRef ref, NodePtr& out) override { return Take(ref, out, false); }
   const Meta& meta() const { return meta_; }
 
  private:
+  int Take(PageRef ref, NodePtr& out, bool keepLeaf) {
+    if (memo_ && memo_->Find(ref, out)) return 0;
+    int rc = file_.Load(ref, out, keepLeaf);
+    if (rc == 0 && memo_) memo_->Put(ref, out);
+    return rc;
+  }
   StoreFile& file_;
   Meta meta_;
   NodeMemo* memo_;
