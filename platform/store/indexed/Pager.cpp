@@ -16,9 +16,6 @@ namespace rt::store {
 namespace {
 
 constexpr std::size_t CacheBudget = 96u << 20;
-// Leaves that a reading in order steps onto are kept only while the cache holds less than this:
-// a small table's leaves stay for the next reading, a large table's do not fill the memory.
-constexpr std::size_t PassingBudget = 4u << 20;
 constexpr std::size_t RunsPerPage = (PageBodySize - 1 - 12 - 2) / 8;
 constexpr std::size_t RunsPerPairPage = (PageBodySize - 1 - 2 - 2) / 8;
 constexpr std::size_t RunsPerHeadPage = (PageBodySize - 1 - 12 - 2 - 2) / 8;
@@ -986,12 +983,7 @@ void StoreFile::CachePut(PageRef ref, NodePtr node) {
   }
 }
 
-std::size_t StoreFile::CachedBytes() {
-  std::lock_guard lock(cacheMutex_);
-  return cacheBytes_;
-}
-
-int StoreFile::Load(PageRef ref, NodePtr& out, bool keepLeaf) {
+int StoreFile::Load(PageRef ref, NodePtr& out, bool keepLeaf, NodeMemo* spares) {
   if (ref.null()) return InvalidFile;
   {
     std::lock_guard lock(cacheMutex_);
@@ -1005,12 +997,13 @@ int StoreFile::Load(PageRef ref, NodePtr& out, bool keepLeaf) {
   unsigned char body[PageBodySize];
   int rc = ReadPageBody(ref.pgno, ref.gen, body);
   if (rc) return rc;
-  auto node = std::make_shared<Node>();
+  auto node = spares ? spares->TakeSpare() : std::make_shared<Node>();
   if (node->Decode(body)) return InvalidFile;
   for (const auto& kid : node->kids)
     if (kid.gen > ref.gen) return InvalidFile;  // children are never younger than their parent
   out = node;
-  if (keepLeaf || !node->leaf || CachedBytes() < PassingBudget) CachePut(ref, node);
+  if (keepLeaf || !node->leaf) CachePut(ref, node);
+  else if (spares) spares->KeepSpare(node);
   return 0;
 }
 
