@@ -812,7 +812,7 @@ int IndexedStoreDriver::Rename(std::string_view newName) {
   if (os::FileIdentity(to.path) != os::FileIdentity(name_.path)) return BadName;
   prefix_ = CatalogPrefix(name_.table);
   std::string toPrefix = CatalogPrefix(to.table);
-  return ChangeUnopenedTable(false, [&](ThreadTxn& tt, TableDesc* d) {
+  return ChangeUnopenedTable(false, [&](ThreadTxn& tt, TableDesc* d) -> int {
     if (toPrefix != prefix_) {
       std::string keep = prefix_;
       prefix_ = toPrefix;
