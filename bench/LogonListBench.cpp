@@ -88,19 +88,20 @@ bool FromSources(const std::string& relative, const std::string& file) {
   return !ec;
 }
 
-// Accounts as a user keeps them: a handful of categories, short texts, some notes.
-void AddAccounts(int n) {
+// Accounts `from` to `to` as a user keeps them: a handful of categories, short texts, some notes.
+void AddAccounts(int from, int to) {
   static const char* const categories[] = {"Personal", "Banking", "Work", "Shopping", "Travel", "Games", "Mail"};
   static const char* const sites[] = {"mail", "bank", "shop", "travel", "forum", "cloud", "news", "video"};
   ASSERT_EQ(OVCATRelations->Open(), 0);
   for (const char* c : categories) {
+    if (from > 1) break;
     OVCATAccess->PrimeRecord();
     CAT->Category = c;
     ASSERT_EQ(OVCATAccess->Insert(), 0);
   }
-  for (int i = 1; i <= n; i += 1000) {
+  for (int i = from; i <= to; i += 1000) {
     ASSERT_EQ(rt::BeginTransaction({&OVPAS.Handle()}, 10), 0);
-    for (int j = i; j < i + 1000 && j <= n; ++j) {
+    for (int j = i; j < i + 1000 && j <= to; ++j) {
       OVPASAccess->PrimeRecord();
       PAS->Category = categories[j % 7];
       PAS->Description = std::string(sites[j % 8]) + " account " + std::to_string(j);
@@ -269,8 +270,6 @@ class LogonList : public ::testing::Test {
 TEST_F(LogonList, FromOkToTheListDrawn) {
   int rounds = 3;
   if (const char* r = std::getenv("ORVALIS_BENCH_ROUNDS")) rounds = std::max(1, std::atoi(r));
-  std::printf("\n%-44s %10s %10s\n", "log-on to the account list (medians, ms)", "1,000", "10,000");
-  std::vector<std::vector<double>> table;  // per size: the figures below, in order
   // The master password into the data file's key, as a log-on that must unwrap it does.
   std::vector<double> derivation;
   for (int i = 0; i < rounds; ++i) {
@@ -289,7 +288,7 @@ TEST_F(LogonList, FromOkToTheListDrawn) {
   }
   int added = 0;
   for (int n : {1000, 10000}) {
-    AddAccounts(n - added);
+    AddAccounts(added + 1, n);
     added = n;
     std::vector<double> reading, toRows, toDrawn, drawing, tab, query;
     for (int i = 0; i < rounds; ++i) reading.push_back(ReadingMs(n));
@@ -324,21 +323,22 @@ TEST_F(LogonList, FromOkToTheListDrawn) {
       CloseList();
     }
     const double filling = Median(toRows) - Median(reading) - Median(emptyOpen);
-    table.push_back({Median(derivation), Median(toDrawn), Median(reading), filling, Median(emptyOpen), Median(drawing),
-                     Median(tab), Median(query), Median(toDrawn) + Median(derivation)});
+    const double figures[] = {Median(derivation), Median(toDrawn), Median(reading), filling, Median(emptyOpen),
+                              Median(drawing), Median(tab), Median(query), Median(toDrawn) + Median(derivation)};
+    const char* const rows[] = {"key derivation (600,000 rounds)",
+                                "OK to the list drawn",
+                                "  reading the accounts (the store alone)",
+                                "  filling the list's rows",
+                                "  opening the list window (no rows)",
+                                "  drawing",
+                                "a sort tab: chosen to the list drawn",
+                                "a saved query: chosen to the list drawn",
+                                "OK to the list drawn, with key derivation"};
+    std::printf("\n%d accounts (medians of %d rounds, ms; target OK to drawn, derivation aside: %s)\n", n, rounds,
+                n <= 1000 ? "500" : "1500");
+    for (std::size_t r = 0; r < std::size(rows); ++r) std::printf("%-44s %10.1f\n", rows[r], figures[r]);
+    std::fflush(stdout);
   }
-  const char* const rows[] = {"key derivation (600,000 rounds)",
-                              "OK to the list drawn",
-                              "  reading the accounts (the store alone)",
-                              "  filling the list's rows",
-                              "  opening the list window (no rows)",
-                              "  drawing",
-                              "a sort tab: chosen to the list drawn",
-                              "a saved query: chosen to the list drawn",
-                              "OK to the list drawn, with key derivation"};
-  for (std::size_t r = 0; r < std::size(rows); ++r)
-    std::printf("%-44s %10.1f %10.1f\n", rows[r], table[0][r], table[1][r]);
-  std::printf("%-44s %10s %10s\n", "target (OK to drawn, derivation aside)", "500", "1500");
 }
 
 }  // namespace
