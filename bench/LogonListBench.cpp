@@ -11,11 +11,11 @@
 //   record, which costs nothing;
 // - OK to the list drawn: the list's thread started until its rows are in and the list view has
 //   drawn them;
+// - opening the list window: the same with no accounts;
 // - reading: the same accounts read in the same order through the store alone (a view over the
 //   table, every field of every account), timed apart in this process;
-// - filling: the list's rows made and kept (from the thread's start to the rows in, less the
-//   reading and less the opening of an empty list window);
-// - drawing: from the rows in until the list view has drawn (its paint done);
+// - making the rows and drawing them: the rest (the list's thread takes its events and paints in
+//   turn, so the two come as one figure);
 // - a sort tab: the second tab chosen until the list is drawn again in its order;
 // - a query: a saved query chosen in the Queries list until the list shows its accounts.
 #include <gtest/gtest.h>
@@ -179,6 +179,12 @@ class LogonList : public ::testing::Test {
   }
 
   HWND ListView() { return list_.ControlWindow(AccountList); }
+  // The category and description of the first rows: another order shows others.
+  std::string FirstRows() {
+    std::string rows;
+    for (int r = 1; r <= 5; ++r) rows += list_.Cell(AccountList, r, 2) + "|" + list_.Cell(AccountList, r, 3) + "\n";
+    return rows;
+  }
   int ShownRows() { return static_cast<int>(SendMessageW(ListView(), LVM_GETITEMCOUNT, 0, 0)); }
 
   // The list view has drawn what it shows: its thread has handled the paint (a message sent to
@@ -189,8 +195,8 @@ class LogonList : public ::testing::Test {
     UpdateWindow(ListView());
   }
 
-  // Opens the list as a log-on does; the times to its rows and to its drawing.
-  void OpenList(int rows, double& toRows, double& toDrawn) {
+  // Opens the list as a log-on does; the time until its rows are in and drawn.
+  double OpenList(int rows) {
     auto t0 = Clock::now();
     listThread_ = ui_.Start(BrowseOVPAS, 50000);
     ASSERT_TRUE(NativeDriver::WaitFor(
@@ -200,11 +206,8 @@ class LogonList : public ::testing::Test {
           return list_.Exists() && ListView() != nullptr && ShownRows() == rows;
         },
         120000));
-    auto t1 = Clock::now();
     Drawn();
-    auto t2 = Clock::now();
-    toRows = Ms(t0, t1);
-    toDrawn = Ms(t0, t2);
+    return Ms(t0, Clock::now());
   }
 
   void CloseList() {
@@ -281,29 +284,23 @@ TEST_F(LogonList, FromOkToTheListDrawn) {
   // An empty list window: what opening it costs without rows.
   std::vector<double> emptyOpen;
   for (int i = 0; i < rounds; ++i) {
-    double toRows = 0, toDrawn = 0;
-    OpenList(0, toRows, toDrawn);
-    emptyOpen.push_back(toRows);
+    emptyOpen.push_back(OpenList(0));
     CloseList();
   }
   int added = 0;
   for (int n : {1000, 10000}) {
     AddAccounts(added + 1, n);
     added = n;
-    std::vector<double> reading, toRows, toDrawn, drawing, tab, query;
+    std::vector<double> reading, toDrawn, tab, query;
     for (int i = 0; i < rounds; ++i) reading.push_back(ReadingMs(n));
     bool saved = false;
     for (int i = 0; i < rounds; ++i) {
-      double rowsMs = 0, drawnMs = 0;
-      OpenList(n, rowsMs, drawnMs);
-      toRows.push_back(rowsMs);
-      toDrawn.push_back(drawnMs);
-      drawing.push_back(drawnMs - rowsMs);
+      toDrawn.push_back(OpenList(n));
       // The second tab (Description): the list loads its rows again in that order.
-      const std::string first = list_.Cell(AccountList, 1, 3);
+      const std::string before = FirstRows();
       auto t0 = Clock::now();
       ASSERT_TRUE(list_.Choose(SortSheet, 2));
-      NativeDriver::WaitFor([&] { return list_.Cell(AccountList, 1, 3) != first; }, 60000);
+      NativeDriver::WaitFor([&] { return FirstRows() != before; }, 60000);
       Drawn();
       tab.push_back(Ms(t0, Clock::now()));
       if (!saved) {
@@ -322,15 +319,16 @@ TEST_F(LogonList, FromOkToTheListDrawn) {
       ui_.Settle();
       CloseList();
     }
-    const double filling = Median(toRows) - Median(reading) - Median(emptyOpen);
-    const double figures[] = {Median(derivation), Median(toDrawn), Median(reading), filling, Median(emptyOpen),
-                              Median(drawing), Median(tab), Median(query), Median(toDrawn) + Median(derivation)};
+    // The list's thread takes its events and paints in turn, and the driver's wait for its rows
+    // returns once it is idle: the rows' making and their first drawing come as one figure.
+    const double rest = Median(toDrawn) - Median(reading) - Median(emptyOpen);
+    const double figures[] = {Median(derivation), Median(toDrawn), Median(emptyOpen), Median(reading), rest,
+                              Median(tab),        Median(query),   Median(toDrawn) + Median(derivation)};
     const char* const rows[] = {"key derivation (600,000 rounds)",
                                 "OK to the list drawn",
-                                "  reading the accounts (the store alone)",
-                                "  filling the list's rows",
                                 "  opening the list window (no rows)",
-                                "  drawing",
+                                "  reading the accounts (the store alone)",
+                                "  making the rows and drawing them",
                                 "a sort tab: chosen to the list drawn",
                                 "a saved query: chosen to the list drawn",
                                 "OK to the list drawn, with key derivation"};
