@@ -199,9 +199,8 @@ class LogonList : public ::testing::Test {
   double OpenList(int rows) {
     auto t0 = Clock::now();
     listThread_ = ui_.Start(BrowseOVPAS, 50000);
-    ASSERT_TRUE(NativeDriver::WaitFor(
+    EXPECT_TRUE(NativeDriver::WaitFor(
         [&] {
-          list_ = NativeProbe(&ui_, listThread_, nullptr);
           list_ = ui_.ActiveWindow(listThread_);
           return list_.Exists() && ListView() != nullptr && ShownRows() == rows;
         },
