@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,25 +68,6 @@ double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-void FrameWindow() {
-  auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, 620, 400}).frame());
-  while (w->Accept()) {
-    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) {
-      for (int t = 2; t <= rt::MaxThreads; ++t) rt::Post(rt::EventCloseWindow, 0, t);
-      w->Close();
-    }
-  }
-}
-
-bool FromSources(const std::string& relative, const std::string& file) {
-  const char* sources = std::getenv("ORVALIS_SOURCE_DIR");
-  if (!sources) return false;
-  std::error_code ec;
-  std::filesystem::copy_file(std::filesystem::path(sources) / relative / file, file,
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  return !ec;
 }
 
 // Accounts `from` to `to` as a user keeps them: a handful of categories, short texts, some notes.
@@ -149,7 +131,7 @@ class LogonList : public ::testing::Test {
     std::filesystem::current_path(dir_);
     UseSettingsFile("Orvalis.INI");
     for (const char* icon : {"GLASSES.ICO", "GREEN.ICO", "RED.ICO", "YELLOW.ICO", "winpyr.ico"})
-      if (!FromSources("app/icons", icon)) guitest::WriteIcon(icon, 0x808080);
+      if (!guitest::CopyFromSources("app/icons", icon)) guitest::WriteIcon(icon, 0x808080);
     rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
@@ -160,7 +142,7 @@ class LogonList : public ::testing::Test {
     GM_RECORD.Set(MasterRecord{});
     LoggedOn = true;
     RequestedAction = 0;
-    frameThread_ = ui_.Start(FrameWindow);
+    frameThread_ = ui_.Start([] { rt::test::TestFrame(620, 400); });
     ASSERT_EQ(frameThread_, 1);
   }
 

@@ -38,26 +38,6 @@ namespace browse = tamsel::browse;
 namespace form = tamsel::form;
 namespace choice = tamsel::choice;
 
-void FrameWindow() {
-  auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, 620, 400}).frame());
-  while (w->Accept()) {
-    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) {
-      for (int t = 2; t <= rt::MaxThreads; ++t) rt::Post(rt::EventCloseWindow, 0, t);
-      w->Close();
-    }
-  }
-}
-
-// Copies a file of the sources into the current folder (the program's icons, the wizard's art).
-bool FromSources(const std::string& relative, const std::string& file) {
-  const char* sources = std::getenv("ORVALIS_SOURCE_DIR");
-  if (!sources) return false;
-  std::error_code ec;
-  std::filesystem::copy_file(std::filesystem::path(sources) / relative / file, file,
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  return !ec;
-}
-
 void Shot(const std::string& name) {
   NativeDriver::WaitFor([] { return false; }, 400);
   EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\" + name + ".png")) << name;
@@ -75,10 +55,10 @@ class QueryWizardGui : public ::testing::Test {
     std::filesystem::current_path(dir_);
     UseSettingsFile("Orvalis.INI");
     for (const char* icon : {"GLASSES.ICO", "GREEN.ICO", "RED.ICO", "YELLOW.ICO", "winpyr.ico"})
-      if (!FromSources("app/icons", icon)) guitest::WriteIcon(icon, 0x808080);
+      if (!guitest::CopyFromSources("app/icons", icon)) guitest::WriteIcon(icon, 0x808080);
     for (const char* art : {"QWIMAGE1.GIF", "QWIMAGE2.GIF", "QWPICK.ICO", "QWNEW.ICO", "QWNONE.ICO", "QWAND.ICO",
                             "QWOR.ICO", "QWNOJOIN.ICO", "QHIT.ICO"})
-      FromSources("querywiz/art", art);
+      guitest::CopyFromSources("querywiz/art", art);
     rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
     GlobalErrorReporter.Init();
     GlobalIniStore.Init("Orvalis.INI");
@@ -90,7 +70,7 @@ class QueryWizardGui : public ::testing::Test {
     LoggedOn = true;
     RequestedAction = 0;
     AddAccounts();
-    frameThread_ = ui_.Start(FrameWindow);
+    frameThread_ = ui_.Start([] { rt::test::TestFrame(620, 400); });
     ASSERT_EQ(frameThread_, 1);
     listThread_ = ui_.Start(BrowseOVPAS, 50000);
     list_ = ui_.ActiveWindow(listThread_);

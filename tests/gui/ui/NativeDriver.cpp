@@ -13,6 +13,7 @@
 #include "platform/core/Date.h"
 #include "platform/ui/win32/Win32.h"
 #include "platform/core/Text.h"
+#include "platform/core/Threads.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/ThreadTable.h"
@@ -557,6 +558,16 @@ bool SaveScreenshot(HWND window, const std::string& path, bool repaint) {
   }
   if (SUCCEEDED(init)) CoUninitialize();
   return saved;
+}
+
+void TestFrame(int width, int height) {
+  auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, width, height}).frame());
+  while (w->Accept()) {
+    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) {
+      for (int t = 2; t <= rt::MaxThreads; ++t) rt::Post(rt::EventCloseWindow, 0, t);
+      w->Close();
+    }
+  }
 }
 
 }  // namespace rt::test

@@ -119,4 +119,8 @@ std::string ScreenshotFolder();
 // control's height; for an entry (`oneLine`), whether one line of its font does.
 bool TextFits(HWND control, bool oneLine);
 
+// The frame that the program's windows open in during the tests, of the size given (in dialog
+// units): closing it closes every other thread's window first.
+void TestFrame(int width, int height);
+
 }  // namespace rt::test

@@ -5,6 +5,8 @@
 #include <wincodec.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -107,6 +109,15 @@ bool ConvertPicture(const std::string& bmp, const std::string& out, const std::s
     if (u) u->Release();
   if (SUCCEEDED(init)) CoUninitialize();
   return done;
+}
+
+bool CopyFromSources(const std::string& relative, const std::string& file) {
+  const char* sources = std::getenv("ORVALIS_SOURCE_DIR");
+  if (!sources) return false;
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(sources) / relative / file, file,
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
 }
 
 }  // namespace guitest

@@ -12,5 +12,8 @@ void WriteGalleryFiles();
 // The same picture as a BMP file in another format ("jpg", "gif" or "png"), written with the
 // system's encoders; false when it could not.
 bool ConvertPicture(const std::string& bmp, const std::string& out, const std::string& format);
+// A file of the program's sources (`relative` to ORVALIS_SOURCE_DIR, which the test command sets)
+// copied into the working directory; false when the sources are out of reach.
+bool CopyFromSources(const std::string& relative, const std::string& file);
 
 }  // namespace guitest
