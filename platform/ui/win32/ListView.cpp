@@ -4,6 +4,7 @@
 // drawn by the backend; the others are drawn by the list view itself. Drop lists and combos are
 // filled from the same sources.
 #include <algorithm>
+#include <vector>
 
 #include "platform/core/Text.h"
 #include "platform/ui/Keys.h"
@@ -131,11 +132,18 @@ void SelectRow(NativeControl& nc, int choice) {
 }
 
 // The list view's own notion of where a column's cell lies in a row.
-RECT CellRect(NativeControl& nc, const RECT& row, std::size_t column) {
-  int left = row.left;
-  for (std::size_t i = 0; i < column; ++i) left += static_cast<int>(SendMessageW(nc.hwnd, LVM_GETCOLUMNWIDTH, i, 0));
-  int width = static_cast<int>(SendMessageW(nc.hwnd, LVM_GETCOLUMNWIDTH, column, 0));
-  return RECT{left, row.top, left + width, row.bottom};
+// Where each column of a row starts and, last, where the last one ends. Asked of the list view
+// once a row: a message to it costs much under Wine, and asking for every column before each
+// cell made a row of 19 columns take 40 ms to draw.
+std::vector<int> ColumnEdges(NativeControl& nc, const RECT& row) {
+  std::vector<int> edges(nc.columns.size() + 1, row.left);
+  for (std::size_t i = 0; i < nc.columns.size(); ++i)
+    edges[i + 1] = edges[i] + static_cast<int>(SendMessageW(nc.hwnd, LVM_GETCOLUMNWIDTH, i, 0));
+  return edges;
+}
+
+RECT CellRect(const std::vector<int>& edges, const RECT& row, std::size_t column) {
+  return RECT{edges[column], row.top, edges[column + 1], row.bottom};
 }
 
 UINT AlignOf(const ListColumn& col) {
@@ -285,11 +293,12 @@ void ListDrawItem(NativeWindow& nw, NativeControl& nc, DRAWITEMSTRUCT* di) {
   const COLORREF selText = colour(ColorSelectedText, GetSysColor(COLOR_HIGHLIGHTTEXT));
 
   RECT rowRect = di->rcItem;
+  const std::vector<int> edges = ColumnEdges(nc, rowRect);
   HPEN border = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT));
   for (std::size_t i = 0; i < nc.columns.size(); ++i) {
     const int m = nc.columns[i];
     const ListColumn& col = cols[static_cast<std::size_t>(m - 1)];
-    RECT cell = CellRect(nc, rowRect, i);
+    RECT cell = CellRect(edges, rowRect, i);
     COLORREF fill = selected ? selFill : listFill;
     COLORREF text = selected ? selText : listText;
     if (col.colors && src) {
@@ -338,7 +347,7 @@ void ListDrawItem(NativeWindow& nw, NativeControl& nc, DRAWITEMSTRUCT* di) {
   }
   // The rest of the row right of the last column.
   if (!nc.columns.empty()) {
-    RECT last = CellRect(nc, rowRect, nc.columns.size() - 1);
+    RECT last = CellRect(edges, rowRect, nc.columns.size() - 1);
     if (last.right < rowRect.right) {
       RECT rest{last.right, rowRect.top, rowRect.right, rowRect.bottom};
       HBRUSH b = CreateSolidBrush(listFill);
