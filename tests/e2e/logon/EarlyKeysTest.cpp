@@ -1,0 +1,59 @@
+// Orvalis.exe under Wine and Xvfb, started hidden with a master password: a double click on its
+// icon asks for the master password, and xdotool types it on the X display the moment the box is
+// mapped, with no click and no wait before. Every key must reach the password entry: the log-on
+// then opens the account list, never "Access Denied".
+#include <gtest/gtest.h>
+
+#include "desktop/DesktopEvents.h"
+#include "tests/e2e/frame/ProgramSupport.h"
+
+namespace {
+
+using e2e::Program;
+
+constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
+constexpr char Password[] = "letmein42";
+
+// Starts xdotool as a Unix program: it waits until a window of that title is mapped and types at
+// once. Its handle cannot be waited on; the program's windows say what the keys did.
+bool TypeOnceShown(const std::string& title, const std::string& text) {
+  std::wstring line = L"Z:\\usr\\bin\\timeout 60 /usr/bin/xdotool search --sync --onlyvisible --name \"^" + gui::Wide(title) +
+                      L"$\" type --delay 15 \"" + gui::Wide(text) + L"\" key Return";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (pi.hThread) CloseHandle(pi.hThread);
+  return true;
+}
+
+TEST(EarlyKeys, AMasterPasswordTypedTheMomentTheLogOnBoxShowsLogsOn) {
+  // A few starts: the keys race the box's first moments on the screen each time.
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::wstring folder = e2e::MakeFolder(L"early-keys");
+    e2e::WriteData(folder, true, Password, {e2e::Account{}});
+    Program program(folder);
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitWindow(FrameTitle);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 15000)) << "starts in the notification area";
+
+    ASSERT_TRUE(TypeOnceShown("Enter Master Password", Password));
+    PostMessageW(frame, TrayCallbackMessage, 101, WM_LBUTTONDBLCLK);
+    HWND list = nullptr, denied = nullptr;
+    ASSERT_TRUE(gui::PumpUntil(
+        [&] {
+          list = e2e::ChildWithTitle(frame, L"Passwords");
+          denied = program.Window(L"Access Denied");
+          return list != nullptr || denied != nullptr;
+        },
+        30000))
+        << "neither logged on nor refused";
+    EXPECT_EQ(denied, nullptr) << "the typed password lost keys on its way to the entry";
+    EXPECT_NE(list, nullptr);
+  }
+}
+
+}  // namespace
