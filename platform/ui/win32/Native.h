@@ -280,6 +280,8 @@ void DrawPicture(HDC dc, HBITMAP bitmap, SIZE size, const RECT& to);
 std::wstring FindFile(const std::string& file);
 
 // ---- measures (TextWidth.cpp) ----
+// How one line of text is drawn where its drawn width counts (the message box's lines).
+inline constexpr UINT LineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP;
 // The width one line of text takes when drawn with the font selected into the DC (no "&"
 // prefixes): its measure, or as far as its last drawn pixel reaches when that is further.
 int DrawnWidth(HDC dc, const std::wstring& line);

@@ -8,10 +8,6 @@
 
 namespace rt::win32 {
 
-namespace {
-constexpr UINT LineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP;
-}  // namespace
-
 // The width a line takes when drawn with the font selected into the DC: its measure, or as far as
 // its last drawn pixel reaches when that is further (the line is drawn aside to see).
 int DrawnWidth(HDC dc, const std::wstring& line) {

@@ -182,7 +182,9 @@ TEST_F(PreviewZoom, AFigureReadsTheSameAtSeventyFivePercentAndAsTheWholePage) {
       dpi = shown.height * 1000 / 11000;
       while (rt::preview::PixelsOf(11000, dpi + 1) <= shown.height) ++dpi;
     }
-    if (c.zoom == 0) EXPECT_EQ(shown.height, rt::preview::PixelsOf(11000, dpi)) << "the page is shown from its top to its foot";
+    if (c.zoom == 0) {
+      EXPECT_EQ(shown.height, rt::preview::PixelsOf(11000, dpi)) << "the page is shown from its top to its foot";
+    }
     EXPECT_EQ(ReadFigure(shown, dpi), Figure) << "at " << dpi << " dots per inch";
     rt::test::SaveScreenshot(preview.Handle(), rt::test::ScreenshotFolder() + "\\preview-" +
                                                    (c.zoom ? std::string("75") : std::string("whole")) + ".png");

@@ -104,8 +104,9 @@ TEST_F(WordListPlaces, TheCurrentFolderFirstThenBesideTheProgramAndNeverAnEmptyO
       OVWRDRelations->Close();
     }
     EXPECT_EQ(std::filesystem::exists("OVWRD.TPS"), c.inCurrentFolder >= 0) << "no list made up in the current folder";
-    if (c.besideProgram >= 0)
+    if (c.besideProgram >= 0) {
       EXPECT_EQ(std::filesystem::last_write_time(program / "OVWRD.TPS"), shipped);
+    }
     ForgetMessages();
   }
 }

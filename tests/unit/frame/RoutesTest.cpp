@@ -305,9 +305,6 @@ TEST_F(RoutesTest, BackupStartsTheBackupProgramBesideTheProgramOnTheDataFile) {
   const std::filesystem::path program = dir_ / "program";
   std::filesystem::create_directories(program);
   rt::os::UseProgramFolder((program / "").string());
-  struct PutBack {
-    ~PutBack() { rt::os::UseProgramFolder(""); }
-  } putBack;
   std::ofstream("QelBack.EXE") << "planted";
   StartFrameWithoutAccountList("");
 

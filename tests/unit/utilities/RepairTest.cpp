@@ -125,9 +125,9 @@ TEST_F(RepairWindow, TagsShowAsIconsAndTaggedTablesAreWorkedOnInListOrder) {
 }
 
 // An action on a small table is over before its progress window can be seen: each row says what
-// the last run did to it, and a new run starts from blank rows.
+// the last run did to it, and a new run starts from blank rows. (No master record, theme, word
+// list or export file exists: those rows have no file to work on.)
 TEST_F(RepairWindow, EachRowSaysWhatTheLastActionDidToIt) {
-  rt::os::UseProgramFolder((dir_ / "program" / "").string());  // no word list beside it
   AddCategories({"Web"});
   AddAccounts({Account{}});
   struct Case {
@@ -136,10 +136,10 @@ TEST_F(RepairWindow, EachRowSaysWhatTheLastActionDidToIt) {
     std::vector<std::string> results;
   };
   const Case cases[] = {
-      {PackButton, 0, {"Packed", "Packed", "No file", "No file", "Packed", "No file", "Packed"}},
-      {BuildButton, 0, {"Keys built", "Keys built", "No file", "No file", "Keys built", "No file", "Keys built"}},
-      {ReleaseButton, 0, {"Released", "Released", "No file", "No file", "Released", "No file", "Released"}},
-      {InfoButton, 0, {"Opened", "Opened", "No file", "No file", "Opened", "No file", "Opened"}},
+      {PackButton, 0, {"Packed", "No file", "No file", "No file", "Packed", "No file", "No file"}},
+      {BuildButton, 0, {"Keys built", "No file", "No file", "No file", "Keys built", "No file", "No file"}},
+      {ReleaseButton, 0, {"Released", "No file", "No file", "No file", "Released", "No file", "No file"}},
+      {InfoButton, 0, {"Opened", "No file", "No file", "No file", "Opened", "No file", "No file"}},
       {FixButton, AccountsRow, {"", "", "", "", "Not done", "", ""}},
       {FixButton, ExportedAccountsRow, {"", "", "", "Failed", "", "", ""}},
   };
@@ -147,7 +147,9 @@ TEST_F(RepairWindow, EachRowSaysWhatTheLastActionDidToIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE("case " + std::to_string(&c - cases));
     ASSERT_TRUE(w.Press(c.highlighted ? UntagAllButton : TagAllButton));
-    if (c.highlighted) ASSERT_TRUE(w.Choose(FileList, c.highlighted));
+    if (c.highlighted) {
+      ASSERT_TRUE(w.Choose(FileList, c.highlighted));
+    }
     Run(w, c.button);
     std::vector<std::string> results;
     for (int r = 1; r <= 7; ++r) results.push_back(w.Cell(FileList, r, 4));
