@@ -46,11 +46,15 @@ done
 "$wine64" "$exe" "$@" &
 program=$!
 
-# The first window of the program: the setup wizard while no master password is stored; once one
-# is, the program starts hidden and only its icon shows, in Wine's notification area.
-first=""
+# The first window of the program: the setup wizard while no master password is stored (always
+# when the data folder holds no data file yet); once one is, the program starts hidden and only its
+# icon shows, in Wine's notification area.
+# (Window names are patterns: the wizard's title ends with what it does, "Setup Wizard (New)".)
+expected="^Wine System Tray\$"
+[ -f Orvalis.TPS ] || expected="^Setup Wizard"
+shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 echo "Waiting for the program's first window (a new Wine prefix takes a while on its first start)..."
-while [ -z "$first" ]; do
+until shown "^Setup Wizard" || shown "$expected"; do
   if ! kill -0 "$program" 2>/dev/null; then
     wait "$program" && status=0 || status=$?
     program=""
@@ -58,24 +62,23 @@ while [ -z "$first" ]; do
     echo "Orvalis.exe ended with exit code $status before it showed a window. Screenshot: $shot"
     exit 1
   fi
-  for name in "Setup Wizard" "Enter Master Password" "Qel Orvalis" "Wine System Tray"; do
-    if xdotool search --onlyvisible --name "^$name\$" >/dev/null 2>&1; then
-      first=$name
-      break
-    fi
-  done
-  [ -n "$first" ] || sleep 0.2
+  sleep 0.2
 done
-# Drawn: two screenshots in a row show the same picture.
+# Drawn: two screenshots in a row show the same picture (a blinking caret may keep them from it:
+# after a minute the last one stands).
 import -window root "$shot.previous.png"
-while import -window root "$shot" && ! cmp -s "$shot" "$shot.previous.png"; do
+for _ in $(seq 120); do
+  import -window root "$shot"
+  cmp -s "$shot" "$shot.previous.png" && break
   mv "$shot" "$shot.previous.png"
   sleep 0.5
 done
 rm -f "$shot.previous.png"
+first=tray
+shown "^Setup Wizard" && first=wizard
 
 case $first in
-  "Setup Wizard")
+  wizard)
     echo "It shows the setup wizard: a first start in this data folder. Its pages choose the master"
     echo "password and the settings; once it is closed the program lives in the notification area." ;;
   *)

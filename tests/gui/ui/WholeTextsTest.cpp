@@ -96,11 +96,11 @@ HWND ShownTooltip() {
 }
 
 rt::WindowDecl Layout() {
-  // The radio's declared width is about what the font's measure gives its text.
+  // The radio as the new-account wizard declares it: about the width the font's measure gives.
   return rt::window("Whole texts", {0, 0, 320, 90})
       .add(rt::entry(Entry, "@s60", {10, 10, 120, 11}).tip(TipText))
       .add(rt::option(Choice, "", {6, 30, 308, 40})
-               .add(rt::radio(LongRadio, RadioText, {10, 36, 262, 10}))
+               .add(rt::radio(LongRadio, RadioText, {10, 36, 280, 10}))
                .add(rt::radio(ShortRadio, "Just store information", {10, 50, 120, 10})));
 }
 
