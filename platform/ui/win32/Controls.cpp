@@ -287,6 +287,30 @@ LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id
       return 1;
     }
   }
+  if (nw->model) {
+    // Check boxes and radios are painted by the backend (PaintBox); what the button draws
+    // straight away (a new state, the focus) is painted over once more.
+    NativeControl* box = ControlOfHandle(*nw, h);
+    if (box && (box->kind == ControlKind::Check || box->kind == ControlKind::Radio)) {
+      switch (msg) {
+        case WM_PAINT: {
+          PAINTSTRUCT ps;
+          HDC dc = BeginPaint(h, &ps);
+          PaintBox(*nw, *box, dc);
+          EndPaint(h, &ps);
+          return 0;
+        }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+        case WM_SETTEXT:
+        case WM_UPDATEUISTATE:
+        case BM_SETCHECK:
+        case BM_SETSTATE: InvalidateRect(h, nullptr, FALSE); break;
+        default: break;
+      }
+    }
+  }
   if (!nw->model || Quiet()) return DefSubclassProc(h, msg, wp, lp);
   Control c = ControlNumberOf(h);
   if (c == 0) c = ControlNumberOf(GetParent(h));  // the entry inside a combo

@@ -222,6 +222,9 @@ bool OnCommand(NativeWindow& nw, int id, int code, HWND from);
 bool OnNotify(NativeWindow& nw, NMHDR* hdr, LRESULT& result);
 bool OnDrawItem(NativeWindow& nw, DRAWITEMSTRUCT* di);
 HBRUSH OnControlColour(NativeWindow& nw, HWND control, HDC dc);
+// Paints a check box or radio (its WM_PAINT): the text and its focus rectangle as wide as the
+// text is drawn (Drawn.cpp).
+void PaintBox(NativeWindow& nw, NativeControl& nc, HDC dc);
 void RelayoutAll(NativeWindow& nw);   // after a change of dpi
 NativeControl* ControlOfHandle(NativeWindow& nw, HWND hwnd);
 void HandleFixFocus(NativeWindow& nw);

@@ -111,7 +111,7 @@ class WholeTexts : public ::testing::Test {
       auto w = rt::Window::Open(Layout());
       if (!w) return;
       while (w->Accept()) {
-        if (w->Event() == rt::EventCloseWindow) w->Close();
+        if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) w->Close();
       }
     });
     NativeProbe w;
@@ -143,17 +143,51 @@ TEST_F(WholeTexts, ATooltipShowsItsLastLetter) {
   rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\whole-tooltip.png", false);
 }
 
-TEST_F(WholeTexts, ARadioShowsItsWholeText) {
+// The columns of a part of the screen that hold dark pixels.
+std::vector<bool> InkedColumns(const RECT& r, std::vector<std::uint32_t>* pixels = nullptr) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const std::vector<std::uint32_t> px = rt::test::ScreenPixels(r);
+  std::vector<bool> inked(static_cast<std::size_t>(std::max(width, 0)));
+  if (px.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return inked;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      if (((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 3 < 100) inked[static_cast<std::size_t>(x)] = true;
+    }
+  if (pixels) *pixels = px;
+  return inked;
+}
+
+// The radio's text: whole, and its focus rectangle drawn around it, not across its last letter.
+TEST_F(WholeTexts, ARadioShowsItsWholeTextInsideItsFocusRectangle) {
   NativeProbe w = Open();
   HWND radio = w.ControlWindow(LongRadio);
   ASSERT_NE(radio, nullptr);
   RECT r{};
   GetWindowRect(radio, &r);
-  // The text alone: right of the radio's round box.
-  r.left += GetSystemMetrics(SM_CXMENUCHECK) + 2;
+  const int width = r.right - r.left;
+  std::vector<std::uint32_t> before, after;
+  const std::vector<bool> inked = InkedColumns(r, &before);
+  ASSERT_EQ(static_cast<int>(inked.size()), width);
+  // The text, right of the round box (drawn in greys lighter than the text).
+  int textLeft = GetSystemMetrics(SM_CXMENUCHECK);
+  while (textLeft < width && !inked[static_cast<std::size_t>(textLeft)]) ++textLeft;
+  int textRight = width - 1;
+  while (textRight > textLeft && !inked[static_cast<std::size_t>(textRight)]) --textRight;
   const HFONT font = reinterpret_cast<HFONT>(SendMessageW(radio, WM_GETFONT, 0, 0));
-  EXPECT_GE(InkSpan(r), DrawnSpan(font, L"Store password information that will be sent when you ask it to be"))
+  EXPECT_GE(textRight - textLeft + 1, DrawnSpan(font, L"Store password information that will be sent when you ask it to be"))
       << "the radio cuts its text";
+
+  // Focused: the rightmost column that changed is the focus rectangle's right side.
+  ASSERT_TRUE(w.Focus(LongRadio));
+  ui_.Settle();
+  RedrawWindow(radio, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  InkedColumns(r, &after);
+  ASSERT_EQ(after.size(), before.size());
+  int focusRight = -1;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) focusRight = std::max(focusRight, static_cast<int>(i % static_cast<std::size_t>(width)));
+  EXPECT_GT(focusRight, textRight) << "the focus rectangle crosses the last letter";
   rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\whole-radio.png");
 }
 
