@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,64 +26,6 @@ using rt::test::NativeProbe;
 constexpr char Figure[] = "8400.00";
 constexpr int FigureX = 1000, FigureY = 1000, FigureW = 2500, FigureH = 300, FigurePoints = 8;
 
-// Ink (true) or paper, row by row.
-struct Ink {
-  int width = 0, height = 0;
-  std::vector<bool> dots;
-  bool At(int x, int y) const { return dots[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
-};
-
-Ink InkOf(const rt::preview::Raster& r, int left, int top, int width, int height) {
-  Ink ink{width, height, std::vector<bool>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      ink.dots[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-          r.Grey(left + x, top + y) < 128;
-  return ink;
-}
-
-// The smallest part of the ink that holds every dot of it, among the columns [from, to).
-Ink Trim(const Ink& ink, int from, int to) {
-  int top = ink.height, bottom = -1, left = to, right = from - 1;
-  for (int y = 0; y < ink.height; ++y)
-    for (int x = from; x < to; ++x)
-      if (ink.At(x, y)) {
-        top = std::min(top, y), bottom = std::max(bottom, y);
-        left = std::min(left, x), right = std::max(right, x);
-      }
-  Ink out;
-  if (bottom < 0) return out;
-  out.width = right - left + 1;
-  out.height = bottom - top + 1;
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) out.dots.push_back(ink.At(x, y));
-  return out;
-}
-
-// The glyphs of a line: runs of columns that hold ink.
-std::vector<Ink> Glyphs(const Ink& line) {
-  std::vector<Ink> glyphs;
-  int start = -1;
-  for (int x = 0; x <= line.width; ++x) {
-    bool inked = false;
-    for (int y = 0; x < line.width && y < line.height && !inked; ++y) inked = line.At(x, y);
-    if (inked && start < 0) start = x;
-    if (!inked && start >= 0) {
-      glyphs.push_back(Trim(line, start, x));
-      start = -1;
-    }
-  }
-  return glyphs;
-}
-
-// Dots that differ; a glyph of another size differs everywhere.
-int Differences(const Ink& a, const Ink& b) {
-  if (a.width != b.width || a.height != b.height) return 1 << 20;
-  int n = 0;
-  for (std::size_t i = 0; i < a.dots.size(); ++i) n += a.dots[i] != b.dots[i] ? 1 : 0;
-  return n;
-}
-
 // A page holding one text where the figure stands.
 rt::preview::Page PageWith(const std::string& text) {
   rt::preview::Page page;
@@ -90,26 +33,55 @@ rt::preview::Page PageWith(const std::string& text) {
   return page;
 }
 
-// Reads the figure's line as the preview shows it at `dpi`: each glyph named by the digit or point
-// whose glyph, drawn alone at that size, it matches but for a dot or two; '?' where none does.
-std::string ReadFigure(const rt::preview::Raster& shown, int dpi) {
-  std::map<char, Ink> alone;
-  for (char c : std::string("0123456789.")) {
-    rt::preview::Raster r(1, 1);
-    if (!rt::preview::RenderPage(PageWith(std::string(1, c)), dpi, r)) return "no glyphs";
-    const Ink drawn = InkOf(r, 0, 0, r.width, r.height);
-    alone[c] = Trim(drawn, 0, drawn.width);
-  }
+// Where each character of the figure ends, from the figure's left, in the page's font at `dpi`.
+std::vector<int> CharacterEnds(int dpi) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HFONT font = CreateFontW(-MulDiv(FigurePoints, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+  HGDIOBJ old = SelectObject(dc, font);
+  const std::wstring figure(Figure, Figure + sizeof Figure - 1);
+  std::vector<int> ends(figure.size());
+  int fit = 0;
+  SIZE size{};
+  GetTextExtentExPointW(dc, figure.c_str(), static_cast<int>(figure.size()), 0, &fit, ends.data(), &size);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return ends;
+}
+
+// How far the pixels of the columns [from, to) of the figure's box differ between two pictures of
+// the page, on average per pixel.
+double Difference(const rt::preview::Raster& a, const rt::preview::Raster& b, int dpi, int from, int to) {
   using rt::preview::PixelsOf;
-  const Ink line = InkOf(shown, PixelsOf(FigureX, dpi), PixelsOf(FigureY, dpi), PixelsOf(FigureW, dpi),
-                         PixelsOf(FigureH, dpi));
+  const int left = PixelsOf(FigureX, dpi), top = PixelsOf(FigureY, dpi), height = PixelsOf(FigureH, dpi);
+  long long sum = 0, n = 0;
+  for (int y = top; y < top + height; ++y)
+    for (int x = left + from; x < left + to; ++x, ++n) sum += std::abs(a.Grey(x, y) - b.Grey(x, y));
+  return n ? static_cast<double>(sum) / static_cast<double>(n) : 1e9;
+}
+
+// Reads the figure as the preview shows it at `dpi`, character by character: each character's
+// place is compared with the page drawn at that size with each digit or point in that place, and
+// takes the one that looks the same (within a few grey levels); '?' where none does. A page
+// shrunk from a larger picture by dropping pixels matches nothing.
+std::string ReadFigure(const rt::preview::Raster& shown, int dpi) {
+  const std::string figure = Figure;
+  const std::vector<int> ends = CharacterEnds(dpi);
   std::string read;
-  for (const Ink& glyph : Glyphs(line)) {
+  for (std::size_t i = 0; i < figure.size(); ++i) {
+    const int from = i == 0 ? 0 : ends[i - 1], to = ends[i];
     char best = '?';
-    int fewest = std::max(2, static_cast<int>(glyph.dots.size()) / 12) + 1;
-    for (const auto& [c, ink] : alone) {
-      const int d = Differences(glyph, ink);
-      if (d < fewest) fewest = d, best = c;
+    double least = 6.0;  // grey levels per pixel, of 255
+    for (char c : std::string("0123456789.")) {
+      std::string candidate = figure;
+      candidate[i] = c;
+      rt::preview::Raster drawn(1, 1);
+      if (!rt::preview::RenderPage(PageWith(candidate), dpi, drawn)) return "not drawn";
+      const double d = Difference(shown, drawn, dpi, from, to);
+      if (d < least) least = d, best = c;
     }
     read += best;
   }
