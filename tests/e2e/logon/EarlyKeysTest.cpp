@@ -6,6 +6,7 @@
 
 #include "desktop/DesktopEvents.h"
 #include "tests/e2e/frame/ProgramSupport.h"
+#include "tests/gui/ui/NativeDriver.h"
 
 namespace {
 
@@ -15,10 +16,15 @@ constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 constexpr char Password[] = "letmein42";
 
 // Starts xdotool as a Unix program: it waits until a window of that title is mapped and types at
-// once. Its handle cannot be waited on; the program's windows say what the keys did.
+// once (the text holds no quotes). Its handle cannot be waited on; the program's windows say what the keys did.
 bool TypeOnceShown(const std::string& title, const std::string& text) {
-  std::wstring line = L"Z:\\usr\\bin\\timeout 60 /usr/bin/xdotool search --sync --onlyvisible --name \"^" + gui::Wide(title) +
-                      L"$\" type --delay 15 \"" + gui::Wide(text) + L"\" key Return";
+  // Without a window manager nothing gives a new window the X keyboard focus: xdotool gives it the
+  // moment the window is mapped, as a window manager does, and types at once. Typed with no window
+  // named, the keys are real key presses (XTEST) that go wherever the focus is, as a person's do;
+  // keys sent to a named window are synthetic and Wine ignores them.
+  std::wstring line = L"Z:\\bin\\bash -c \"id=$(timeout 60 xdotool search --sync --onlyvisible --name '^" + gui::Wide(title) +
+                      L"$' | head -n 1) && xdotool windowfocus $id && xdotool type --delay 15 '" + gui::Wide(text) +
+                      L"' && xdotool key Return\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -50,7 +56,10 @@ TEST(EarlyKeys, AMasterPasswordTypedTheMomentTheLogOnBoxShowsLogsOn) {
           return list != nullptr || denied != nullptr;
         },
         30000))
-        << "neither logged on nor refused";
+        << "neither logged on nor refused; the entry holds "
+        << gui::TextOf(e2e::ChildOfClass(program.Window(L"Enter Master Password"), L"Edit")).size() << " characters";
+    rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\early-keys-" + std::to_string(round) + ".png",
+                             false);
     EXPECT_EQ(denied, nullptr) << "the typed password lost keys on its way to the entry";
     EXPECT_NE(list, nullptr);
   }
