@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -94,28 +95,13 @@ rt::preview::Raster Captured(HWND control) {
   GetWindowRect(control, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
   rt::preview::Raster out(std::max(1, w), std::max(1, h));
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
+  const std::vector<std::uint32_t> px = rt::test::ScreenPixels(r);
+  if (px.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return out;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const auto* px = static_cast<const unsigned char*>(bits) + (static_cast<std::size_t>(y) * w + x) * 4;
-      out.Set(x, y, (px[0] + px[1] + px[2]) / 3);
+      const std::uint32_t p = px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+      out.Set(x, y, static_cast<int>(((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 3));
     }
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
   return out;
 }
 
