@@ -142,9 +142,6 @@ inline void WriteData(const std::wstring& folder, bool master, const std::string
     OVPASAccess->Insert();
   }
   OVCATRelations->Close();
-  // The word list too, so that the program does not make one with the full key derivation.
-  OVWRDAccess->Open();
-  OVWRDAccess->Close();
 
   KillTables();
   GlobalErrorReporter.Kill();
