@@ -23,18 +23,18 @@ constexpr int WaitTicks = 10;
 
 rt::WindowDecl ListLayout() {
   using rt::ListColumn;
-  constexpr int x = 268, w = 80, h = 13, step = 15;
+  constexpr int x = 274, w = 80, h = 13, step = 15;
   auto button = [&](rt::Control c, const char* text, int row) { return rt::button(c, text, {x, 6 + row * step, w, h}); };
   // Beside the description: the file that holds the table (two rows say "Passwords": the export
   // file and the data file), and what the last action did to it, since an action on a small
   // table is over before its progress window can be seen.
-  return rt::window("Repair", {0, 0, 354, 176})
+  return rt::window("Repair", {0, 0, 360, 176})
       .icon("winpyr.ico")
       .help("Repair")
-      .add(rt::list(FileList, {6, 6, 256, 164})
+      .add(rt::list(FileList, {6, 6, 262, 164})
                .vscroll()
                .icons({"~Check.Ico"})
-               .columns({ListColumn(12, "", "@s2").withIcon().fixed(), ListColumn(112, "File", "@s40"),
+               .columns({ListColumn(12, "", "@s2").withIcon().fixed(), ListColumn(118, "File", "@s40"),
                          ListColumn(66, "Stored In", "@s20"), ListColumn(56, "Result", "@s20")}))
       .add(button(FixButton, "&Repair", 0))
       .add(button(BuildButton, "&Build", 1).tip("Build the key files for the tagged data files"))
