@@ -214,10 +214,17 @@ void ApplyAllControlProps(NativeWindow& nw, NativeControl& nc);
 void RefreshStates(NativeWindow& nw);   // visibility and enabled state of every control
 void PlaceControl(NativeWindow& nw, NativeControl& nc);
 void SetNativeFocus(NativeWindow& nw, Control c);
+// Before a window first shows, as a dialog does: it becomes the thread's active window with the
+// keyboard in its model's focused control, so that keys typed the moment it is on the screen
+// reach that control whole (not the window under it, nor the window itself).
+void FocusBeforeShowing(NativeWindow& nw);
 bool OnCommand(NativeWindow& nw, int id, int code, HWND from);
 bool OnNotify(NativeWindow& nw, NMHDR* hdr, LRESULT& result);
 bool OnDrawItem(NativeWindow& nw, DRAWITEMSTRUCT* di);
 HBRUSH OnControlColour(NativeWindow& nw, HWND control, HDC dc);
+// Paints a check box or radio (its WM_PAINT): the text and its focus rectangle as wide as the
+// text is drawn (Drawn.cpp).
+void PaintBox(NativeWindow& nw, NativeControl& nc, HDC dc);
 void RelayoutAll(NativeWindow& nw);   // after a change of dpi
 NativeControl* ControlOfHandle(NativeWindow& nw, HWND hwnd);
 void HandleFixFocus(NativeWindow& nw);
@@ -274,6 +281,15 @@ HICON LoadIconFile(const std::string& file, int size);
 void DrawPicture(HDC dc, HBITMAP bitmap, SIZE size, const RECT& to);
 // Full path of a file named relative to the working directory or to the program's folder; "" none.
 std::wstring FindFile(const std::string& file);
+
+// ---- measures (TextWidth.cpp) ----
+// How one line of text is drawn where its drawn width counts (the message box's lines).
+inline constexpr UINT LineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP;
+// The width one line of text takes when drawn with the font selected into the DC (no "&"
+// prefixes): its measure, or as far as its last drawn pixel reaches when that is further.
+int DrawnWidth(HDC dc, const std::wstring& line);
+// The same, the text stripped of the "&" that marks a control's letter ("&&" draws one "&").
+std::wstring WithoutAmpersands(const std::string& text);
 
 // ---- menus (Menus.cpp); toolbar, status bar and tooltips (Bars.cpp) ----
 void BuildMenuBar(NativeWindow& nw);
