@@ -127,7 +127,7 @@ bool Denied(int code) { return code == AccessDenied || code == FileLocked; }
 bool Writes(int mode) { return (mode & 0x0F) != 0; }
 
 int Fail(int code) {
-  if (code != DriverError) SetError(code);
+  if (!HasDriverDetail(code)) SetError(code);
   return code;
 }
 
