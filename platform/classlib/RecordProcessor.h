@@ -4,7 +4,9 @@
 //
 // RecordProcessor reads the records of its table (the calling thread's handle and buffer) in
 // the order of a key or in file order and hands each to TakeRecord, which the program overrides
-// (an export copies the record to its file). ReportController runs the progress window: on each
+// (an export copies the record to its file). What TakeRecord writes to tables named with
+// StoreInSlices is stored one slice at a time, in one transaction. ReportController runs the
+// progress window: on each
 // timer tick it lets the processor take a slice of records, moves the progress bar and the
 // percentage text ("42% Completed"), and closes the window when every record is done or the
 // cancel control is pressed.
@@ -20,6 +22,7 @@
 //   window.Run();
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/classlib/TableAccess.h"
 #include "platform/classlib/WindowController.h"
@@ -61,13 +64,35 @@ class RecordProcessor {
   static void SetSliceRecords(int records);
   static int SliceRecords();
 
+  // ---- storing a slice at a time
+  // What TakeRecord writes to these tables (open on the calling thread) is stored in one
+  // transaction per slice: it begins before the slice's first record and commits when the slice
+  // ends, so that many records cost about one commit, and a process that dies loses at most the
+  // slice in progress, never a part of a record. When it cannot begin (a table open for reading
+  // only, another writer that keeps the file longer than the wait), the slice's records are
+  // stored one by one as TakeRecord writes them.
+  void StoreInSlices(std::vector<TableFile*> tables);
+  bool InSliceTransaction() const { return inTransaction_; }
+  // Ends the slice's transaction early, from TakeRecord: commits what it stored so far (before
+  // the hook shows a message that waits for the user, so that no other writer waits that long),
+  // or forgets it (after a write that failed halfway). The next record begins a new one.
+  int CommitSlice();
+  void ForgetSlice();
+  // Told when a slice's transaction has ended: 0 when what it stored is kept, else the error that
+  // lost it (a commit that failed; TransactionFailed after ForgetSlice).
+  virtual void SliceEnded(int /*result*/) {}
+
  private:
+  void BeginSlice();
+
   TableFile* file_ = nullptr;
   int key_ = 0;
   std::unique_ptr<View> view_;
   bool started_ = false, finished_ = false, cancelled_ = false;
   std::int64_t read_ = 0, total_ = 0;
   int readError_ = 0;
+  std::vector<TableFile*> sliceTables_;
+  bool inTransaction_ = false, beginFailed_ = false;
 };
 
 class ReportController : public WindowController {
