@@ -33,30 +33,56 @@ class AccountsIn : public ImportRecords {
   }
 };
 
-std::string Accounts(std::int64_t n) { return std::to_string(n) + (n == 1 ? " account" : " accounts"); }
+std::string Accounts(std::int64_t n) {
+  std::string text = std::to_string(n);
+  text += n == 1 ? " account" : " accounts";
+  return text;
+}
 
 // How many accounts came in and which categories the skipped ones lack, so that the user can add
 // them and import again.
 void AccountsSkippedMessage(const std::string& fileName, const AccountsIn& process) {
   constexpr std::size_t Named = 10;
   const TransferTally& tally = process.tally;
-  std::string names;
+  const bool one = process.missing.size() == 1;
+  std::string text;
+  if (tally.written == 0) {
+    text += "No account was imported from ";
+  } else {
+    text += Accounts(tally.written);
+    text += tally.written == 1 ? " was imported from " : " were imported from ";
+  }
+  text += fileName;
+  text += ".|";
+  text += Accounts(tally.refused);
+  text += tally.refused == 1 ? " was skipped: " : " were skipped: ";
+  text += one ? "this category is not in the category list: " : "these categories are not in the category list: ";
   std::size_t shown = 0;
   for (const auto& [upper, entry] : process.missing) {
-    if (shown++ == Named) break;
-    if (!names.empty()) names += ", ";
-    names += (entry.first.empty() ? std::string("(none)") : entry.first) + " (" + std::to_string(entry.second) + ")";
+    if (shown == Named) break;
+    if (shown++ > 0) text += ", ";
+    text += entry.first.empty() ? std::string("(none)") : entry.first;
+    text += " (";
+    text += std::to_string(entry.second);
+    text += ")";
   }
-  if (process.missing.size() > Named) names += " and " + std::to_string(process.missing.size() - Named) + " more";
-  const bool one = process.missing.size() == 1;
-  std::string text = tally.written == 0 ? "No account was imported from " + fileName + "."
-                                        : Accounts(tally.written) + (tally.written == 1 ? " was" : " were") +
-                                              " imported from " + fileName + ".";
-  text += "|" + Accounts(tally.refused) + (tally.refused == 1 ? " was" : " were") + " skipped: " +
-          (one ? "this category is" : "these categories are") + " not in the category list: " + names + ".";
-  text += "|To import " + std::string(tally.refused == 1 ? "it" : "them") + ", add " +
-          (one ? "the category" : "the categories") + " (Lists menu, Categories) and import " + fileName + " again";
-  text += tally.written == 0 ? "." : "; the " + Accounts(tally.written) + " imported now would then come in a second time.";
+  if (process.missing.size() > Named) {
+    text += " and ";
+    text += std::to_string(process.missing.size() - Named);
+    text += " more";
+  }
+  text += ".|To import ";
+  text += tally.refused == 1 ? "it" : "them";
+  text += one ? ", add the category" : ", add the categories";
+  text += " (Lists menu, Categories) and import ";
+  text += fileName;
+  if (tally.written == 0) {
+    text += " again.";
+  } else {
+    text += " again; the ";
+    text += Accounts(tally.written);
+    text += " imported now would then come in a second time.";
+  }
   rt::Message(text, "Accounts Skipped", rt::MessageIcon::Exclamation);
 }
 

@@ -11,7 +11,7 @@
 namespace rt {
 
 namespace {
-std::atomic<int> sliceRecords{100};
+std::atomic<int> sliceRecords{RecordProcessor::DefaultSliceRecords};
 // A slice ends early once it has taken this long, so that the window answers the user.
 constexpr auto SliceTime = std::chrono::milliseconds(40);
 }  // namespace

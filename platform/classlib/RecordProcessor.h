@@ -6,10 +6,9 @@
 // the order of a key or in file order and hands each to TakeRecord, which the program overrides
 // (an export copies the record to its file). What TakeRecord writes to tables named with
 // StoreInSlices is stored one slice at a time, in one transaction. ReportController runs the
-// progress window: on each
-// timer tick it lets the processor take a slice of records, moves the progress bar and the
-// percentage text ("42% Completed"), and closes the window when every record is done or the
-// cancel control is pressed.
+// progress window: on each timer tick it lets the processor take a slice of records, moves the
+// progress bar and the percentage text ("42% Completed"), and closes the window when every record
+// is done or the cancel control is pressed.
 //
 //   class Export : public rt::RecordProcessor {
 //     int TakeRecord() override { *EXPAS = *PAS; ExPASAccess->TryInsert(); return rt::LevelBenign; }
@@ -60,7 +59,11 @@ class RecordProcessor {
   // The error that ended reading early (0 none): a damaged file, a file closed meanwhile.
   int ReadError() const { return readError_; }
 
-  // Records per slice (tests make slices small to see a run in the middle).
+  // Records per slice (tests make slices small to see a run in the middle). A slice also ends once
+  // it has taken 40 ms, so that the window answers the user; the count is large enough that the
+  // time decides, and the window's timer, due again at once after such a slice, never keeps the
+  // records waiting.
+  static constexpr int DefaultSliceRecords = 2000;
   static void SetSliceRecords(int records);
   static int SliceRecords();
 

@@ -78,7 +78,7 @@ class UtilitiesGui : public ::testing::Test {
     auto frame = ui_.ActiveWindow(frameThread_);
     if (frame.Exists()) frame.Close();
     EXPECT_TRUE(ui_.WaitThreadEnded(frameThread_));
-    rt::RecordProcessor::SetSliceRecords(100);
+    rt::RecordProcessor::SetSliceRecords(rt::RecordProcessor::DefaultSliceRecords);
     KillTables();
     GlobalIniStore.Kill();
     GlobalErrorReporter.Kill();
