@@ -130,8 +130,7 @@ bool ImportFileReadable(rt::TableFile& exportFile, const std::string& what, cons
   }
   const std::string text =
       check.records == 0
-          ? fileName + " is not an export file of " + what + ": its first line does not read as one.|" + check.text +
-                "|Nothing was imported."
+          ? fileName + " is not an export file of " + what + ".|" + check.text + "|Nothing was imported."
           : "Nothing was imported from " + fileName + ": a line of it does not read as a record of " + what + ".|" +
                 check.text + "|Mend that line, or export the " + what + " again, and import once more.";
   rt::Message(text, "Import Refused", rt::MessageIcon::Exclamation);

@@ -227,14 +227,14 @@ TEST_F(Transfer, AnImportReadsItsWholeFileFirstAndRefusesOneWithALineThatDoesNot
       {"a number that is none", false, AccountLine(1, "Web", "a") + AccountLine(2, "Web", "b", "two"), 0,
        refusedAccounts + "Line 2: field 17 (Wait) is not a number from 0 to 255." + mendAccounts},
       {"20 KB of random bytes", false, RandomBytes(20000), 0,
-       "Import Refused: ExPas.BAS is not an export file of accounts: its first line does not read as one.\nLine ", true},
+       "Import Refused: ExPas.BAS is not an export file of accounts.\nLine ", true},
       {"a valid themes file", true, ThemeLine(1, "Autumn") + ThemeLine(2, "Beach"), 2, ""},
       {"a themes line of too many fields", true, ThemeLine(1, "Autumn") + "2,\"Beach\",3," + ThemeLine(3, "x").substr(2), 0,
        "Import Refused: Nothing was imported from ExGSD.BAS: a line of it does not read as a record of image "
        "themes.\nLine 2: 13 fields, an export line has 11.\nMend that line, or export the image themes again, and "
        "import once more."},
       {"random bytes as themes", true, RandomBytes(20000), 0,
-       "Import Refused: ExGSD.BAS is not an export file of image themes: its first line does not read as one.\nLine ",
+       "Import Refused: ExGSD.BAS is not an export file of image themes.\nLine ",
        true},
   };
   for (const Case& c : cases) {
