@@ -175,9 +175,10 @@ TEST_F(ImportIntoOpenList, AnImportOnAnotherThreadShowsInTheOpenListWithItsTabsW
   }
   ASSERT_TRUE(ui_.WaitThreadEnded(import));
 
-  // The list, not touched, shows every account, the newest selected, in the order of its tab.
-  ASSERT_TRUE(NativeDriver::WaitFor([&] { return rows->Rows() == 3 + Imported; }));
+  // The list, not touched, shows every account, the newest selected, in the order of its tab (the
+  // import told it before its thread ended; the settle lets the list's thread take that in).
   ui_.Settle();
+  ASSERT_EQ(rows->Rows(), 3 + Imported);
   EXPECT_EQ(list_.Cell(AccountList, 1, 3), "Imported 101");
   EXPECT_EQ(list_.Cell(AccountList, Imported, 3), "Imported " + std::to_string(100 + Imported));
   EXPECT_EQ(list_.Cell(AccountList, Imported + 1, 3), "Forum");
