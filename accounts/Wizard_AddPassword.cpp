@@ -247,9 +247,7 @@ class AddPasswordWindow : public AccountEntryForm {
   int Kill() override {
     if (!posted_ && Response() == rt::RequestCompleted) {
       posted_ = true;
-      rt::Post(AccountsChangedEvent, 0, 1);
-      const int list = AccountListThread.load();
-      if (list != 0 && list != rt::ThisThread()) rt::Post(AccountAddedEvent, 0, list);
+      PostAccountsAdded();
     }
     return FormWindow::Kill();
   }

@@ -134,7 +134,7 @@ class UtilityTest : public ::testing::Test {
     Frame().atStart = nullptr;
     Frame().atEnd = nullptr;
     CloseAll();
-    rt::RecordProcessor::SetSliceRecords(100);
+    rt::RecordProcessor::SetSliceRecords(rt::RecordProcessor::DefaultSliceRecords);
     KillTables();
     GlobalIniStore.Kill();
     GlobalErrorReporter.Kill();
