@@ -246,16 +246,16 @@ class ReportBrowse : public rt::WindowController {
   void ComputeStops() {
     stops_.clear();
     if (view_->First() != 0) return;
-    const std::string first(rt::Clip(RW().DESC_1.View()));
+    const std::string first(rt::Clip(RW().DESC_1.Raw()));
     if (view_->Last() != 0) return;
-    stops_ = ReportThumbStops(first, rt::Clip(RW().DESC_1.View()));
+    stops_ = ReportThumbStops(first, rt::Clip(RW().DESC_1.Raw()));
   }
 
   // The thumb follows the selected row: it stands at the last stop at or before its name.
   void FollowThumb() {
     const int row = CurrentRow();
     if (stops_.empty() || row < 1 || !rows_.Get(row)) return;
-    const std::string name = rt::Upper(rt::Clip(rows_->DESC_1.View()));
+    const std::string name = rt::Upper(rt::Clip(rows_->DESC_1.Raw()));
     int place = 1;
     for (int k = 1; k <= static_cast<int>(stops_.size()); ++k)
       if (rt::Upper(rt::Clip(stops_[static_cast<std::size_t>(k - 1)])) <= name) place = k;
