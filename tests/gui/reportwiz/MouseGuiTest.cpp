@@ -170,7 +170,9 @@ class MouseGui : public ::testing::Test {
       const auto x = w.Get(0, rt::Prop::MouseX).ToInteger(), y = w.Get(0, rt::Prop::MouseY).ToInteger();
       return x > over.x && x < over.x + over.width && y > over.y && y < over.y + over.height;
     }, Patience)) << "the pointer did not reach the target";
-    if (shot) EXPECT_TRUE(rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\" + shot, false));
+    if (shot) {
+      EXPECT_TRUE(rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\" + shot, false));
+    }
     ASSERT_TRUE(Xdotool("mouseup 1"));
     ASSERT_TRUE(NativeDriver::WaitFor([&] { return CaptureOf(w.Handle()) == nullptr; }, Patience)) << "the drag did not end";
   }
