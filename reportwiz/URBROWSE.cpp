@@ -53,7 +53,7 @@ rt::WindowDecl Layout(Details& d) {
   return rt::window("Custom Reports", {0, 0, 262, 206})
       .centered()
       .add(rt::list(ReportList, {8, 8, 184, 112})
-               .columns({rt::ListColumn(180, "Report Description", "@s40")})
+               .columns({rt::ListColumn(168, "Report Description", "@s40")})  // beside the scroll bar
                .vscroll()
                .immediate())
       .add(rt::button(NewButton, "&New...", {198, 8, 56, 14}))

@@ -105,7 +105,7 @@ class MouseGui : public ::testing::Test {
     caller_->AddLedgerRows();
   }
   void TearDown() override {
-    Xdotool("mouseup 1");
+    if (HasFailure()) Xdotool("mouseup 1");  // a button a failed step left pressed
     for (int i = 0; i < 5; ++i) {
       auto open = ui_.PendingMessage();
       if (!open || !ui_.Answer(open->defaultButton != 0 ? open->defaultButton : rt::ButtonOk)) break;
@@ -153,16 +153,19 @@ class MouseGui : public ::testing::Test {
   // drag begun (the window holds the mouse), the pointer over the target in the model's eyes.
   // `shot` names a screenshot taken just before the button is let go.
   void DragRow(NativeProbe& w, rt::Control from, int row, rt::Control to, int dropRow, const char* shot = nullptr) {
-    HWND source = w.ControlWindow(from);
-    HWND target = w.ControlWindow(to);
-    const POINT start = RowPoint(source, row);
-    const POINT end = RowPoint(target, dropRow);
+    DragRowTo(w, from, row, RowPoint(w.ControlWindow(to), dropRow), to, shot);
+  }
+
+  // The same onto a point of the screen over the control `over`.
+  void DragRowTo(NativeProbe& w, rt::Control from, int row, POINT end, rt::Control to, const char* shot = nullptr) {
+    const POINT start = RowPoint(w.ControlWindow(from), row);
     ASSERT_TRUE(MoveTo(start));
-    ASSERT_TRUE(Xdotool("mousedown 1"));
-    ASSERT_TRUE(NativeDriver::WaitFor([&] { return w.Choice(from) == row; }, Patience)) << "the press chose the row";
-    // A few steps away, as a hand moves: the list sees a drag begin.
-    ASSERT_TRUE(Xdotool(At({start.x + 3, start.y + 2}) + At({start.x + 8, start.y + 5}) + At({start.x + 16, start.y + 8})));
+    // Pressed, then a few steps away as a hand moves (one run of xdotool keeps them in order): the
+    // list sees a drag begin.
+    ASSERT_TRUE(Xdotool("mousedown 1" + At({start.x + 3, start.y + 2}) + At({start.x + 8, start.y + 5}) +
+                        At({start.x + 16, start.y + 8})));
     ASSERT_TRUE(NativeDriver::WaitFor([&] { return CaptureOf(w.Handle()) == w.Handle(); }, Patience)) << "no drag began";
+    EXPECT_EQ(w.Choice(from), row) << "the press chose the row";
     ASSERT_TRUE(Xdotool(At({(start.x + end.x) / 2, (start.y + end.y) / 2}) + At(end)));
     // The window has taken the last move: the model's mouse stands over the target.
     const rt::Rect over = w.Raw()->UnitsRect(to);
@@ -193,35 +196,26 @@ TEST_F(MouseGui, FieldsDraggedWithTheMouseBecomeColumnsWhereTheyAreDropped) {
   };
 
   // Onto the empty column list; onto the first column; onto the second; below the last.
-  DragRow(w, AvailableList, 4, ColumnList, 1);
+  ASSERT_NO_FATAL_FAILURE(DragRow(w, AvailableList, 4, ColumnList, 1));
   ASSERT_TRUE(columnsAre({"Logins"}));
-  DragRow(w, AvailableList, 1, ColumnList, 1, "report-wizard-dragging.png");
+  ASSERT_NO_FATAL_FAILURE(DragRow(w, AvailableList, 1, ColumnList, 1, "report-wizard-dragging.png"));
   ASSERT_TRUE(columnsAre({"Amount", "Logins"}));
-  DragRow(w, AvailableList, 3, ColumnList, 2);  // "User Name"
+  ASSERT_NO_FATAL_FAILURE(DragRow(w, AvailableList, 3, ColumnList, 2));  // "User Name"
   ASSERT_TRUE(columnsAre({"Amount", "User Name", "Logins"}));
-  DragRow(w, AvailableList, 1, ColumnList, 9);  // "Category"
+  ASSERT_NO_FATAL_FAILURE(DragRow(w, AvailableList, 1, ColumnList, 9));  // "Category"
   ASSERT_TRUE(columnsAre({"Amount", "User Name", "Logins", "Category"}));
   EXPECT_EQ(Rows(w, AvailableList), (std::vector<std::string>{"Description"}));
   EXPECT_EQ(w.Choice(ColumnList), 4) << "the new column is the chosen one";
 
   // A column dragged back onto the fields goes back among them, in order.
-  DragRow(w, ColumnList, 1, AvailableList, 1);
+  ASSERT_NO_FATAL_FAILURE(DragRow(w, ColumnList, 1, AvailableList, 1));
   ASSERT_TRUE(columnsAre({"User Name", "Logins", "Category"}));
   EXPECT_EQ(Rows(w, AvailableList), (std::vector<std::string>{"Amount", "Description"}));
   // Dropped where no list takes it (on the picture), nothing moves.
-  {
-    HWND source = w.ControlWindow(ColumnList);
-    const POINT start = RowPoint(source, 1);
-    RECT picture{};
-    GetWindowRect(w.ControlWindow(WizardPicture), &picture);
-    ASSERT_TRUE(MoveTo(start));
-    ASSERT_TRUE(Xdotool("mousedown 1"));
-    ASSERT_TRUE(NativeDriver::WaitFor([&] { return w.Choice(ColumnList) == 1; }, Patience));
-    ASSERT_TRUE(Xdotool(At({start.x + 4, start.y + 3}) + At({start.x + 12, start.y + 6})));
-    ASSERT_TRUE(NativeDriver::WaitFor([&] { return CaptureOf(w.Handle()) == w.Handle(); }, Patience));
-    ASSERT_TRUE(Xdotool(At({(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2}) + " mouseup 1"));
-    ASSERT_TRUE(NativeDriver::WaitFor([&] { return CaptureOf(w.Handle()) == nullptr; }, Patience));
-  }
+  RECT picture{};
+  GetWindowRect(w.ControlWindow(WizardPicture), &picture);
+  ASSERT_NO_FATAL_FAILURE(DragRowTo(w, ColumnList, 1, {(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2},
+                                    WizardPicture));
   EXPECT_EQ(Rows(w, ColumnList), (std::vector<std::string>{"User Name", "Logins", "Category"}));
   EXPECT_TRUE(rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\report-wizard-dragged.png"));
 
@@ -248,24 +242,29 @@ TEST_F(MouseGui, TheCustomReportsListJumpsWhereItsThumbIsDragged) {
   HWND bar = ScrollBarBeside(list.Handle());
   ASSERT_NE(bar, nullptr) << "a list read a page at a time shows the scroll bar of the whole class";
   EXPECT_EQ(GetScrollPos(bar, SB_CTL), 1);
+  // The page fits beside it: the rows show no scroll bar of their own.
+  EXPECT_EQ(GetWindowLongW(list.ControlWindow(ReportList), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
 
-  // The thumb, and the ends of the track it runs in, on the screen.
-  auto track = [&] {
-    SCROLLBARINFO info{};
-    info.cbSize = sizeof info;
-    EXPECT_TRUE(GetScrollBarInfo(bar, OBJID_CLIENT, &info));
-    return info;
+  // Where the thumb stands on the screen: between the arrows, in proportion to its place from 1 to
+  // 100 (GetScrollBarInfo tells nothing of a scroll bar control under Wine).
+  auto thumbAt = [&] {
+    RECT r{};
+    GetWindowRect(bar, &r);
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL), thumb = GetSystemMetrics(SM_CYVTHUMB);
+    const int track = r.bottom - r.top - 2 * arrow;
+    const int place = GetScrollPos(bar, SB_CTL);
+    return POINT{(r.left + r.right) / 2, r.top + arrow + (track - thumb) * (place - 1) / 99 + thumb / 2};
   };
+  RECT barRect{};
+  GetWindowRect(bar, &barRect);
   auto dragThumb = [&](int toY) {
-    const SCROLLBARINFO info = track();
-    const int x = (info.rcScrollBar.left + info.rcScrollBar.right) / 2;
-    const POINT thumb{x, info.rcScrollBar.top + (info.xyThumbTop + info.xyThumbBottom) / 2};
+    const POINT thumb = thumbAt();
     ASSERT_TRUE(MoveTo(thumb));
-    ASSERT_TRUE(Xdotool("mousedown 1" + At({x, (thumb.y + toY) / 2}) + At({x, toY}) + " mouseup 1"));
+    ASSERT_TRUE(Xdotool("mousedown 1" + At({thumb.x, (thumb.y + toY) / 2}) + At({thumb.x, toY}) + " mouseup 1"));
   };
 
   // To the bottom of the track: the last definition.
-  dragThumb(track().rcScrollBar.bottom - 2);
+  ASSERT_NO_FATAL_FAILURE(dragThumb(barRect.bottom - 2));
   ASSERT_TRUE(NativeDriver::WaitFor([&] { return selected() == "Zulu"; }, Patience)) << selected();
   EXPECT_EQ(Rows(list, ReportList).back(), "Zulu");
   EXPECT_EQ(list.Get(ReportList, rt::Prop::Thumb).ToInteger(), 100);
@@ -273,10 +272,7 @@ TEST_F(MouseGui, TheCustomReportsListJumpsWhereItsThumbIsDragged) {
   EXPECT_TRUE(rt::test::SaveScreenshot(list.Handle(), rt::test::ScreenshotFolder() + "\\custom-reports-thumb-bottom.png"));
 
   // To the middle: a definition in the middle of the alphabet, and the thumb beside it.
-  {
-    const SCROLLBARINFO info = track();
-    dragThumb((info.rcScrollBar.top + info.rcScrollBar.bottom) / 2);
-  }
+  ASSERT_NO_FATAL_FAILURE(dragThumb((barRect.top + barRect.bottom) / 2));
   ASSERT_TRUE(NativeDriver::WaitFor([&] { return selected() != "Zulu"; }, Patience));
   const std::string middle = selected();
   EXPECT_GE(middle, std::string("Hotel"));
@@ -289,7 +285,7 @@ TEST_F(MouseGui, TheCustomReportsListJumpsWhereItsThumbIsDragged) {
   EXPECT_TRUE(rt::test::SaveScreenshot(list.Handle(), rt::test::ScreenshotFolder() + "\\custom-reports-thumb-middle.png"));
 
   // To the top: the first.
-  dragThumb(track().rcScrollBar.top + 2);
+  ASSERT_NO_FATAL_FAILURE(dragThumb(barRect.top + 2));
   ASSERT_TRUE(NativeDriver::WaitFor([&] { return selected() == "Alpha"; }, Patience)) << selected();
   EXPECT_EQ(Rows(list, ReportList).front(), "Alpha");
 
