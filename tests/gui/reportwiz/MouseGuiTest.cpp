@@ -211,10 +211,11 @@ TEST_F(MouseGui, FieldsDraggedWithTheMouseBecomeColumnsWhereTheyAreDropped) {
   ASSERT_NO_FATAL_FAILURE(DragRow(w, ColumnList, 1, AvailableList, 1));
   ASSERT_TRUE(columnsAre({"User Name", "Logins", "Category"}));
   EXPECT_EQ(Rows(w, AvailableList), (std::vector<std::string>{"Amount", "Description"}));
-  // Dropped where no list takes it (on the picture), nothing moves.
+  // Dropped where no list takes it (on the picture), nothing moves. (Another row than the last
+  // press's: two presses on one place in a moment are a double click, which removes the column.)
   RECT picture{};
   GetWindowRect(w.ControlWindow(WizardPicture), &picture);
-  ASSERT_NO_FATAL_FAILURE(DragRowTo(w, ColumnList, 1, {(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2},
+  ASSERT_NO_FATAL_FAILURE(DragRowTo(w, ColumnList, 2, {(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2},
                                     WizardPicture));
   EXPECT_EQ(Rows(w, ColumnList), (std::vector<std::string>{"User Name", "Logins", "Category"}));
   EXPECT_TRUE(rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\report-wizard-dragged.png"));
