@@ -643,6 +643,16 @@ void PlaceControl(NativeWindow& nw, NativeControl& nc) {
       SetWindowPos(nc.buddy, nullptr, r.left + cw - arrows, r.top, arrows, ch, flags);
       return;
     }
+    case ControlKind::List:
+      if (nc.buddy) {
+        // The model's scroll bar of a page-loaded list stands at its right edge.
+        int bar = std::min(cw / 2, GetSystemMetrics(SM_CXVSCROLL));
+        SetWindowPos(nc.hwnd, nullptr, r.left, r.top, cw - bar, ch, flags);
+        SetWindowPos(nc.buddy, nullptr, r.left + cw - bar, r.top, bar, ch, flags);
+        return;
+      }
+      SetWindowPos(nc.hwnd, nullptr, r.left, r.top, cw, ch, flags);
+      return;
     case ControlKind::DropList:
     case ControlKind::Combo: {
       // The height given is the closed box's; the list drops below it.
@@ -705,6 +715,7 @@ void ApplyAllControlProps(NativeWindow& nw, NativeControl& nc) {
       ComboRowsChanged(nw, nc);
       break;
     case ControlKind::List:
+      ListScrollBar(nw, nc);
       ListRowsChanged(nw, nc);
       break;
     case ControlKind::Progress:
@@ -807,6 +818,11 @@ void ApplyControlProp(NativeWindow& nw, NativeControl& nc, Prop p, int index) {
       break;
     case Prop::SelStart:
     case Prop::SelEnd: ApplySelection(nw, nc); break;
+    case Prop::Thumb:
+    case Prop::Immediate:
+    case Prop::VScroll:
+      if (nc.kind == ControlKind::List) ListApply(nw, nc, p, index);
+      break;
     case Prop::RangeLow:
     case Prop::RangeHigh:
       if (nc.kind == ControlKind::Progress) ApplyProgress(nw, nc, true);

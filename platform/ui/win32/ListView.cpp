@@ -187,11 +187,79 @@ void ListRowsChanged(NativeWindow& nw, NativeControl& nc) {
   ApplyListColours(nw, nc);
 }
 
+void ListScrollBar(NativeWindow& nw, NativeControl& nc) {
+  const Window& w = *nw.model;
+  const bool wanted = nc.hwnd && w.Get(nc.number, Prop::Immediate).IsTrue() && w.Get(nc.number, Prop::VScroll).IsTrue();
+  if (wanted == (nc.buddy != nullptr)) return;
+  if (!wanted) {
+    DestroyWindow(nc.buddy);
+    nc.buddy = nullptr;
+    PlaceControl(nw, nc);
+    return;
+  }
+  // The list holds a page of rows: its own scroll bar could only scroll the page. This one stands
+  // for the whole order, its thumb from 1 (top) to 100 (bottom).
+  nc.buddy = CreateWindowExW(0, WC_SCROLLBARW, L"", WS_CHILD | WS_CLIPSIBLINGS | SBS_VERT, 0, 0, 0, 0, nw.hwnd,
+                             nullptr, RuntimeModule(), nullptr);
+  if (!nc.buddy) return;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+  si.nMin = 1;
+  si.nMax = 100;
+  si.nPos = static_cast<int>(w.Get(nc.number, Prop::Thumb).ToInteger());
+  SetScrollInfo(nc.buddy, SB_CTL, &si, FALSE);
+  SetWindowPos(nc.buddy, nc.hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EnableWindow(nc.buddy, nc.enabled);
+  ShowWindow(nc.buddy, nc.shown ? SW_SHOWNA : SW_HIDE);
+  PlaceControl(nw, nc);
+}
+
+bool ListBarScrolled(NativeWindow& nw, HWND bar, int request, int position) {
+  NativeControl* nc = nullptr;
+  for (auto& [c, x] : nw.controls)
+    if (x.kind == ControlKind::List && x.buddy == bar) nc = &x;
+  if (!nc) return false;
+  if (Quiet()) return true;
+  Window& w = *nw.model;
+  switch (request) {
+    case SB_THUMBTRACK: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
+      if (GetScrollInfo(bar, SB_CTL, &si)) w.InputThumb(nc->number, si.nTrackPos);
+      break;
+    }
+    case SB_THUMBPOSITION: w.InputThumb(nc->number, position); break;
+    // The arrows and the page areas move the list as its arrow and page keys do.
+    case SB_LINEUP:
+    case SB_LINEDOWN:
+    case SB_PAGEUP:
+    case SB_PAGEDOWN: {
+      const WPARAM vk = request == SB_LINEUP ? VK_UP : request == SB_LINEDOWN ? VK_DOWN : request == SB_PAGEUP ? VK_PRIOR : VK_NEXT;
+      SendMessageW(nc->hwnd, WM_KEYDOWN, vk, 0);
+      SendMessageW(nc->hwnd, WM_KEYUP, vk, 0);
+      break;
+    }
+    case SB_ENDSCROLL:
+      // Working the list's scroll bar is working the list: it keeps the keyboard.
+      if (nw.model && GetFocus() == bar) SetFocus(nc->hwnd);
+      break;
+    default: break;
+  }
+  return true;
+}
+
 void ListApply(NativeWindow& nw, NativeControl& nc, Prop p, int index) {
   if (!nc.hwnd) return;
   Window& w = *nw.model;
   switch (p) {
     case Prop::Choice: SelectRow(nc, static_cast<int>(w.Get(nc.number, Prop::Choice).ToInteger())); break;
+    case Prop::Thumb:
+      if (nc.buddy) SetScrollPos(nc.buddy, SB_CTL, static_cast<int>(w.Get(nc.number, Prop::Thumb).ToInteger()), TRUE);
+      break;
+    case Prop::Immediate:
+    case Prop::VScroll: ListScrollBar(nw, nc); break;
     case Prop::Color:
     case Prop::FontColor:
       if (!nc.ownerDraw && (index == ColorSelectedFill || index == ColorSelectedText) && NeedsOwnerDraw(w, nc.number)) {
@@ -259,6 +327,11 @@ bool ListNotify(NativeWindow& nw, NativeControl& nc, NMHDR* hdr, LRESULT& result
         w.InputKey(MouseLeft2);
       }
       return true;
+    case LVN_BEGINDRAG: {
+      auto* lv = reinterpret_cast<NMLISTVIEW*>(hdr);
+      if (!Quiet() && lv->iItem >= 0) BeginRowDrag(nw, nc, lv->iItem + 1, lv->ptAction);
+      return true;
+    }
     case LVN_KEYDOWN: {
       // A list that loads its rows page by page asks for more at its ends.
       auto* kd = reinterpret_cast<NMLVKEYDOWN*>(hdr);

@@ -25,13 +25,7 @@ bool TypeOnceShown(const std::string& title, const std::string& text) {
   std::wstring line = L"Z:\\bin\\bash -c \"id=$(timeout 60 xdotool search --sync --onlyvisible --name '^" + rt::test::Wide(title) +
                       L"$' | head -n 1) && xdotool windowfocus $id && xdotool type --delay 15 '" + rt::test::Wide(text) +
                       L"' && xdotool key Return\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
-  return true;
+  return rt::test::StartUnixProgram(line);
 }
 
 TEST(EarlyKeys, AMasterPasswordTypedTheMomentTheLogOnBoxShowsLogsOn) {
