@@ -16,14 +16,12 @@
 #include "logon/PositionCode.h"
 #include "platform/Runtime.h"
 #include "platform/store/indexed/PlainImage.h"
-#include "tests/e2e/frame/ProgramSupport.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/ProgramSupport.h"
 
 namespace {
 
+using e2e::FrameTitle;
 using e2e::Program;
-
-constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 constexpr wchar_t DialogTitle[] = L"Enter Master Password";
 
 struct Theme {
@@ -43,47 +41,13 @@ void WriteData(const std::wstring& folder, const std::string& password, const Th
   e2e::WriteData(folder, true, password, {e2e::Account{"Bank", "jsmith", "s3cret", "", "", 0}}, &hills);
 }
 
-void Click(POINT at) {
-  SetCursorPos(at.x, at.y);
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, in, sizeof(INPUT));
-  gui::PumpUntil([] { return false; }, 150);
-}
-
-// The text under the picture ("Password:  ** (2)").
-std::string EntryShown(HWND dialog) {
-  struct Search {
-    std::string text;
-  } s;
-  EnumChildWindows(
-      dialog,
-      [](HWND h, LPARAM p) -> BOOL {
-        const std::string text = gui::TextOf(h);
-        if (text.rfind("Password:", 0) != 0) return TRUE;
-        reinterpret_cast<Search*>(p)->text = text;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.text;
-}
+using rt::test::Click;
+using rt::test::ScreenRect;
 
 // Clicks the dialog and waits until it counts the click.
 void ClickCounted(HWND dialog, POINT at, int count) {
-  Click(at);
-  const std::string want = "(" + std::to_string(count) + ")";
-  EXPECT_TRUE(gui::PumpUntil([&] {
-    const std::string shown = EntryShown(dialog);
-    return shown.size() >= want.size() && shown.compare(shown.size() - want.size(), want.size(), want) == 0;
-  }, 5000)) << "click " << count << " not counted: " << EntryShown(dialog);
-}
-
-RECT ScreenRectOf(HWND h) {
-  RECT r{};
-  GetWindowRect(h, &r);
-  return r;
+  EXPECT_TRUE(e2e::ClickCounted(dialog, at, count))
+      << "click " << count << " not counted: " << e2e::PasswordShown(dialog);
 }
 
 // The middle of cell (column, row) of a 3 x 3 grid over the picture.
@@ -112,7 +76,7 @@ std::vector<std::string> FilesHolding(const std::wstring& folder, const std::str
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    const std::string bytes = e2e::ReadFile(entry.path().wstring());
+    const std::string bytes = rt::test::ReadWholeFile(entry.path().wstring());
     std::string plain = bytes;
     if (bytes.find(text) != std::string::npos || (rt::store::OpenImage(plain, key) && plain.find(text) != std::string::npos))
       found.push_back(entry.path().filename().string());
@@ -123,67 +87,60 @@ std::vector<std::string> FilesHolding(const std::wstring& folder, const std::str
 class PictureLogon : public ::testing::Test {
  protected:
   // The program logged off, the log-on dialog shown by Win+S over the notepad; its picture.
-  HWND OpenDialog(Program& program, gui::Notepad& notepad, RECT& picture) {
+  HWND OpenDialog(Program& program, rt::test::Notepad& notepad, RECT& picture) {
     HWND dialog = ShowDialog(program, notepad);
     if (!dialog) return nullptr;
-    HWND image = e2e::ChildOfClass(dialog, L"OrvalisImage", true);
+    HWND image = rt::test::ChildOfClass(dialog, L"OrvalisImage", true);
     EXPECT_NE(image, nullptr);
-    if (image) picture = ScreenRectOf(image);
+    if (image) picture = ScreenRect(image);
     return dialog;
   }
 
   // The log-on dialog shown by Win+S over the notepad, in front.
-  HWND ShowDialog(Program& program, gui::Notepad& notepad) {
+  HWND ShowDialog(Program& program, rt::test::Notepad& notepad) {
     HWND frame = program.WaitWindow(FrameTitle);
     EXPECT_NE(frame, nullptr);
     // At its start the program hides in the notification area.
     if (!started_) {
-      EXPECT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 10000));
+      EXPECT_TRUE(rt::test::PumpUntil([&] { return !IsWindowVisible(frame); }));
     }
     started_ = true;
-    // The program takes its hot keys a moment after it hid; until then Win+S reaches the notepad
-    // as an "s", which is taken out again.
-    HWND dialog = nullptr;
-    for (int attempt = 0; attempt < 10 && !dialog; ++attempt) {
-      EXPECT_TRUE(gui::ToFront(notepad.window));
-      e2e::PressKeys({VK_LWIN, 'S'});
-      dialog = program.WaitWindow(DialogTitle, 4000);
-      if (!dialog) SetWindowTextW(notepad.edit, L"");
-    }
+    HWND dialog = e2e::PressWinSOver(program, notepad, DialogTitle);
     EXPECT_NE(dialog, nullptr);
     if (!dialog) {
-      rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-nodialog.png");
+      rt::test::Shot("e2e-nodialog.png");
       return nullptr;
     }
-    EXPECT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == dialog; }, 5000));
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == dialog; }));
     return dialog;
   }
 
   // OK of the dialog, then "Access Denied" answered.
   void RefusedAfterOk(Program& program, HWND dialog) {
-    HWND ok = e2e::ChildWithTitle(dialog, L"&OK");
+    HWND ok = rt::test::ChildWithTitle(dialog, L"&OK");
     ASSERT_NE(ok, nullptr);
-    const RECT r = ScreenRectOf(ok);
-    Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    HWND denied = program.WaitWindow(L"Access Denied", 10000);
+    const RECT r = ScreenRect(ok);
+    Click(rt::test::Centre(r));
+    HWND denied = program.WaitWindow(L"Access Denied");
     ASSERT_NE(denied, nullptr);
-    rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-access-denied.png");
-    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == denied; }, 5000));
-    e2e::PressKeys({VK_RETURN});
-    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Access Denied") == nullptr; }, 10000));
-    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }, 10000));
+    rt::test::Shot("e2e-access-denied.png");
+    ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == denied; }));
+    rt::test::PressKeys({VK_RETURN});
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Access Denied") == nullptr; }));
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }));
   }
 
   // Logged on: the dialog went and the frame opened the account list.
   void ExpectLoggedOn(Program& program) {
-    // A verifier takes a slow derivation (and the first log-on converts the record).
-    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }, 30000));
+    // A verifier takes a slow derivation (and the first log-on converts the record): the wait's
+    // limit allows for it.
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }));
     HWND frame = program.Window(FrameTitle);
-    EXPECT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") != nullptr; }));
   }
 
   static bool AccountListOpen(Program& program) {
-    return e2e::ChildWithTitle(program.Window(FrameTitle), L"Passwords") != nullptr;
+    return rt::test::ChildWithTitle(program.Window(FrameTitle), L"Passwords") != nullptr;
   }
 
   bool started_ = false;
@@ -193,7 +150,7 @@ TEST_F(PictureLogon, TheImageGridRefusesAWrongSequenceAndLogsOnWithTheRightOne) 
   const std::wstring folder = e2e::MakeFolder(L"picture-grid");
   // Cells (1,1), (2,2) and (3,3): characters 2, 6 and 10 of the cell map.
   WriteData(folder, "BFJ", Theme{"hills.jpg", "Grid"});
-  gui::Notepad notepad;
+  rt::test::Notepad notepad;
   ASSERT_NE(notepad.edit, nullptr);
   Program program(folder);
   RECT picture{};
@@ -202,7 +159,7 @@ TEST_F(PictureLogon, TheImageGridRefusesAWrongSequenceAndLogsOnWithTheRightOne) 
   EXPECT_EQ(picture.right - picture.left, 256);
   EXPECT_EQ(picture.bottom - picture.top, 192);
   for (int column : {1, 2, 3}) ClickCounted(dialog, CellCentre(picture, column, 1), column);
-  rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-grid.png");
+  rt::test::Shot("e2e-grid.png");
   RefusedAfterOk(program, dialog);
   EXPECT_FALSE(AccountListOpen(program)) << "still logged off";
 
@@ -220,7 +177,7 @@ TEST_F(PictureLogon, ClickPositionsLogOnNearTheStoredPlaces) {
   const std::string master = PointToPositionCode({60, 50}, scale) + PointToPositionCode({170, 60}, scale) +
                              PointToPositionCode({90, 130}, scale);
   WriteData(folder, master, Theme{"shapes.gif", "Location"});
-  gui::Notepad notepad;
+  rt::test::Notepad notepad;
   ASSERT_NE(notepad.edit, nullptr);
   Program program(folder);
   RECT picture{};
@@ -238,7 +195,7 @@ TEST_F(PictureLogon, ClickPositionsLogOnNearTheStoredPlaces) {
   ASSERT_NE(dialog, nullptr);
   ClickCounted(dialog, POINT{picture.left + 62, picture.top + 47}, 1);
   ClickCounted(dialog, POINT{picture.left + 166, picture.top + 63}, 2);
-  rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-location.png");
+  rt::test::Shot("e2e-location.png");
   Click(POINT{picture.left + 93, picture.top + 128});
   ExpectLoggedOn(program);
 }
@@ -250,7 +207,7 @@ TEST_F(PictureLogon, AnEarlierVersionsTypedPasswordTakesTheVerifierAndNoPageKeep
   const std::string key = KeyOf(folder);
   ASSERT_EQ(key.size(), 40u);
   ASSERT_EQ(FilesHolding(folder, password, key), std::vector<std::string>{"Orvalis.TPS"}) << "the search finds it";
-  gui::Notepad notepad;
+  rt::test::Notepad notepad;
   ASSERT_NE(notepad.edit, nullptr);
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run == 1 ? "converted at this log-on" : "against the verifier");
@@ -258,10 +215,10 @@ TEST_F(PictureLogon, AnEarlierVersionsTypedPasswordTakesTheVerifierAndNoPageKeep
     started_ = false;
     HWND dialog = ShowDialog(program, notepad);
     ASSERT_NE(dialog, nullptr);
-    e2e::TypeText(std::wstring(password.begin(), password.end()));
-    e2e::PressKeys({VK_RETURN});
+    rt::test::TypeText(std::wstring(password.begin(), password.end()));
+    rt::test::PressKeys({VK_RETURN});
     ExpectLoggedOn(program);
-    if (run == 2) rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-logon-verifier.png");
+    if (run == 2) rt::test::Shot("e2e-logon-verifier.png");
     // Ended as a kill ends it.
   }
   EXPECT_EQ(FilesHolding(folder, password, key), std::vector<std::string>{});
@@ -271,7 +228,7 @@ TEST_F(PictureLogon, AnEarlierVersionsTypedPasswordTakesTheVerifierAndNoPageKeep
 TEST_F(PictureLogon, AfterTheConversionTheGridClosesByItselfOnTheVerifier) {
   const std::wstring folder = e2e::MakeFolder(L"grid-conversion");
   WriteData(folder, "BFJ", Theme{"hills.jpg", "Grid"});
-  gui::Notepad notepad;
+  rt::test::Notepad notepad;
   ASSERT_NE(notepad.edit, nullptr);
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run == 1 ? "converted at this log-on" : "against the verifier");
