@@ -514,7 +514,9 @@ TEST_F(ChangeMasterPasswordTest, APasswordAsLongAsTheRecordKeepsIsTakenWhole) {
   ASSERT_TRUE(Enter(1, "Re-enter new password to confirm", longest));
   EXPECT_EQ(TakeMessage(1), "");
   EXPECT_EQ(Frame().Title(), "Qel Orvalis");
-  EXPECT_EQ(StoredMasters()[0].Password.Raw(), longest);
+  // The verifier is of every character: the password without its last one does not match it.
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, longest));
+  EXPECT_FALSE(KeepsVerifierOf(StoredMasters()[0].Password, longest.substr(0, 127)));
   ASSERT_TRUE(Frame().Press(LogoffItem));
   ASSERT_TRUE(Frame().Press(LogonItem));
   ASSERT_TRUE(Enter(1, "Enter Master Password", longest));
