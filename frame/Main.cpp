@@ -37,6 +37,7 @@
 #include "platform/classlib/WindowController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Picture.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
@@ -324,6 +325,7 @@ class MainFrame : public rt::WindowController {
   void ShowDefaultTarget();
   void KeepPosition();
   bool Hidden();
+  void WipeOnceAlone();
 
   FrameTrayIconClass FrameTrayIcon;
   HotKeyClass FrameHotKeys;
@@ -334,6 +336,9 @@ class MainFrame : public rt::WindowController {
   rt::ToolbarRouter toolbar_;
   bool exit_ = false;
   bool tablesOpened_ = false;
+  // After a log-off: what the program keeps of the accounts is wiped once more when the threads
+  // that showed them have ended.
+  bool wipeWhenAlone_ = false;
   MasterRecord startMaster_{};
 };
 
@@ -425,7 +430,7 @@ void MainFrame::KeepLowestMasterRecord() {
 
 // Whether the master table holds a record (read on the frame's thread, whose buffer is kept).
 bool MainFrame::MasterRecordStored() {
-  const std::string saved = OVMASAccess->SaveBuffer();
+  const rt::SecretString saved = OVMASAccess->SaveBuffer();
   rt::Table& masters = OVMAS.Handle();
   const bool found = masters.SetKeyOrder(MAS_K_MAS_ID) == 0 && masters.Next() == 0;
   OVMASAccess->RestoreBuffer(saved);
@@ -471,6 +476,8 @@ int MainFrame::FrameKill() {
     OVPASRelations->Close();
     tablesOpened_ = false;
   }
+  // Nothing of the accounts outlives the program's end in its memory or on the clipboard.
+  rt::WipeKeptSecrets();
   FrameSessionEnd.Kill();
   mouseWheel_.Kill();
   FrameHotKeys.Kill();
@@ -586,6 +593,7 @@ int MainFrame::FrameWindowEvent() {
       TrackForegroundWindow();
       CheckInactivity();
       WatchTargetWindows();
+      WipeOnceAlone();
       break;
     default: break;
   }
@@ -673,6 +681,17 @@ void MainFrame::LogOff() {
   QD.clear();
   trayMenu_.SetItemEnabled("Logon", true);
   trayMenu_.SetItemEnabled("Logoff", false);
+  // What the program keeps of the accounts (record buffers, decoded pages, saved records, the
+  // clipboard's password) goes now; the closing threads wipe their own as they end.
+  rt::WipeKeptSecrets();
+  wipeWhenAlone_ = true;
+}
+
+// A page or record that a closing thread read after the log-off is wiped once it has ended.
+void MainFrame::WipeOnceAlone() {
+  if (!wipeWhenAlone_ || OtherThreadsRunning()) return;
+  wipeWhenAlone_ = false;
+  if (!LoggedOn.load()) rt::WipeKeptSecrets();
 }
 
 void MainFrame::TrayDoubleClick() {

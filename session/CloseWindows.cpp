@@ -18,6 +18,8 @@ bool OthersRunning(int self) {
 
 }  // namespace
 
+bool OtherThreadsRunning() { return OthersRunning(rt::ThisThread()); }
+
 bool CloseEveryWindowOf(int thread) { return rt::PostToEveryWindow(rt::EventCloseWindow, thread); }
 
 bool WithdrawWindowsOf(int thread) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Bindings.h"
+#include "platform/core/Secret.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/Window.h"
@@ -45,6 +46,16 @@ struct ControlState {
   std::unique_ptr<TextRows> ownRows;  // the rows of a "from" list
   std::vector<ListColumn> columns;
   std::vector<std::string> iconFiles;
+
+  ControlState() = default;
+  ControlState(const ControlState&) = delete;
+  ControlState& operator=(const ControlState&) = delete;
+  // What an entry shows may be an account's field: overwritten when the control goes.
+  ~ControlState() {
+    WipeText(text);
+    WipeText(lastShown);
+    own.Wipe();
+  }
 };
 
 struct Window::Impl {

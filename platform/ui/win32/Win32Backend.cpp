@@ -128,8 +128,9 @@ class Win32Backend final : public Backend {
   bool RunFileDialog(const FileDialogRequest& request, std::string& path) override { return RunFileBox(request, path); }
   bool RunColorDialog(const std::string& title, int& colour) override { return RunColourBox(title, colour); }
   int RunPopup(const std::vector<PopupItem>& items) override { return RunPopupMenu(items); }
-  void SetClipboard(const std::string& text) override { SetClipboardText(text); }
+  std::uint64_t SetClipboard(const std::string& text) override { return SetClipboardText(text); }
   std::string Clipboard() override { return ClipboardText(); }
+  void EmptyClipboardIf(std::uint64_t stamp) override { EmptyClipboardIfStill(stamp); }
   void ShowHelp(const std::string& file, const std::string& topic, HelpCommand command) override {
     OpenHelp(file, topic, command);
   }

@@ -235,7 +235,7 @@ TEST_F(SendTest, TheDelayStartsTheTypingLaterWithTheTargetInFrontAgain) {
 // The parts as one text: literal values in « ».
 std::string Render(const std::vector<SendPart>& parts) {
   std::string out;
-  for (const SendPart& p : parts) out += p.literal ? "«" + p.text + "»" : p.text;
+  for (const SendPart& p : parts) out += p.literal ? "«" + std::string(p.text.view()) + "»" : std::string(p.text.view());
   return out;
 }
 
