@@ -105,6 +105,9 @@ enum : Control {
 constexpr const char* Procedure = "Main";
 // How long the frame waits at its end for the windows of the other threads to close.
 constexpr int OtherThreadsTimeoutMs = 30000;
+// How long a log-off waits for the windows of the other threads to close before it wipes what the
+// program keeps of the accounts; a thread that takes longer is waited for on the timer's ticks.
+constexpr int LogOffWaitMs = 5000;
 constexpr int TimerInterval = 100;   // hundredths of a second
 
 // Seven day names of nine characters, Sunday first.
@@ -336,8 +339,8 @@ class MainFrame : public rt::WindowController {
   rt::ToolbarRouter toolbar_;
   bool exit_ = false;
   bool tablesOpened_ = false;
-  // After a log-off: what the program keeps of the accounts is wiped once more when the threads
-  // that showed them have ended.
+  // After a log-off: what the program keeps of the accounts is wiped once the threads that showed
+  // them have ended.
   bool wipeWhenAlone_ = false;
   MasterRecord startMaster_{};
 };
@@ -682,12 +685,13 @@ void MainFrame::LogOff() {
   trayMenu_.SetItemEnabled("Logon", true);
   trayMenu_.SetItemEnabled("Logoff", false);
   // What the program keeps of the accounts (record buffers, decoded pages, saved records, the
-  // clipboard's password) goes now; the closing threads wipe their own as they end.
-  rt::WipeKeptSecrets();
+  // clipboard's password) is wiped once the threads that used it have closed their windows and
+  // ended, each wiping its own record buffers as it ends.
   wipeWhenAlone_ = true;
+  WaitForOtherThreads(LogOffWaitMs);
+  WipeOnceAlone();
 }
 
-// A page or record that a closing thread read after the log-off is wiped once it has ended.
 void MainFrame::WipeOnceAlone() {
   if (!wipeWhenAlone_ || OtherThreadsRunning()) return;
   wipeWhenAlone_ = false;

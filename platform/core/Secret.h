@@ -85,16 +85,18 @@ using SecretVector = std::vector<T, WipingAllocator<T>>;
 // Overwrites the whole storage of an ordinary string (the room past its end too: a shorter text
 // assigned later leaves the rest of a longer one there) and empties it. For strings that generic
 // code fills (a control's text, a key image) where a SecretString cannot be used.
-inline void WipeText(std::string& text) noexcept {
-  WipeBytes(text.data(), text.capacity());
+template <class Char>
+void WipeText(std::basic_string<Char>& text) noexcept {
+  WipeBytes(text.data(), text.capacity() * sizeof(Char));
   text.clear();
 }
 
 // Puts a text into a string whose old text may be a secret: a string that must grow for it has
 // its old storage overwritten before it is freed (a plain assignment would free it as it is).
-inline void AssignText(std::string& to, std::string_view from) {
+template <class Char>
+void AssignText(std::basic_string<Char>& to, std::basic_string_view<Char> from) {
   if (from.size() > to.capacity()) {
-    std::string grown;
+    std::basic_string<Char> grown;
     grown.reserve(from.size());
     grown.assign(from.data(), from.size());
     WipeText(to);
@@ -103,14 +105,15 @@ inline void AssignText(std::string& to, std::string_view from) {
   }
   to.assign(from.data(), from.size());
 }
+inline void AssignText(std::string& to, std::string_view from) { AssignText<char>(to, from); }
 
 // ---- What the program keeps: wiped at log-off and at the end
 // A part of the program that keeps secrets beyond the moment it needs them (record buffers,
 // caches of decoded pages, lists of rows, the clipboard's text) adds a routine that overwrites
 // them, once, when it first keeps any. The frame runs every routine on its own thread when the
-// user logs off and when the program ends. A routine wipes what the calling thread may touch:
-// the calling thread's own per-thread data and the process's data that no thread is using;
-// another thread's data is wiped by that thread as its windows close and it ends.
+// user has logged off and the other threads have closed their windows and ended, and when the
+// program ends. A routine wipes the calling thread's own per-thread data and the process's data
+// that no thread is using; a thread's own data is wiped as it ends.
 void AddSecretWipe(void (*wipe)());
 void WipeKeptSecrets();
 

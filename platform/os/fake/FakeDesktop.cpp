@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 
 namespace rt::os {
@@ -275,8 +276,10 @@ std::vector<InputEvent> FakeDesktop::Inputs() const {
 
 void FakeDesktop::ClearInputs() {
   std::lock_guard lock(mutex_);
+  WipeBytes(inputs_.data(), inputs_.capacity() * sizeof(InputEvent));
   inputs_.clear();
-  for (auto& [h, w] : windows_) w.typed.clear();
+  // What was typed may have been a password: nothing of it stays behind.
+  for (auto& [h, w] : windows_) WipeText(w.typed);
 }
 
 std::string FakeDesktop::Typed(WindowHandle window) const {

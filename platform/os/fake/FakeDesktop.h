@@ -89,6 +89,7 @@ class FakeDesktop final : public Desktop {
 
   // --- Looking at what happened
   std::vector<InputEvent> Inputs() const;
+  // Forgets the events and what each window received (overwritten: it may have been a password).
   void ClearInputs();
   std::string Typed(WindowHandle window) const;
   // Calls that changed something, in order: "SetForeground 0x101", "SetFocus 0x101",

@@ -158,7 +158,7 @@ class Win32Desktop final : public Desktop {
     if (inputs.empty()) return 0;
     const unsigned sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     // The characters of a password went through here.
-    Wipe(inputs.data(), inputs.size() * sizeof(INPUT));
+    SecureZeroMemory(inputs.data(), inputs.size() * sizeof(INPUT));
     return sent;
   }
 

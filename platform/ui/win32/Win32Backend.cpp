@@ -34,6 +34,7 @@ class Win32Backend final : public Backend {
       // A window the model never closed goes with its thread.
       if (std::unique_ptr<NativeWindow> gone = Unregister(nw); gone && gone->hwnd && IsWindow(gone->hwnd)) {
         ApplyingScope quiet;
+        OverwriteEditTexts(*gone);
         DestroyWindow(gone->hwnd);
       }
     }
