@@ -164,6 +164,14 @@ struct InputOps {
       std::size_t end = std::min(static_cast<std::size_t>(c.selEnd), t.size());
       t.erase(caret, end - std::min(end, caret));
     }
+    // A text that grows as it is typed (a password) leaves its shorter storage overwritten.
+    if (t.size() + insert.size() > t.capacity()) {
+      std::string grown;
+      grown.reserve(std::max(t.capacity() * 2, t.size() + insert.size()));
+      grown.assign(t);
+      WipeText(t);
+      t.swap(grown);
+    }
     t.insert(caret, insert);
     c.selStart = static_cast<int>(caret + insert.size()) + 1;
     c.selEnd = 0;

@@ -982,6 +982,23 @@ bool StoreFile::ChangedSince(std::uint64_t txn) {
   return m.txn != txn;
 }
 
+std::size_t StoreFile::DecodedPages() {
+  std::lock_guard lock(cacheMutex_);
+  return cache_.size();
+}
+
+std::size_t DecodedPagesKept() {
+  std::vector<std::shared_ptr<StoreFile>> live;
+  {
+    std::lock_guard lock(registryMutex);
+    for (auto& [id, file] : Registry())
+      if (auto f = file.lock()) live.push_back(std::move(f));
+  }
+  std::size_t pages = 0;
+  for (auto& f : live) pages += f->DecodedPages();
+  return pages;
+}
+
 void StoreFile::ForgetDecodedPages() {
   std::lock_guard lock(cacheMutex_);
   cache_.clear();

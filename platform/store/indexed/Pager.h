@@ -156,6 +156,7 @@ class StoreFile {
   // Drops the decoded pages this file keeps for later reads; a node still in use goes (and is
   // overwritten) when its last user lets go of it.
   void ForgetDecodedPages();
+  std::size_t DecodedPages();
 
   // Cuts the file after its last used page when no other opener maps it (best effort).
   void TrimTail(std::uint32_t pageCount);
@@ -244,6 +245,9 @@ class StoreFile {
   bool jUnusable_ = false;  // the journal cannot be made (a folder we may not write in)
   std::unique_ptr<HomeWriter> homeWriter_;  // declared after io_: it goes first
 };
+
+// How many decoded pages the process's files keep for later reads (for tests).
+std::size_t DecodedPagesKept();
 
 // The journal beside the file that `f` has open (named `path`): named after the file as the
 // system names it, so that every opener finds the same journal however it names the file.
