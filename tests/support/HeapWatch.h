@@ -249,6 +249,9 @@ inline std::string ProgramDataHolding(std::initializer_list<std::string_view> te
   if (mem >= 0) close(mem);
   return detail::Describe(result);
 }
+#else
+// Only tests that need the allocator use it, and they skip on Windows.
+inline std::string ProgramDataHolding(std::initializer_list<std::string_view>) { return {}; }
 #endif
 
 }  // namespace rt::test

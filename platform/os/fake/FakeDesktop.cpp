@@ -279,13 +279,13 @@ void FakeDesktop::ClearInputs() {
   WipeBytes(inputs_.data(), inputs_.capacity() * sizeof(InputEvent));
   inputs_.clear();
   // What was typed may have been a password: nothing of it stays behind.
-  for (auto& [h, w] : windows_) WipeText(w.typed);
+  for (auto& [h, w] : windows_) w.typed.clear();
 }
 
 std::string FakeDesktop::Typed(WindowHandle window) const {
   std::lock_guard lock(mutex_);
   const Window* w = Find(window);
-  return w ? w->typed : std::string();
+  return w ? std::string(w->typed.view()) : std::string();
 }
 
 std::vector<std::string> FakeDesktop::Calls() const {

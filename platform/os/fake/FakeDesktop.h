@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Secret.h"
 #include "platform/os/Desktop.h"
 
 namespace rt::os {
@@ -174,7 +175,7 @@ class FakeDesktop final : public Desktop {
     ProcHandle proc = 0;
     std::vector<Message> received;
     std::map<unsigned, MessageResult> answers;
-    std::string typed;
+    SecretString typed;  // a password perhaps: its storage is overwritten as it grows or goes
   };
 
   Window* Find(WindowHandle window);

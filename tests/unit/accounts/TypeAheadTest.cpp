@@ -1,5 +1,7 @@
 // Type-ahead completion in the account form's category entry, keystroke by keystroke: what the
 // entry shows, what is selected, and what a key that is no typing leaves alone.
+#include "desktop/AutoCompleteClass.h"
+#include "platform/core/Secret.h"
 #include "tests/unit/accounts/AccountsFixture.h"
 
 namespace accountstest {
@@ -54,6 +56,15 @@ TEST_F(TypeAhead, EachCharacterCompletesToTheFirstCategoryThatBeginsWithTheText)
     EXPECT_TRUE(f.TypeKeys(CategoryEntry, key));
     EXPECT_EQ(Shown(f), shown) << key;
   }
+}
+
+// What was typed last is one text for the process: the wipe at log-off leaves it blank.
+TEST_F(TypeAhead, TheWipeForgetsTheLastTextTyped) {
+  WindowProbe f = Form({"Bank", "Business"});
+  ASSERT_TRUE(f.TypeKeys(CategoryEntry, "bu"));
+  ASSERT_NE(AutoCompleteClass::LastCompletionText(), "");
+  rt::WipeKeptSecrets();
+  EXPECT_EQ(AutoCompleteClass::LastCompletionText(), "");
 }
 
 TEST_F(TypeAhead, TheSameCharacterCompletesAgainWhenTheEntryIsEnteredAgain) {
