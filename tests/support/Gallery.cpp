@@ -1,5 +1,6 @@
 #include "tests/support/Gallery.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -59,7 +60,7 @@ WindowDecl GalleryWindow(GalleryData& d, const std::string& imageFile) {
       .add(button(GalleryCancel, "Cancel", {260, 214, 45, 14}).tip("Close without saving"));
 }
 
-bool WriteTestBitmap(const std::string& path, int width, int height) {
+bool WriteBitmap(const std::string& path, int width, int height, const std::function<std::uint32_t(int x, int y)>& colour) {
   const int rowBytes = (width * 3 + 3) / 4 * 4;
   const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes * height);
   std::vector<unsigned char> b(54 + imageSize, 0);
@@ -79,13 +80,22 @@ bool WriteTestBitmap(const std::string& path, int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       std::size_t p = 54 + static_cast<std::size_t>(y * rowBytes + x * 3);
-      b[p] = static_cast<unsigned char>(x * 255 / std::max(1, width - 1));
-      b[p + 1] = static_cast<unsigned char>(y * 255 / std::max(1, height - 1));
-      b[p + 2] = 0x80;
+      const std::uint32_t c = colour(x, y);
+      b[p] = static_cast<unsigned char>(c);
+      b[p + 1] = static_cast<unsigned char>(c >> 8);
+      b[p + 2] = static_cast<unsigned char>(c >> 16);
     }
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   return static_cast<bool>(out);
+}
+
+bool WriteTestBitmap(const std::string& path, int width, int height) {
+  return WriteBitmap(path, width, height, [&](int x, int y) {
+    const std::uint32_t blue = static_cast<std::uint32_t>(x * 255 / std::max(1, width - 1));
+    const std::uint32_t green = static_cast<std::uint32_t>(y * 255 / std::max(1, height - 1));
+    return 0x800000u | green << 8 | blue;
+  });
 }
 
 }  // namespace rt::test

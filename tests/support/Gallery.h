@@ -2,6 +2,8 @@
 // A window with every control kind of the model, for tests of the model and of the backends (the
 // Win32 backend's screenshot shows it). Its controls are numbered by GalleryControl.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,5 +53,8 @@ WindowDecl GalleryWindow(GalleryData& data, const std::string& imageFile = "gall
 
 // Writes a small BMP picture (width x height pixels) for the image control; false on failure.
 bool WriteTestBitmap(const std::string& path, int width, int height);
+// Writes a 24-bit BMP picture whose pixel at (x, y) is colour(x, y) (0xRRGGBB; y counts from the
+// bottom row, as the file stores them); false on failure.
+bool WriteBitmap(const std::string& path, int width, int height, const std::function<std::uint32_t(int x, int y)>& colour);
 
 }  // namespace rt::test

@@ -1028,7 +1028,7 @@ void StoreFile::CachePut(PageRef ref, NodePtr node) {
   }
 }
 
-int StoreFile::Load(PageRef ref, NodePtr& out) {
+int StoreFile::Load(PageRef ref, NodePtr& out, bool keepLeaf, NodeMemo* spares) {
   if (ref.null()) return InvalidFile;
   {
     std::lock_guard lock(cacheMutex_);
@@ -1042,12 +1042,13 @@ int StoreFile::Load(PageRef ref, NodePtr& out) {
   ClearBody body;
   int rc = ReadPageBody(ref.pgno, ref.gen, body.bytes);
   if (rc) return rc;
-  auto node = std::make_shared<Node>();
+  auto node = spares ? spares->TakeSpare() : std::make_shared<Node>();
   if (node->Decode(body.bytes)) return InvalidFile;
   for (const auto& kid : node->kids)
     if (kid.gen > ref.gen) return InvalidFile;  // children are never younger than their parent
   out = node;
-  CachePut(ref, node);
+  if (keepLeaf || !node->leaf) CachePut(ref, node);
+  else if (spares) spares->KeepSpare(node);
   return 0;
 }
 

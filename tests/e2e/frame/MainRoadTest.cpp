@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "desktop/DesktopEvents.h"
-#include "tests/e2e/frame/ProgramSupport.h"
+#include "tests/support/win32/ProgramSupport.h"
 
 namespace {
 
 using e2e::Account;
+using e2e::FrameTitle;
 using e2e::Program;
-
-constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 
 // The visible top-level windows of a process.
 std::vector<HWND> VisibleWindowsOf(DWORD pid) {
@@ -41,7 +40,7 @@ std::string Describe(const std::vector<HWND>& windows) {
     wchar_t cls[64] = {}, title[128] = {};
     GetClassNameW(h, cls, 64);
     GetWindowTextW(h, title, 128);
-    out += gui::Utf8(cls) + " \"" + gui::Utf8(title) + "\"; ";
+    out += rt::test::Utf8(cls) + " \"" + rt::test::Utf8(title) + "\"; ";
   }
   return out;
 }
@@ -78,7 +77,7 @@ struct TypingWindow {
   }
   TypingWindow(const TypingWindow&) = delete;
   TypingWindow& operator=(const TypingWindow&) = delete;
-  std::string Text() const { return gui::TextOf(edit); }
+  std::string Text() const { return rt::test::TextOf(edit); }
   HWND window = nullptr;
   HWND edit = nullptr;
 };
@@ -90,34 +89,33 @@ TEST(MainRoad, LogOffWithAMessageBoxOnTheListsThreadLeavesNothingOfTheProgramOnT
   Program program(folder);
   HWND frame = program.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") != nullptr; }));
 
   // Win+P sends the list's account: its target does not exist, and the list says so.
-  ASSERT_TRUE(gui::ToFront(user.window));
-  e2e::PressKeys({VK_LWIN, 'P'});
+  ASSERT_TRUE(rt::test::ToFront(user.window));
+  rt::test::PressKeys({VK_LWIN, 'P'});
   HWND box = nullptr;
-  ASSERT_TRUE(gui::PumpUntil([&] { return (box = program.Window(L"Cannot Send")) && IsWindowVisible(box); }, 15000));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return (box = program.Window(L"Cannot Send")) && IsWindowVisible(box); }));
 
-  HWND list = e2e::ChildWithTitle(frame, L"Passwords");
+  HWND list = rt::test::ChildWithTitle(frame, L"Passwords");
   ASSERT_NE(list, nullptr);
 
   // The user brings the frame forward (Win+S) and logs off (Ctrl+O) while the box waits for its
   // answer: the box and the list leave the screen at once, only the logged-off frame stays.
-  e2e::PressKeys({VK_LWIN, 'S'});
-  ASSERT_TRUE(gui::PumpUntil([&] { return IsWindowVisible(frame) && GetForegroundWindow() == frame; }, 10000));
-  gui::PumpUntil([] { return false; }, 500);
+  rt::test::PressKeys({VK_LWIN, 'S'});
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return IsWindowVisible(frame) && GetForegroundWindow() == frame; }));
+  rt::test::PumpUntil([] { return false; }, 500);
   ASSERT_TRUE(IsWindowVisible(box)) << "the box still waits";
-  e2e::PressKeys({VK_CONTROL, 'O'});
+  rt::test::PressKeys({VK_CONTROL, 'O'});
   std::vector<HWND> shown;
-  EXPECT_TRUE(gui::PumpUntil(
+  EXPECT_TRUE(rt::test::PumpUntil(
       [&] {
         shown = VisibleWindowsOf(program.ProcessId());
         return shown == std::vector<HWND>{frame} && !(IsWindow(list) && IsWindowVisible(list));
-      },
-      3000))
+      }))
       << Describe(shown) << " on the screen";
   // The list has closed behind it, and its box with it.
-  EXPECT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") == nullptr; }, 10000));
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") == nullptr; }));
   EXPECT_FALSE(IsWindow(box));
 }
 
@@ -126,14 +124,14 @@ TEST(MainRoad, AWatchedWindowKeptFromTheFrontIsTypedIntoOnceItIsFree) {
   e2e::WriteData(folder, true, "", {Account{.pattern = "Bank Login", .watch = 1}});
   Program program(folder);
   ASSERT_NE(program.WaitWindow(FrameTitle), nullptr);
-  gui::PumpUntil([] { return false; }, 1500);
+  rt::test::PumpUntil([] { return false; }, 1500);
 
   // The login window opens behind its own "Please wait" box, which keeps it from the front.
   TypingWindow login(L"Bank Login", 100, 100, SW_SHOWNOACTIVATE);
   EnableWindow(login.window, FALSE);
   TypingWindow wait(L"Please wait", 200, 150);
-  ASSERT_TRUE(gui::ToFront(wait.window));
-  gui::PumpUntil([] { return false; }, 4000);
+  ASSERT_TRUE(rt::test::ToFront(wait.window));
+  rt::test::PumpUntil([] { return false; }, 4000);
   EXPECT_EQ(login.Text(), "");
   EXPECT_EQ(wait.Text(), "") << "nothing is typed anywhere meanwhile";
 
@@ -143,8 +141,8 @@ TEST(MainRoad, AWatchedWindowKeptFromTheFrontIsTypedIntoOnceItIsFree) {
   wait.window = nullptr;
   const std::string typed = "jsmith\ts3cret\r\n";
   std::string got;
-  EXPECT_TRUE(gui::PumpUntil([&] { return (got = login.Text()) == typed; }, 15000)) << got;
-  gui::PumpUntil([] { return false; }, 3000);
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return (got = login.Text()) == typed; })) << got;
+  rt::test::PumpUntil([] { return false; }, 3000);
   EXPECT_EQ(login.Text(), typed);
 }
 
@@ -155,7 +153,7 @@ TEST(MainRoad, ASendWhoseTargetLosesTheFrontHalfWayStopsAndSaysSo) {
   Program program(folder);
   HWND frame = program.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") != nullptr; }));
 
   TypingWindow login(L"Bank Login", 100, 100);
   TypingWindow other(L"Another Program", 500, 100);
@@ -169,13 +167,13 @@ TEST(MainRoad, ASendWhoseTargetLosesTheFrontHalfWayStopsAndSaysSo) {
         if (m == WM_CHAR && wp == '{') SetForegroundWindow(thief);
         return r;
       })));
-  ASSERT_TRUE(gui::ToFront(login.window));
-  e2e::PressKeys({VK_LWIN, 'P'});
+  ASSERT_TRUE(rt::test::ToFront(login.window));
+  rt::test::PressKeys({VK_LWIN, 'P'});
 
   HWND box = nullptr;
-  EXPECT_TRUE(gui::PumpUntil([&] { return (box = program.Window(L"Cannot Send")) != nullptr; }, 15000))
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return (box = program.Window(L"Cannot Send")) != nullptr; }))
       << "typed: " << login.Text();
-  gui::PumpUntil([] { return false; }, 1000);
+  rt::test::PumpUntil([] { return false; }, 1000);
   const std::string typed = login.Text();
   EXPECT_EQ(typed.rfind("jsmith\ta{", 0), 0u) << typed;
   EXPECT_LT(typed.size(), std::string("jsmith\ta{b}cdefghijklmnopqrstuvwxyz0123456789\r\n").size()) << typed;
@@ -189,15 +187,15 @@ TEST(MainRoad, ASecondCopyEndsAndBringsTheFirstForward) {
   Program first(folder);
   HWND frame = first.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 10000));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return !IsWindowVisible(frame); }));
   TypingWindow user(L"Elsewhere", 700, 600);
-  ASSERT_TRUE(gui::ToFront(user.window));
+  ASSERT_TRUE(rt::test::ToFront(user.window));
 
   Program second(folder);
   ASSERT_TRUE(second.Started());
-  EXPECT_TRUE(second.Ended(15000));
+  EXPECT_TRUE(second.Ended());
   EXPECT_EQ(second.ExitCode(), 0u);
-  EXPECT_TRUE(gui::PumpUntil([&] { return IsWindowVisible(frame) && GetForegroundWindow() == frame; }, 10000));
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return IsWindowVisible(frame) && GetForegroundWindow() == frame; }));
   EXPECT_TRUE(VisibleWindowsOf(second.ProcessId()).empty());
   EXPECT_FALSE(first.Ended(0)) << "the first copy runs on";
 }

@@ -16,15 +16,13 @@
 #include "logon/NewThemeCellMap.h"
 #include "platform/os/win32/Utf16.h"
 #include "platform/store/indexed/PlainImage.h"
-#include "tests/e2e/frame/ProgramSupport.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/ProgramSupport.h"
 
 namespace {
 
 using e2e::Account;
+using e2e::FrameTitle;
 using e2e::Program;
-
-constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 constexpr const char* Password = "Tr0ub4dor&3";
 
 std::wstring BinFile(const wchar_t* name) { return e2e::BinaryDir() + L"\\bin\\" + name; }
@@ -87,10 +85,10 @@ TEST(Installation, AFreshInstallationMakesAKeyThatNothingGivesAwayAndOpensItsFil
     Program program(folder);
     ASSERT_TRUE(program.Started());
     ASSERT_NE(program.WaitWindow(FrameTitle), nullptr);
-    ASSERT_TRUE(gui::PumpUntil(
-        [&] { return GetFileAttributesW((folder + L"\\Orvalis.TPS").c_str()) != INVALID_FILE_ATTRIBUTES; }, 15000));
+    ASSERT_TRUE(rt::test::PumpUntil(
+        [&] { return GetFileAttributesW((folder + L"\\Orvalis.TPS").c_str()) != INVALID_FILE_ATTRIBUTES; }));
   }
-  const std::string ini = e2e::ReadFile(folder + L"\\Orvalis.INI");
+  const std::string ini = e2e::ReadWholeFile(folder + L"\\Orvalis.INI");
   EXPECT_NE(ini.find("ProtectedOwnerKey="), std::string::npos) << ini;
   EXPECT_EQ(ini.find("DataFileOwnerKey"), std::string::npos) << "no key in clear";
 
@@ -115,7 +113,7 @@ TEST(Installation, AFreshInstallationMakesAKeyThatNothingGivesAwayAndOpensItsFil
   std::string everything;
   for (const std::wstring& file : {BinFile(L"Orvalis.exe"), BinFile(L"OrvRuntime.dll"), BinFile(L"Tamsel.dll"),
                                    BinFile(L"Dorvik.dll"), folder + L"\\Orvalis.INI", folder + L"\\OVWRD.TPS"}) {
-    const std::string bytes = e2e::ReadFile(file);
+    const std::string bytes = e2e::ReadWholeFile(file);
     ASSERT_FALSE(bytes.empty());
     Collect(bytes, tried);
     everything += bytes;
@@ -123,7 +121,7 @@ TEST(Installation, AFreshInstallationMakesAKeyThatNothingGivesAwayAndOpensItsFil
   EXPECT_EQ(everything.find(key), std::string::npos) << "strings shows the key";
   ASSERT_GT(tried.size(), 1000u);
   for (const wchar_t* file : {L"\\Orvalis.TPS", L"\\letter.txt.ENC"}) {
-    const std::string header = e2e::ReadFile(folder + file).substr(0, 4096);
+    const std::string header = e2e::ReadWholeFile(folder + file).substr(0, 4096);
     ASSERT_EQ(header.size(), 4096u);
     std::string opened = header;
     ASSERT_TRUE(rt::store::OpenImage(opened, key)) << "the installation's key opens it";
@@ -138,11 +136,11 @@ TEST(Installation, AFreshInstallationMakesAKeyThatNothingGivesAwayAndOpensItsFil
   HWND frame = again.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
   // Without a master record yet, the frame stays on the screen, logged off.
-  EXPECT_TRUE(gui::PumpUntil([&] { return IsWindowVisible(frame) != FALSE; }, 10000));
-  gui::PumpUntil([] { return false; }, 500);
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return IsWindowVisible(frame) != FALSE; }));
+  rt::test::PumpUntil([] { return false; }, 500);
   for (const wchar_t* message : {L"Data File", L"Open Data File", L"File Access Error"})
     EXPECT_EQ(again.Window(message), nullptr) << rt::win32::Utf8(message);
-  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\fresh-installation-restarted.png"));
+  EXPECT_TRUE(rt::test::Shot("fresh-installation-restarted.png"));
 }
 
 TEST(Installation, AFileCopiedIntoAnotherWinePrefixOpensThereAfterItsMasterPassword) {
@@ -155,17 +153,9 @@ TEST(Installation, AFileCopiedIntoAnotherWinePrefixOpensThereAfterItsMasterPassw
   // The other installation's folder, under the build folder so that both prefixes reach it.
   const std::string unixFolder = std::string(binary) + "/e2e-second-installation";
   const std::wstring folder = e2e::WinePath(unixFolder);
-  {
-    SHFILEOPSTRUCTW op{};
-    std::wstring from = folder + L'\0';
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationW(&op);
-  }
+  e2e::RemoveFolder(folder);
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   ASSERT_TRUE(CopyFileW((home + L"\\Orvalis.TPS").c_str(), (folder + L"\\Orvalis.TPS").c_str(), TRUE));
-  ASSERT_TRUE(CopyFileW((home + L"\\OVWRD.TPS").c_str(), (folder + L"\\OVWRD.TPS").c_str(), TRUE));
 
   const std::string result = unixFolder + "/result.txt";
   rt::test::ScreenshotFolder();  // made
@@ -174,7 +164,7 @@ TEST(Installation, AFileCopiedIntoAnotherWinePrefixOpensThereAfterItsMasterPassw
   for (const std::string& arg : {std::string(source) + "/tests/e2e/installation/second-installation.sh", unixFolder,
                                  std::string(Password), std::string("wrong password"), result,
                                  std::string(binary) + "/screenshots"})
-    line += L" \"" + gui::Wide(arg) + L"\"";
+    line += L" \"" + rt::test::Wide(arg) + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -184,11 +174,11 @@ TEST(Installation, AFileCopiedIntoAnotherWinePrefixOpensThereAfterItsMasterPassw
 
   // A Unix program's handle is not one to wait on: the script says when it is done.
   const std::wstring resultFile = e2e::WinePath(result);
-  ASSERT_TRUE(gui::PumpUntil(
+  ASSERT_TRUE(rt::test::PumpUntil(
       [&] { return GetFileAttributesW(resultFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 300000))
       << "the second installation did not finish";
   std::map<std::string, std::string> seen;
-  std::istringstream lines(e2e::ReadFile(resultFile));
+  std::istringstream lines(e2e::ReadWholeFile(resultFile));
   for (std::string l; std::getline(lines, l);) {
     const std::size_t eq = l.find('=');
     seen[l.substr(0, eq)] = eq == std::string::npos ? "" : l.substr(eq + 1);
@@ -205,7 +195,7 @@ TEST(Installation, AFileCopiedIntoAnotherWinePrefixOpensThereAfterItsMasterPassw
   EXPECT_TRUE(seen.count("done"));
 
   // The key kept there is the file's, protected; nothing of it in clear.
-  const std::string ini = e2e::ReadFile(folder + L"\\Orvalis.INI");
+  const std::string ini = e2e::ReadWholeFile(folder + L"\\Orvalis.INI");
   EXPECT_NE(ini.find("ProtectedOwnerKey="), std::string::npos);
   EXPECT_EQ(ini.find("DataFileOwnerKey"), std::string::npos);
 }

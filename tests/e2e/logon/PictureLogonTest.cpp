@@ -7,14 +7,12 @@
 #include <filesystem>
 
 #include "logon/PositionCode.h"
-#include "tests/e2e/frame/ProgramSupport.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/ProgramSupport.h"
 
 namespace {
 
+using e2e::FrameTitle;
 using e2e::Program;
-
-constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 constexpr wchar_t DialogTitle[] = L"Enter Master Password";
 
 struct Theme {
@@ -34,47 +32,13 @@ void WriteData(const std::wstring& folder, const std::string& password, const Th
   e2e::WriteData(folder, true, password, {e2e::Account{"Bank", "jsmith", "s3cret", "", "", 0}}, &hills);
 }
 
-void Click(POINT at) {
-  SetCursorPos(at.x, at.y);
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, in, sizeof(INPUT));
-  gui::PumpUntil([] { return false; }, 150);
-}
-
-// The text under the picture ("Password:  ** (2)").
-std::string EntryShown(HWND dialog) {
-  struct Search {
-    std::string text;
-  } s;
-  EnumChildWindows(
-      dialog,
-      [](HWND h, LPARAM p) -> BOOL {
-        const std::string text = gui::TextOf(h);
-        if (text.rfind("Password:", 0) != 0) return TRUE;
-        reinterpret_cast<Search*>(p)->text = text;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.text;
-}
+using rt::test::Click;
+using rt::test::ScreenRect;
 
 // Clicks the dialog and waits until it counts the click.
 void ClickCounted(HWND dialog, POINT at, int count) {
-  Click(at);
-  const std::string want = "(" + std::to_string(count) + ")";
-  EXPECT_TRUE(gui::PumpUntil([&] {
-    const std::string shown = EntryShown(dialog);
-    return shown.size() >= want.size() && shown.compare(shown.size() - want.size(), want.size(), want) == 0;
-  }, 5000)) << "click " << count << " not counted: " << EntryShown(dialog);
-}
-
-RECT ScreenRectOf(HWND h) {
-  RECT r{};
-  GetWindowRect(h, &r);
-  return r;
+  EXPECT_TRUE(e2e::ClickCounted(dialog, at, count))
+      << "click " << count << " not counted: " << e2e::PasswordShown(dialog);
 }
 
 // The middle of cell (column, row) of a 3 x 3 grid over the picture.
@@ -86,59 +50,51 @@ POINT CellCentre(const RECT& picture, int column, int row) {
 class PictureLogon : public ::testing::Test {
  protected:
   // The program logged off, the log-on dialog shown by Win+S over the notepad; its picture.
-  HWND OpenDialog(Program& program, gui::Notepad& notepad, RECT& picture) {
+  HWND OpenDialog(Program& program, rt::test::Notepad& notepad, RECT& picture) {
     HWND frame = program.WaitWindow(FrameTitle);
     EXPECT_NE(frame, nullptr);
     // At its start the program hides in the notification area.
     if (!started_) {
-      EXPECT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 10000));
+      EXPECT_TRUE(rt::test::PumpUntil([&] { return !IsWindowVisible(frame); }));
     }
     started_ = true;
-    // The program takes its hot keys a moment after it hid; until then Win+S reaches the notepad
-    // as an "s", which is taken out again.
-    HWND dialog = nullptr;
-    for (int attempt = 0; attempt < 10 && !dialog; ++attempt) {
-      EXPECT_TRUE(gui::ToFront(notepad.window));
-      e2e::PressKeys({VK_LWIN, 'S'});
-      dialog = program.WaitWindow(DialogTitle, 4000);
-      if (!dialog) SetWindowTextW(notepad.edit, L"");
-    }
+    HWND dialog = e2e::PressWinSOver(program, notepad, DialogTitle);
     EXPECT_NE(dialog, nullptr);
     if (!dialog) {
-      rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-nodialog.png");
+      rt::test::Shot("e2e-nodialog.png");
       return nullptr;
     }
-    EXPECT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == dialog; }, 5000));
-    HWND image = e2e::ChildOfClass(dialog, L"OrvalisImage", true);
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == dialog; }));
+    HWND image = rt::test::ChildOfClass(dialog, L"OrvalisImage", true);
     EXPECT_NE(image, nullptr);
-    if (image) picture = ScreenRectOf(image);
+    if (image) picture = ScreenRect(image);
     return dialog;
   }
 
   // OK of the dialog, then "Access Denied" answered.
   void RefusedAfterOk(Program& program, HWND dialog) {
-    HWND ok = e2e::ChildWithTitle(dialog, L"&OK");
+    HWND ok = rt::test::ChildWithTitle(dialog, L"&OK");
     ASSERT_NE(ok, nullptr);
-    const RECT r = ScreenRectOf(ok);
-    Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    HWND denied = program.WaitWindow(L"Access Denied", 10000);
+    const RECT r = ScreenRect(ok);
+    Click(rt::test::Centre(r));
+    HWND denied = program.WaitWindow(L"Access Denied");
     ASSERT_NE(denied, nullptr);
-    rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-access-denied.png");
-    ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == denied; }, 5000));
-    e2e::PressKeys({VK_RETURN});
-    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(L"Access Denied") == nullptr; }, 10000));
-    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }, 10000));
+    rt::test::Shot("e2e-access-denied.png");
+    ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == denied; }));
+    rt::test::PressKeys({VK_RETURN});
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Access Denied") == nullptr; }));
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }));
   }
 
   // Logged on: the dialog went and the frame opened the account list.
   void ExpectLoggedOn(Program& program) {
-    EXPECT_TRUE(gui::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }, 10000));
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }));
     HWND frame = program.Window(FrameTitle);
-    EXPECT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
+    EXPECT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") != nullptr; }));
   }
 
   static bool AccountListOpen(Program& program) {
-    return e2e::ChildWithTitle(program.Window(FrameTitle), L"Passwords") != nullptr;
+    return rt::test::ChildWithTitle(program.Window(FrameTitle), L"Passwords") != nullptr;
   }
 
   bool started_ = false;
@@ -148,7 +104,7 @@ TEST_F(PictureLogon, TheImageGridRefusesAWrongSequenceAndLogsOnWithTheRightOne) 
   const std::wstring folder = e2e::MakeFolder(L"picture-grid");
   // Cells (1,1), (2,2) and (3,3): characters 2, 6 and 10 of the cell map.
   WriteData(folder, "BFJ", Theme{"hills.jpg", "Grid"});
-  gui::Notepad notepad;
+  rt::test::Notepad notepad;
   ASSERT_NE(notepad.edit, nullptr);
   Program program(folder);
   RECT picture{};
@@ -157,7 +113,7 @@ TEST_F(PictureLogon, TheImageGridRefusesAWrongSequenceAndLogsOnWithTheRightOne) 
   EXPECT_EQ(picture.right - picture.left, 256);
   EXPECT_EQ(picture.bottom - picture.top, 192);
   for (int column : {1, 2, 3}) ClickCounted(dialog, CellCentre(picture, column, 1), column);
-  rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-grid.png");
+  rt::test::Shot("e2e-grid.png");
   RefusedAfterOk(program, dialog);
   EXPECT_FALSE(AccountListOpen(program)) << "still logged off";
 
@@ -175,7 +131,7 @@ TEST_F(PictureLogon, ClickPositionsLogOnNearTheStoredPlaces) {
   const std::string master = PointToPositionCode({60, 50}, scale) + PointToPositionCode({170, 60}, scale) +
                              PointToPositionCode({90, 130}, scale);
   WriteData(folder, master, Theme{"shapes.gif", "Location"});
-  gui::Notepad notepad;
+  rt::test::Notepad notepad;
   ASSERT_NE(notepad.edit, nullptr);
   Program program(folder);
   RECT picture{};
@@ -193,7 +149,7 @@ TEST_F(PictureLogon, ClickPositionsLogOnNearTheStoredPlaces) {
   ASSERT_NE(dialog, nullptr);
   ClickCounted(dialog, POINT{picture.left + 62, picture.top + 47}, 1);
   ClickCounted(dialog, POINT{picture.left + 166, picture.top + 63}, 2);
-  rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\e2e-location.png");
+  rt::test::Shot("e2e-location.png");
   Click(POINT{picture.left + 93, picture.top + 128});
   ExpectLoggedOn(program);
 }

@@ -15,14 +15,13 @@
 #include <vector>
 
 #include "desktop/DesktopEvents.h"
-#include "tests/e2e/frame/ProgramSupport.h"
+#include "tests/support/win32/ProgramSupport.h"
 
 namespace {
 
 using e2e::Account;
+using e2e::FrameTitle;
 using e2e::Program;
-
-constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 
 // Texts that nothing but the data file's account and master record holds.
 constexpr char MasterPassword[] = "Mq4vZt8wKpRj";
@@ -43,18 +42,6 @@ std::string UnixPath(const std::wstring& path) {
   return out;
 }
 
-std::string ReadWhole(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return {};
-  std::string text;
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
-  CloseHandle(f);
-  return text;
-}
-
 // The unix process that runs the program on this data folder: the one whose mappings include the
 // folder's data file. 0 when there is none or more than one.
 int UnixProcessOf(const std::wstring& folder) {
@@ -70,7 +57,7 @@ int UnixProcessOf(const std::wstring& folder) {
   do {
     const std::wstring name = entry.cFileName;
     if (name.empty() || !std::all_of(name.begin(), name.end(), iswdigit)) continue;
-    if (ReadWhole(L"Z:\\proc\\" + name + L"\\maps").find(dataFile) != std::string::npos) found.push_back(_wtoi(name.c_str()));
+    if (rt::test::ReadWholeFile(L"Z:\\proc\\" + name + L"\\maps").find(dataFile) != std::string::npos) found.push_back(_wtoi(name.c_str()));
   } while (FindNextFileW(find, &entry));
   FindClose(find);
   return found.size() == 1 ? found.front() : 0;
@@ -98,7 +85,7 @@ std::map<std::string, int> Occurrences(int pid, const std::map<std::string, std:
   }
   std::map<std::string, int> counts;
   const std::wstring base = L"Z:\\proc\\" + std::to_wstring(pid);
-  std::istringstream maps(ReadWhole(base + L"\\maps"));
+  std::istringstream maps(rt::test::ReadWholeFile(base + L"\\maps"));
   HANDLE mem = CreateFileW((base + L"\\mem").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
   if (mem == INVALID_HANDLE_VALUE) {
@@ -149,6 +136,7 @@ void AddNotesAndRevealPasswords(const std::wstring& folder) {
   GetCurrentDirectoryW(MAX_PATH, home);
   SetCurrentDirectoryW(folder.c_str());
   rt::StartRuntime();
+  UseSettingsFile("Orvalis.INI");
   GlobalErrorReporter.Init();
   BuildFileOwnerKey();
   UseNewThemeCellMap(&NewThemeCellMap);
@@ -186,37 +174,37 @@ class MemoryAfterLogOff : public ::testing::Test {
                                std::map<std::string, int>& whileShown) {
     HWND frame = program.WaitWindow(FrameTitle);
     if (!frame) return Fail("no frame");
-    if (!gui::PumpUntil([&] { return !IsWindowVisible(frame) && e2e::TrayIconShown(frame); }, 15000))
+    if (!rt::test::PumpUntil([&] { return !IsWindowVisible(frame) && rt::test::TrayIconShown(frame); }, 15000))
       return Fail("the frame did not go to the notification area");
     pid_ = UnixProcessOf(folder_);
     if (pid_ == 0) return Fail("the program's unix process was not found");
 
     // Win+S shows the frame and asks for the master password.
-    e2e::PressKeys({VK_LWIN, 'S'});
+    rt::test::PressKeys({VK_LWIN, 'S'});
     HWND logon = program.WaitWindow(L"Enter Master Password", 15000);
-    if (!logon || !gui::PumpUntil([&] { return GetForegroundWindow() == logon; }, 10000)) return Fail("no log-on");
-    e2e::TypeText(gui::Wide(MasterPassword));
-    e2e::PressKeys({VK_RETURN});
+    if (!logon || !rt::test::PumpUntil([&] { return GetForegroundWindow() == logon; }, 10000)) return Fail("no log-on");
+    rt::test::TypeText(rt::test::Wide(MasterPassword));
+    rt::test::PressKeys({VK_RETURN});
     HWND list = nullptr;
-    if (!gui::PumpUntil([&] { return (list = e2e::ChildWithTitle(frame, L"Passwords")) != nullptr; }, 15000))
+    if (!rt::test::PumpUntil([&] { return (list = rt::test::ChildWithTitle(frame, L"Passwords")) != nullptr; }, 15000))
       return Fail("the account list did not open");
     HWND rows = nullptr;
-    if (!gui::PumpUntil([&] { return e2e::ListRows(rows = e2e::ChildOfClass(list, WC_LISTVIEWW)) == 1; }, 15000))
+    if (!rt::test::PumpUntil([&] { return rt::test::ListRows(rows = rt::test::ChildOfClass(list, WC_LISTVIEWW)) == 1; }, 15000))
       return Fail("the account is not listed");
-    if (e2e::ListCell(rows, 0, 5) != AccountPassword) return Fail("the list does not show the password");
+    if (rt::test::ListCell(rows, 0, 5) != AccountPassword) return Fail("the list does not show the password");
 
     // Alt+V: the list's "&View" opens the account form read-only, the password in clear.
-    if (!gui::PumpUntil([&] { return GetForegroundWindow() == frame || gui::ToFront(frame); }, 10000))
+    if (!rt::test::PumpUntil([&] { return GetForegroundWindow() == frame || rt::test::ToFront(frame); }, 10000))
       return Fail("the frame is not in front");
-    e2e::PressKeys({VK_MENU, 'V'});
+    rt::test::PressKeys({VK_MENU, 'V'});
     HWND form = program.WaitWindow(L"View Password Account", 15000);
-    if (!form || !gui::PumpUntil([&] { return GetForegroundWindow() == form; }, 10000)) return Fail("no view form");
+    if (!form || !rt::test::PumpUntil([&] { return GetForegroundWindow() == form; }, 10000)) return Fail("no view form");
     whileShown = Occurrences(pid_, texts);
 
     // The frame's Logoff (Ctrl+O) while the form is open.
-    if (!gui::ToFront(frame)) return Fail("the frame did not come to the front");
-    e2e::PressKeys({VK_CONTROL, 'O'});
-    if (!gui::PumpUntil([&] { return !program.Window(L"View Password Account") && !e2e::ChildWithTitle(frame, L"Passwords"); },
+    if (!rt::test::ToFront(frame)) return Fail("the frame did not come to the front");
+    rt::test::PressKeys({VK_CONTROL, 'O'});
+    if (!rt::test::PumpUntil([&] { return !program.Window(L"View Password Account") && !rt::test::ChildWithTitle(frame, L"Passwords"); },
                         15000))
       return Fail("the log-off left the account's windows open");
     return true;
@@ -231,7 +219,7 @@ class MemoryAfterLogOff : public ::testing::Test {
   // wipe what they held as they end); what was still found when the wait gave up.
   std::map<std::string, int> Remaining(const std::map<std::string, std::string>& texts) {
     std::map<std::string, int> found;
-    gui::PumpUntil([&] { return (found = Occurrences(pid_, texts)).empty(); }, 30000);
+    rt::test::PumpUntil([&] { return (found = Occurrences(pid_, texts)).empty(); }, 30000);
     return found;
   }
 

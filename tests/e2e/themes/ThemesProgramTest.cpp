@@ -8,33 +8,16 @@
 
 #include <commctrl.h>
 
-#include "tests/e2e/frame/ProgramSupport.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/ProgramSupport.h"
 
 namespace {
 
+using e2e::FrameTitle;
 using e2e::Program;
-
-constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 constexpr wchar_t DialogTitle[] = L"Enter Master Password";
 
-void Click(POINT at, int clicks = 1) {
-  SetCursorPos(at.x, at.y);
-  for (int i = 0; i < clicks; ++i) {
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, in, sizeof(INPUT));
-  }
-  gui::PumpUntil([] { return false; }, 150);
-}
-
-RECT ScreenRectOf(HWND h) {
-  RECT r{};
-  GetWindowRect(h, &r);
-  return r;
-}
+using rt::test::Click;
+using rt::test::ScreenRect;
 
 // The middle of cell (column, row) of a 4 x 3 grid over the picture.
 POINT CellCentre(const RECT& picture, int column, int row) {
@@ -42,9 +25,7 @@ POINT CellCentre(const RECT& picture, int column, int row) {
   return POINT{picture.left + (2 * column - 1) * w / 8, picture.top + (2 * row - 1) * h / 6};
 }
 
-void Shot(const std::string& name) {
-  rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\" + name + ".png");
-}
+void Shot(const std::string& name) { rt::test::Shot(name + ".png"); }
 
 TEST(ThemesProgram, AShippedPictureLogsOnAndListsThemesShowsItsTheme) {
   const std::wstring folder = e2e::MakeFolder(L"themes");
@@ -52,51 +33,44 @@ TEST(ThemesProgram, AShippedPictureLogsOnAndListsThemesShowsItsTheme) {
   // The "Harbour" sample theme (4 x 3, Themes\Harbour.jpg) asked for by the picture log-on.
   const e2e::PictureTheme harbour{"Harbour", "Themes\\Harbour.jpg", "Grid", 4, 3, 0xFFFFFF};
   e2e::WriteData(folder, true, "BGP", {}, &harbour);
-  gui::Notepad notepad;
+  rt::test::Notepad notepad;
   ASSERT_NE(notepad.edit, nullptr);
   Program program(folder);
-  HWND frame = program.WaitWindow(FrameTitle);
+  HWND frame = program.FrameInTray();
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame); }, 10000));
 
-  // Win+S over the notepad (the program takes its hot keys a moment after it hid).
-  HWND dialog = nullptr;
-  for (int attempt = 0; attempt < 10 && !dialog; ++attempt) {
-    ASSERT_TRUE(gui::ToFront(notepad.window));
-    e2e::PressKeys({VK_LWIN, 'S'});
-    dialog = program.WaitWindow(DialogTitle, 4000);
-    if (!dialog) SetWindowTextW(notepad.edit, L"");
-  }
+  // Win+S over the notepad.
+  HWND dialog = e2e::PressWinSOver(program, notepad, DialogTitle);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == dialog; }, 5000));
-  HWND image = e2e::ChildOfClass(dialog, L"OrvalisImage", true);
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == dialog; }));
+  HWND image = rt::test::ChildOfClass(dialog, L"OrvalisImage", true);
   ASSERT_NE(image, nullptr) << "the picture beside the program is shown";
-  const RECT picture = ScreenRectOf(image);
+  const RECT picture = ScreenRect(image);
   EXPECT_EQ(picture.right - picture.left, 360);
   EXPECT_EQ(picture.bottom - picture.top, 270);
   Shot("e2e-harbour-logon");
-  Click(CellCentre(picture, 1, 1));
-  Click(CellCentre(picture, 2, 2));
+  e2e::ClickCounted(dialog, CellCentre(picture, 1, 1), 1);
+  e2e::ClickCounted(dialog, CellCentre(picture, 2, 2), 2);
   Click(CellCentre(picture, 4, 3));
-  ASSERT_TRUE(gui::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }, 10000));
-  ASSERT_TRUE(gui::PumpUntil([&] { return e2e::ChildWithTitle(frame, L"Passwords") != nullptr; }, 15000));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") != nullptr; }));
 
   // Lists > Themes: the menu "Lists" opened as Alt+L opens it, its third item clicked.
-  ASSERT_TRUE(gui::ToFront(frame));
+  ASSERT_TRUE(rt::test::ToFront(frame));
   PostMessageW(frame, WM_SYSCOMMAND, SC_KEYMENU, 'l');
   HWND popup = nullptr;
-  ASSERT_TRUE(gui::PumpUntil([&] { return (popup = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(popup); },
-                             5000));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return (popup = rt::test::ShownMenu()) != nullptr; }));
+  rt::test::PumpUntil([&] { return (rt::test::ThreadFlags(frame) & GUI_INMENUMODE) != 0; });
   RECT items{};
   GetClientRect(popup, &items);
   MapWindowPoints(popup, nullptr, reinterpret_cast<POINT*>(&items), 2);
   const int itemHeight = (items.bottom - items.top) / 3;
   Click(POINT{items.left + 30, items.top + 2 * itemHeight + itemHeight / 2});
   HWND list = nullptr;
-  ASSERT_TRUE(gui::PumpUntil([&] { return (list = e2e::ChildWithTitle(frame, L"Image Themes")) != nullptr; }, 10000));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return (list = rt::test::ChildWithTitle(frame, L"Image Themes")) != nullptr; }));
   HWND rows = nullptr;
-  ASSERT_TRUE(gui::PumpUntil([&] { return (rows = e2e::ChildOfClass(list, L"SysListView32", true)) != nullptr; }, 10000));
-  ASSERT_TRUE(gui::PumpUntil([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) == 1; }, 5000));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return (rows = rt::test::ChildOfClass(list, L"SysListView32", true)) != nullptr; }));
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0) == 1; }));
 
   Shot("e2e-theme-list");
 }

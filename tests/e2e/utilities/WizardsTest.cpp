@@ -11,13 +11,12 @@
 
 #include "accounts/Wizard_GeneratePassword.h"
 #include "desktop/DesktopEvents.h"
-#include "tests/e2e/frame/ProgramSupport.h"
+#include "tests/support/win32/ProgramSupport.h"
 
 namespace {
 
+using e2e::FrameTitle;
 using e2e::Program;
-
-constexpr wchar_t FrameTitle[] = L"Qel Orvalis";
 
 // The text of the first child of a window whose text starts with `start` ("" when none).
 std::wstring ChildTextStartingWith(HWND parent, const std::wstring& start) {
@@ -54,79 +53,57 @@ std::wstring ClipboardText() {
   return text;
 }
 
-void MouseButton(bool down) {
-  INPUT i{};
-  i.type = INPUT_MOUSE;
-  i.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &i, sizeof i);
-}
-
-void Pause(int ms) { gui::PumpUntil([] { return false; }, ms); }
-
-void ClickAt(POINT p) {
-  SetCursorPos(p.x, p.y);
-  Pause(100);
-  MouseButton(true);
-  MouseButton(false);
-}
-
 // The program, started logged on (no master password) with its frame shown and in front.
 class WizardsOnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = e2e::MakeFolder(gui::Wide(info->name()));
+    folder_ = e2e::MakeFolder(rt::test::Wide(info->name()));
     e2e::WriteData(folder_, true, "", {});
     program_ = std::make_unique<Program>(folder_);
     ASSERT_TRUE(program_->Started());
     frame_ = program_->WaitWindow(FrameTitle);
     ASSERT_NE(frame_, nullptr);
-    ASSERT_TRUE(gui::PumpUntil([&] { return !IsWindowVisible(frame_); }, 10000));
+    ASSERT_TRUE(rt::test::PumpUntil([&] { return !IsWindowVisible(frame_); }));
     PostMessageW(frame_, TrayCallbackMessage, 101, WM_LBUTTONDBLCLK);
-    ASSERT_TRUE(gui::PumpUntil([&] { return IsWindowVisible(frame_) && GetForegroundWindow() == frame_; }, 10000));
+    ASSERT_TRUE(rt::test::PumpUntil([&] { return IsWindowVisible(frame_) && GetForegroundWindow() == frame_; }));
     // The account list opens at log-on; the frame's menu takes the keys either way.
-    ASSERT_TRUE(gui::PumpUntil([&] { return (list_ = e2e::ChildWithTitle(frame_, L"Passwords")) != nullptr; }, 15000));
+    ASSERT_TRUE(rt::test::PumpUntil([&] { return (list_ = rt::test::ChildWithTitle(frame_, L"Passwords")) != nullptr; }));
     ASSERT_TRUE(KeyboardInTheList());
   }
 
   // The keyboard is in the account list (it takes it once it has loaded): the frame's shortcuts
   // work from there.
   bool KeyboardInTheList() {
-    gui::ToFront(frame_);
-    return gui::PumpUntil(
-        [&] {
-          GUITHREADINFO gi{};
-          gi.cbSize = sizeof gi;
-          return GetGUIThreadInfo(GetWindowThreadProcessId(frame_, nullptr), &gi) && gi.hwndFocus &&
-                 IsChild(list_, gi.hwndFocus);
-        },
-        15000);
+    rt::test::ToFront(frame_);
+    return rt::test::PumpUntil([&] {
+      HWND focus = rt::test::FocusOnThreadOf(frame_);
+      return focus && IsChild(list_, focus);
+    });
   }
 
   // Waits for a window of the program to be shown and in front.
-  HWND WaitShown(const std::wstring& title, int timeoutMs = 15000) {
+  HWND WaitShown(const std::wstring& title) {
     HWND w = nullptr;
-    const bool shown = gui::PumpUntil(
-        [&] { return (w = program_->Window(title)) && IsWindowVisible(w) && GetForegroundWindow() == w; }, timeoutMs);
+    const bool shown = rt::test::PumpUntil(
+        [&] { return (w = program_->Window(title)) && IsWindowVisible(w) && GetForegroundWindow() == w; });
     if (!shown) {
       wchar_t front[256] = {};
       GetWindowTextW(GetForegroundWindow(), front, 256);
-      ADD_FAILURE() << gui::Utf8(title) << (w ? (IsWindowVisible(w) ? " is shown" : " is hidden") : " is not open")
-                    << "; in front: " << gui::Utf8(front);
+      ADD_FAILURE() << rt::test::Utf8(title) << (w ? (IsWindowVisible(w) ? " is shown" : " is hidden") : " is not open")
+                    << "; in front: " << rt::test::Utf8(front);
       return nullptr;
     }
     return w;
   }
-  bool WaitGone(const std::wstring& title) {
-    return gui::PumpUntil([&] { return program_->Window(title) == nullptr; }, 15000);
-  }
+  bool WaitGone(const std::wstring& title) { return program_->WaitGone(title); }
   // Presses Enter on a message box with this caption; its text.
   std::wstring AnswerMessage(const std::wstring& caption, const std::wstring& textStart) {
     HWND box = WaitShown(caption);
-    EXPECT_NE(box, nullptr) << gui::Utf8(caption);
+    EXPECT_NE(box, nullptr) << rt::test::Utf8(caption);
     if (!box) return {};
     std::wstring text = ChildTextStartingWith(box, textStart);
-    e2e::PressKeys({VK_RETURN});
+    rt::test::PressKeys({VK_RETURN});
     EXPECT_TRUE(WaitGone(caption));
     return text;
   }
@@ -138,24 +115,24 @@ class WizardsOnScreen : public ::testing::Test {
 };
 
 TEST_F(WizardsOnScreen, TheGeneratorFromTheMenuPutsANewPasswordOnTheClipboard) {
-  e2e::PressKeys({VK_CONTROL, 'G'});
+  rt::test::PressKeys({VK_CONTROL, 'G'});
   HWND generator = WaitShown(L"Generate Password");
   ASSERT_NE(generator, nullptr);
   // "A&ll Characters", then twelve of them in "&Size:".
-  e2e::PressKeys({VK_MENU, 'L'});
-  e2e::PressKeys({VK_MENU, 'S'});
-  e2e::PressKeys({VK_HOME});
-  e2e::PressKeys({VK_SHIFT, VK_END});
-  e2e::TypeText(L"12");
-  e2e::PressKeys({VK_RETURN});
+  rt::test::PressKeys({VK_MENU, 'L'});
+  rt::test::PressKeys({VK_MENU, 'S'});
+  rt::test::PressKeys({VK_HOME});
+  rt::test::PressKeys({VK_SHIFT, VK_END});
+  rt::test::TypeText(L"12");
+  rt::test::PressKeys({VK_RETURN});
   const std::wstring text = AnswerMessage(L"Generation Complete", L"The generated password is ");
   ASSERT_TRUE(WaitGone(L"Generate Password"));
   const std::wstring prefix = L"The generated password is ";
-  ASSERT_EQ(text.size(), prefix.size() + 12 + 1) << gui::Utf8(text);
+  ASSERT_EQ(text.size(), prefix.size() + 12 + 1) << rt::test::Utf8(text);
   const std::wstring password = text.substr(prefix.size(), 12);
   EXPECT_EQ(ClipboardText(), password);
   for (wchar_t c : password)
-    EXPECT_NE(std::string(AllCharactersSet).find(static_cast<char>(c)), std::string::npos) << gui::Utf8(password);
+    EXPECT_NE(std::string(AllCharactersSet).find(static_cast<char>(c)), std::string::npos) << rt::test::Utf8(password);
 }
 
 TEST_F(WizardsOnScreen, ADocumentGoesIntoAStoreAndComesBack) {
@@ -168,38 +145,36 @@ TEST_F(WizardsOnScreen, ADocumentGoesIntoAStoreAndComesBack) {
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
-  e2e::PressKeys({VK_CONTROL, 'E'});
+  rt::test::PressKeys({VK_CONTROL, 'E'});
   ASSERT_NE(WaitShown(L"Encryption Wizard"), nullptr);
-  e2e::TypeText(document);
-  e2e::PressKeys({VK_RETURN});
+  rt::test::TypeText(document);
+  rt::test::PressKeys({VK_RETURN});
   EXPECT_EQ(AnswerMessage(L"Encryption Complete", L"The file"),
             L"The file has been encrypted, and stored as " + store + L".");
   ASSERT_TRUE(WaitGone(L"Encryption Wizard"));
   EXPECT_EQ(GetFileAttributesW(document.c_str()), INVALID_FILE_ATTRIBUTES);
-  const std::string stored = e2e::ReadFile(store);
+  const std::string stored = e2e::ReadWholeFile(store);
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(stored.find(bytes.substr(0, 64)), std::string::npos);  // not in the clear
 
   ASSERT_TRUE(KeyboardInTheList());
-  e2e::PressKeys({VK_CONTROL, 'D'});
+  rt::test::PressKeys({VK_CONTROL, 'D'});
   ASSERT_NE(WaitShown(L"Decryption Wizard"), nullptr);
-  e2e::TypeText(store);
-  e2e::PressKeys({VK_RETURN});
+  rt::test::TypeText(store);
+  rt::test::PressKeys({VK_RETURN});
   EXPECT_EQ(AnswerMessage(L"Decryption Complete", L"The file"), L"The file has been decrypted as " + document + L".");
   ASSERT_TRUE(WaitGone(L"Decryption Wizard"));
-  EXPECT_EQ(e2e::ReadFile(document), bytes);
+  EXPECT_EQ(e2e::ReadWholeFile(document), bytes);
   EXPECT_EQ(GetFileAttributesW(store.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(WizardsOnScreen, TheAboutWindowIsAnEllipseThatTheMouseDrags) {
   // From the notification area's menu: "About" is the item above the last separator and "E&xit".
-  PostMessageW(frame_, TrayCallbackMessage, 101, WM_RBUTTONUP);
-  HWND menu = nullptr;
-  ASSERT_TRUE(gui::PumpUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 10000));
-  RECT m{};
-  GetWindowRect(menu, &m);
-  Pause(300);
-  ClickAt({m.left + 40, m.bottom - 38});
+  HWND menu = e2e::OpenTrayMenu(frame_);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return (rt::test::ThreadFlags(frame_) & GUI_INMENUMODE) != 0; }));
+  const RECT m = rt::test::ScreenRect(menu);
+  ASSERT_TRUE(rt::test::Click({m.left + 40, m.bottom - 38}));
   HWND about = WaitShown(L"About Qel Orvalis");
   ASSERT_NE(about, nullptr);
   RECT r{};
@@ -217,22 +192,25 @@ TEST_F(WizardsOnScreen, TheAboutWindowIsAnEllipseThatTheMouseDrags) {
   EXPECT_NE(GetAncestor(WindowFromPoint({r.left + 4, r.top + 4}), GA_ROOT), about);
   EXPECT_EQ(GetAncestor(WindowFromPoint({r.left + width / 2, r.top + height / 4}), GA_ROOT), about);
 
-  // Pressed on the picture and dragged, the window follows the mouse.
+  // Pressed on the picture and dragged, the window follows the mouse, step by step.
   POINT grab{r.left + width / 2, r.top + height / 4};
-  SetCursorPos(grab.x, grab.y);
-  Pause(200);
-  MouseButton(true);
-  Pause(300);
-  for (int step = 1; step <= 10; ++step) {
-    SetCursorPos(grab.x + 8 * step, grab.y + 5 * step);
-    Pause(40);
-  }
-  MouseButton(false);
+  ASSERT_TRUE(rt::test::MovePointer(grab));
+  rt::test::LeftButton(true);
+  const auto dragging = [&] { return (rt::test::ThreadFlags(about) & GUI_INMOVESIZE) != 0; };
+  ASSERT_TRUE(rt::test::PumpUntil(dragging)) << "the press on the picture starts no drag";
   RECT moved{};
-  EXPECT_TRUE(gui::PumpUntil([&] {
-    GetWindowRect(about, &moved);
-    return moved.left == r.left + 80 && moved.top == r.top + 50;
-  }, 5000)) << moved.left - r.left << "," << moved.top - r.top;
+  for (int step = 1; step <= 10; ++step) {
+    ASSERT_TRUE(rt::test::MovePointer({grab.x + 8 * step, grab.y + 5 * step}));
+    EXPECT_TRUE(rt::test::PumpUntil([&] {
+      moved = rt::test::ScreenRect(about);
+      return moved.left == r.left + 8 * step && moved.top == r.top + 5 * step;
+    })) << "step " << step << ": " << moved.left - r.left << "," << moved.top - r.top;
+  }
+  rt::test::LeftButton(false);
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return !dragging(); }));
+  moved = rt::test::ScreenRect(about);
+  EXPECT_EQ(moved.left, r.left + 80);
+  EXPECT_EQ(moved.top, r.top + 50);
 
   // The close button on the picture closes it: of the three buttons side by side, the middle one.
   std::vector<std::pair<LONG, HWND>> buttons;
@@ -249,7 +227,10 @@ TEST_F(WizardsOnScreen, TheAboutWindowIsAnEllipseThatTheMouseDrags) {
   ASSERT_NE(close, nullptr);
   RECT b{};
   GetWindowRect(close, &b);
-  ClickAt({(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+  // Clicked as a hand clicks, through the X server: after a move Wine's own stacking of the
+  // windows can lag behind what the X server shows, and a click made up inside Wine (SendInput)
+  // is routed by Wine's stacking alone, so it could land in the frame beneath.
+  ASSERT_TRUE(rt::test::XClick(rt::test::Centre(b)));
   EXPECT_TRUE(WaitGone(L"About Qel Orvalis"));
 }
 
@@ -257,7 +238,7 @@ TEST_F(WizardsOnScreen, TheAboutWindowIsAnEllipseThatTheMouseDrags) {
 // seconds in ORVALIS_E2E_HOLD, so that a person can look at it (xdotool, screenshots).
 TEST_F(WizardsOnScreen, DISABLED_HoldForAPerson) {
   const char* hold = std::getenv("ORVALIS_E2E_HOLD");
-  Pause(1000 * (hold ? std::atoi(hold) : 60));
+  rt::test::PumpUntil([] { return false; }, 1000 * (hold ? std::atoi(hold) : 60));
 }
 
 }  // namespace

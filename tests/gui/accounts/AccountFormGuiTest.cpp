@@ -8,8 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 
 #include "accounts/BrowseOVCAT.h"
 #include "accounts/BrowseOVPAS.h"
@@ -17,21 +16,16 @@
 #include "accounts/UpdateOVPAS.h"
 #include "accounts/Wizard_AddPassword.h"
 #include "accounts/Wizard_GeneratePassword.h"
-#include "data/ProgramObjects.h"
-#include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/AutoCompleteClass.h"
 #include "desktop/ListInstance.h"
-#include "logon/NewThemeCellMap.h"
-#include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
-#include "platform/Runtime.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
-#include "tests/gui/ui/NativeDriver.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/win32/NativeDriver.h"
 
 namespace {
 
@@ -39,41 +33,12 @@ using rt::test::NativeDriver;
 using rt::test::NativeProbe;
 using namespace accountform;
 
-void FrameWindow() {
-  auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, 600, 380}).frame());
-  while (w->Accept()) {
-    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) {
-      for (int t = 2; t <= rt::MaxThreads; ++t) rt::Post(rt::EventCloseWindow, 0, t);
-      w->Close();
-    }
-  }
-}
-
-void Pause(int ms) { NativeDriver::WaitFor([] { return false; }, ms); }
-
 class FormGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(rt::StartRuntime());
-    rt::SetKeyDerivationIterations(10);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    home_ = std::filesystem::current_path();
-    dir_ = rt::test::UniqueTempPath("orvformgui-" + std::string(info->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    folder_.emplace("orvformgui");
     // The wizard's picture, as it lies beside the program.
-    if (const char* source = std::getenv("ORVALIS_SOURCE_DIR")) {
-      std::error_code ec;
-      std::filesystem::copy_file(std::filesystem::path(source) / "app/pictures/newpa.gif", dir_ / "newpa.gif", ec);
-    }
-    UseSettingsFile("Orvalis.INI");
-    rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
-    GlobalErrorReporter.Init();
-    GlobalIniStore.Init("Orvalis.INI");
-    BuildFileOwnerKey();
-    UseNewThemeCellMap(&NewThemeCellMap);
-    InitTables();
+    rt::test::CopyFromSources("app/pictures", "newpa.gif");
     MasterRecord master{};
     master.Custom1 = "Custom";
     master.Custom2 = "Credit Card";
@@ -84,41 +49,14 @@ class FormGui : public ::testing::Test {
     SetAccountFormProcedure(nullptr);
     AutoCompleteClass::SetLastCompletionText("");
     AddAccounts();
-    frameThread_ = ui_.Start(FrameWindow);
-    ASSERT_EQ(frameThread_, 1);
-    listThread_ = ui_.Start(BrowseOVPAS, 50000);
-    list_ = ui_.ActiveWindow(listThread_);
-    ASSERT_TRUE(list_);
-    ASSERT_TRUE(NativeDriver::WaitFor([this] { return IsWindowVisible(list_.Handle()) != 0; }));
-    ui_.Settle();
+    ASSERT_TRUE(rt::test::StartListInFrame(ui_, 600, 380, BrowseOVPAS, frameThread_, listThread_, list_));
   }
 
   void TearDown() override {
-    for (int i = 0; i < 5; ++i) {
-      auto open = ui_.PendingMessage();
-      if (!open || !ui_.Answer(open->defaultButton != 0 ? open->defaultButton : rt::ButtonOk)) break;
-    }
-    for (int t : {listThread_, categoriesThread_}) {
-      for (int i = 0; i < 4 && t != 0; ++i) {
-        NativeProbe w = ui_.ActiveWindow(t);
-        if (!w.Exists()) break;
-        w.Close();
-        if (auto q = ui_.PendingMessage(t)) ui_.Answer(rt::ButtonNo, t);
-      }
-      if (t != 0) {
-        EXPECT_TRUE(ui_.WaitThreadEnded(t));
-      }
-    }
-    auto frame = ui_.ActiveWindow(frameThread_);
-    if (frame.Exists()) frame.Close();
-    EXPECT_TRUE(ui_.WaitThreadEnded(frameThread_));
-    KillTables();
-    GlobalIniStore.Kill();
-    GlobalErrorReporter.Kill();
-    rt::ErrorReporter::SetFatalHook(nullptr);
-    std::filesystem::current_path(home_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    ui_.AnswerOpenMessages();
+    for (int t : {listThread_, categoriesThread_}) EXPECT_TRUE(ui_.EndThread(t, rt::ButtonNo));
+    EXPECT_TRUE(ui_.EndThread(frameThread_));
+    folder_.reset();
   }
 
   void AddAccounts() {
@@ -148,18 +86,14 @@ class FormGui : public ::testing::Test {
   NativeProbe OpenForm() {
     EXPECT_TRUE(list_.Choose(AccountList, 1));
     EXPECT_TRUE(list_.Press(ChangeButton));
-    NativeProbe f = ui_.ActiveWindow(listThread_);
-    EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(f.Handle()) != 0; }));
-    ui_.Settle();
+    NativeProbe f = ui_.Shown(listThread_);
+    EXPECT_TRUE(f);
     return f;
   }
 
-  void Shot(const char* name) {
-    Pause(400);
-    EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\" + name));
-  }
+  static void Shot(const char* name) { EXPECT_TRUE(rt::test::Shot(name)); }
 
-  std::filesystem::path home_, dir_;
+  std::optional<rt::test::ProgramFolder> folder_;
   NativeDriver ui_{rt::DayNumber(2026, 3, 14)};
   int frameThread_ = 0, listThread_ = 0, categoriesThread_ = 0;
   NativeProbe list_;

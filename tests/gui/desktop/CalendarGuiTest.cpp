@@ -7,7 +7,7 @@
 #include "desktop/Calendar.h"
 #include "platform/core/Date.h"
 #include "platform/Runtime.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/NativeDriver.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ TEST(CalendarGui, TheNavigationButtonsShowWhichWayTheyGo) {
   EXPECT_TRUE(w.Press(NextMonth));
   ui.Settle();
   EXPECT_EQ(w.NativeText(Header), "March 2026");
-  NativeDriver::WaitFor([] { return false; }, 300);
-  EXPECT_TRUE(rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\calendar.png"));
+  EXPECT_TRUE(rt::test::Shot("calendar.png", w.Handle()));
   EXPECT_TRUE(w.Press(CancelButton));
   EXPECT_TRUE(ui.WaitThreadEnded(thread));
   EXPECT_EQ(result.load(), rt::DayNumber(2026, 2, 10));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desktop/SendKeys.h"
-#include "tests/gui/desktop/GuiSupport.h"
+#include "tests/support/win32/RealWindows.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ struct ClickCase {
 TEST(Clicks, ClicksAndDoubleClicksArriveAtTheWindowUnderTheCursor) {
   SendKeysClass keys;
   keys.Init("[]");
-  HWND target = gui::MakeWindow(L"Click target", RecordMouse, 200, 200, 300, 200);
+  HWND target = rt::test::MakeWindow(L"Click target", RecordMouse, 200, 200, 300, 200);
   ASSERT_NE(target, nullptr);
-  ASSERT_TRUE(gui::ToFront(target));
+  ASSERT_TRUE(rt::test::ToFront(target));
 
   const ClickCase cases[] = {
       {"[MouseLeft]", {{WM_LBUTTONDOWN, false, false}, {WM_LBUTTONUP, false, false}}},
@@ -60,11 +60,11 @@ TEST(Clicks, ClicksAndDoubleClicksArriveAtTheWindowUnderTheCursor) {
     // the case before.
     x += 25;
     SetCursorPos(x, 300);
-    gui::PumpUntil([] { return false; }, 50);
+    rt::test::PumpUntil([] { return false; }, 50);
     received.clear();
     keys.SendString(c.text);
-    gui::PumpUntil([&] { return received.size() >= c.arrives.size(); }, 3000);
-    gui::PumpUntil([] { return false; }, 50);   // nothing more arrives
+    rt::test::PumpUntil([&] { return received.size() >= c.arrives.size(); });
+    rt::test::PumpUntil([] { return false; }, 50);   // nothing more arrives
     EXPECT_EQ(received, c.arrives) << c.text << ": " << Describe(received);
   }
   DestroyWindow(target);

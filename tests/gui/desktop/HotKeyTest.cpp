@@ -5,7 +5,7 @@
 
 #include "desktop/DesktopEvents.h"
 #include "desktop/HotKeys.h"
-#include "tests/gui/desktop/GuiSupport.h"
+#include "tests/support/win32/RealWindows.h"
 #include "tests/unit/desktop/RecordingRuntime.h"
 
 namespace {
@@ -30,7 +30,7 @@ void PressWith(WORD modifier, WORD key) {
 }
 
 TEST(HotKeys, WinSAndWinPArriveAtTheRegisteringWindow) {
-  HWND frame = gui::MakeWindow(L"Hot-key owner", RecordHotKeys);
+  HWND frame = rt::test::MakeWindow(L"Hot-key owner", RecordHotKeys);
   ASSERT_NE(frame, nullptr);
   RecordingRuntime runtime;
   runtime.window = reinterpret_cast<rt::os::WindowHandle>(frame);
@@ -49,9 +49,9 @@ TEST(HotKeys, WinSAndWinPArriveAtTheRegisteringWindow) {
     while (keys.TakePressedKey(row)) pressed.push_back(row.ID);
   };
   PressWith(VK_LWIN, 'S');
-  EXPECT_TRUE(gui::PumpUntil([&] { take(); return pressed.size() == 1; }, 3000));
+  EXPECT_TRUE(rt::test::PumpUntil([&] { take(); return pressed.size() == 1; }));
   PressWith(VK_LWIN, 'P');
-  EXPECT_TRUE(gui::PumpUntil([&] { take(); return pressed.size() == 2; }, 3000));
+  EXPECT_TRUE(rt::test::PumpUntil([&] { take(); return pressed.size() == 2; }));
 
   EXPECT_EQ(pressed, (std::vector<int>{keys.ParseKey("WinS"), keys.ParseKey("WinP")}));
   EXPECT_EQ(runtime.TakePosted(), (std::vector<RecordingRuntime::Posted>{{HotKeyEvent, 0}, {HotKeyEvent, 0}}));
@@ -60,7 +60,7 @@ TEST(HotKeys, WinSAndWinPArriveAtTheRegisteringWindow) {
 
   keys.Disable();
   PressWith(VK_LWIN, 'P');
-  gui::PumpUntil([] { return false; }, 300);
+  rt::test::PumpUntil([] { return false; }, 300);
   EXPECT_EQ(hotKeysSeen.size(), 2u);
 
   keys.Kill();

@@ -9,14 +9,14 @@
 
 #include "desktop/SendKeys.h"
 #include "desktop/WindowList.h"
-#include "tests/gui/desktop/GuiSupport.h"
+#include "tests/support/win32/RealWindows.h"
 
 namespace {
 
 class Notepad : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    notepad = std::make_unique<gui::Notepad>();
+    notepad = std::make_unique<rt::test::Notepad>();
     GlobalSendKeys.Init("[]");
   }
   static void TearDownTestSuite() { notepad.reset(); }
@@ -29,7 +29,7 @@ class Notepad : public ::testing::Test {
   // Empties notepad, brings it to the front and types the text as one send.
   bool Type(const std::string& text) {
     SendMessageW(notepad->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-    if (!gui::ToFront(notepad->window)) return false;
+    if (!rt::test::ToFront(notepad->window)) return false;
     const std::vector<SendPart> parts{{rt::SecretString(text), false}};
     return GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(notepad->window));
   }
@@ -37,14 +37,14 @@ class Notepad : public ::testing::Test {
   // What notepad holds once it stops changing into something else than expected.
   std::string Arrived(const std::string& expected) {
     std::string got;
-    gui::PumpUntil([&] { return (got = gui::TextOf(notepad->edit)) == expected; }, 5000);
+    rt::test::PumpUntil([&] { return (got = rt::test::TextOf(notepad->edit)) == expected; });
     return got;
   }
 
-  static std::unique_ptr<gui::Notepad> notepad;
+  static std::unique_ptr<rt::test::Notepad> notepad;
 };
 
-std::unique_ptr<gui::Notepad> Notepad::notepad;
+std::unique_ptr<rt::test::Notepad> Notepad::notepad;
 
 struct TypedCase {
   std::string text;
@@ -69,7 +69,7 @@ TEST_F(Notepad, TypedTextArrivesExactly) {
 }
 
 TEST_F(Notepad, TextArrivesRightWithCapsLockOnAndCapsLockStaysOn) {
-  ASSERT_TRUE(gui::ToFront(notepad->window));
+  ASSERT_TRUE(rt::test::ToFront(notepad->window));
   auto pressCapsLock = [] {
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_KEYBOARD;
@@ -79,32 +79,32 @@ TEST_F(Notepad, TextArrivesRightWithCapsLockOnAndCapsLockStaysOn) {
   };
   const bool wasOn = (GetKeyState(VK_CAPITAL) & 1) != 0;
   pressCapsLock();
-  ASSERT_TRUE(gui::PumpUntil([&] { return ((GetKeyState(VK_CAPITAL) & 1) != 0) != wasOn; }, 2000))
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return ((GetKeyState(VK_CAPITAL) & 1) != 0) != wasOn; }))
       << "CapsLock did not toggle";
   const bool on = !wasOn;
 
   EXPECT_TRUE(Type("Ab cD"));
   EXPECT_EQ(Arrived("Ab cD"), "Ab cD");
-  gui::PumpUntil([] { return false; }, 200);
+  rt::test::PumpUntil([] { return false; }, 200);
   EXPECT_EQ((GetKeyState(VK_CAPITAL) & 1) != 0, on);
   if (on) pressCapsLock();
 }
 
 TEST_F(Notepad, NothingIsTypedWhenTheTargetIsNotInFront) {
-  HWND ours = gui::MakeWindow(L"In front");
-  ASSERT_TRUE(gui::ToFront(ours));
+  HWND ours = rt::test::MakeWindow(L"In front");
+  ASSERT_TRUE(rt::test::ToFront(ours));
   SendMessageW(notepad->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"untouched"));
   const std::vector<SendPart> parts{{"secret", false}};
   EXPECT_FALSE(GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(notepad->window)));
   EXPECT_FALSE(GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(ours)));   // our own
-  gui::PumpUntil([] { return false; }, 200);
-  EXPECT_EQ(gui::TextOf(notepad->edit), "untouched");
+  rt::test::PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(rt::test::TextOf(notepad->edit), "untouched");
   DestroyWindow(ours);
 }
 
 TEST_F(Notepad, TheWindowListerFindsNotepadAndItsEditFieldWithItsText) {
   SendMessageW(notepad->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"lister text ü"));
-  HWND ours = gui::MakeWindow(L"Our own window");
+  HWND ours = rt::test::MakeWindow(L"Our own window");
 
   FillWindowQueue();
   int notepadRow = 0;
@@ -142,7 +142,7 @@ TEST_F(Notepad, AWindowThatDoesNotAnswerCostsTheListerAtMostItsTimeOut) {
   HWND stuck = nullptr;
   HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread blocked([&] {
-    stuck = gui::MakeWindow(L"");
+    stuck = rt::test::MakeWindow(L"");
     SetEvent(created);
     WaitForSingleObject(release, 20000);
     DestroyWindow(stuck);

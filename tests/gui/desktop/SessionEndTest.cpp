@@ -8,7 +8,7 @@
 
 #include "desktop/DesktopEvents.h"
 #include "desktop/SessionEnd.h"
-#include "tests/gui/desktop/GuiSupport.h"
+#include "tests/support/win32/RealWindows.h"
 #include "tests/unit/desktop/RecordingRuntime.h"
 
 namespace {
@@ -28,7 +28,7 @@ class SessionEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     seenByTheWindow.clear();
-    frame = gui::MakeWindow(L"Session owner", Refuse);
+    frame = rt::test::MakeWindow(L"Session owner", Refuse);
     ASSERT_NE(frame, nullptr);
     runtime.window = reinterpret_cast<rt::os::WindowHandle>(frame);
     listener.Init(1, 1);
@@ -62,15 +62,7 @@ std::wstring OwnPath() {
   return path;
 }
 
-std::string ReadAll(const std::wstring& path) {
-  std::string text;
-  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-    char buffer[512];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    fclose(f);
-  }
-  return text;
-}
+using rt::test::ReadWholeFile;
 
 PROCESS_INFORMATION StartOnSessionDesktop(std::wstring line) {
   STARTUPINFOW si{};
@@ -90,8 +82,8 @@ TEST(SessionEndUnderWineboot, TheSessionEndsWithoutBeingHeldUp) {
   PROCESS_INFORMATION host = StartOnSessionDesktop(L"\"" + OwnPath() + L"\" --gtest_filter=SessionEndHost.*");
   SetEnvironmentVariableW(L"ORVALIS_SESSION_END_RECORD", nullptr);
   ASSERT_NE(host.hProcess, nullptr);
-  ASSERT_TRUE(gui::PumpUntil([&] { return ReadAll(record).find("ready\n") != std::string::npos; }, 30000))
-      << ReadAll(record);
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return ReadWholeFile(record).find("ready\n") != std::string::npos; }))
+      << ReadWholeFile(record);
 
   PROCESS_INFORMATION boot = StartOnSessionDesktop(L"wineboot.exe --end-session");
   ASSERT_NE(boot.hProcess, nullptr);
@@ -100,7 +92,7 @@ TEST(SessionEndUnderWineboot, TheSessionEndsWithoutBeingHeldUp) {
   EXPECT_EQ(WaitForSingleObject(host.hProcess, 30000), WAIT_OBJECT_0);
   for (HANDLE h : {boot.hProcess, boot.hThread, host.hProcess, host.hThread}) CloseHandle(h);
 
-  EXPECT_EQ(ReadAll(record),
+  EXPECT_EQ(ReadWholeFile(record),
             "ready\n"
             "posted 411\n"
             "answered query 1\n"
@@ -153,14 +145,14 @@ TEST(SessionEndHost, Serve) {
     GTEST_SKIP() << "runs only inside the wineboot test";
   }
   hostRecord = path;
-  HWND frame = gui::MakeWindow(L"Session owner", RefuseAndNote);
+  HWND frame = rt::test::MakeWindow(L"Session owner", RefuseAndNote);
   FileRuntime runtime;
   runtime.window = reinterpret_cast<rt::os::WindowHandle>(frame);
   SessionEndClass listener;
   listener.Init(1, 1);
   listenerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Spy)));
   Note("ready");
-  gui::PumpUntil([] { return false; }, 60000);   // until wineboot ends this process
+  rt::test::PumpUntil([] { return false; }, 60000);   // until wineboot ends this process
 }
 
 }  // namespace

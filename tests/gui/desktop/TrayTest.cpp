@@ -7,7 +7,7 @@
 #include "desktop/DesktopEvents.h"
 #include "desktop/TrayIcon.h"
 #include "desktop/TrayWindowProc.h"
-#include "tests/gui/desktop/GuiSupport.h"
+#include "tests/support/win32/RealWindows.h"
 #include "tests/unit/desktop/RecordingRuntime.h"
 
 #include <shellapi.h>
@@ -16,33 +16,24 @@ namespace {
 
 using Posted = RecordingRuntime::Posted;
 
-// True while the notification area holds the icon (only an existing icon can be modified).
-bool IconShown(HWND owner, UINT id) {
-  NOTIFYICONDATAW nid{};
-  nid.cbSize = sizeof nid;
-  nid.hWnd = owner;
-  nid.uID = id;
-  nid.uFlags = NIF_TIP;
-  lstrcpyW(nid.szTip, L"Orvalis");
-  return Shell_NotifyIconW(NIM_MODIFY, &nid);
-}
+using rt::test::TrayIconShown;
 
 TEST(Tray, TheIconComesGoesAndTurnsCallbacksIntoEvents) {
-  HWND frame = gui::MakeWindow(L"Tray owner");
+  HWND frame = rt::test::MakeWindow(L"Tray owner");
   ASSERT_NE(frame, nullptr);
   RecordingRuntime runtime;
   runtime.window = reinterpret_cast<rt::os::WindowHandle>(frame);
 
   TrayIconClass icon;
   icon.Init(101, false, false, "0Orvalis_ico", "Orvalis");
-  EXPECT_TRUE(IconShown(frame, 101));
+  EXPECT_TRUE(TrayIconShown(frame, 101));
   InstallTrayWindowProc(reinterpret_cast<rt::os::WindowHandle>(frame), 1);
 
   for (UINT mouse : {WM_LBUTTONUP, WM_RBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MOUSEMOVE}) {
     PostMessageW(frame, TrayCallbackMessage, 101, mouse);
   }
   std::vector<Posted> posted;
-  gui::PumpUntil([&] {
+  rt::test::PumpUntil([&] {
     for (const Posted& p : runtime.TakePosted()) posted.push_back(p);
     return posted.size() >= 4;
   });
@@ -57,27 +48,27 @@ TEST(Tray, TheIconComesGoesAndTurnsCallbacksIntoEvents) {
   gone.hWnd = frame;
   gone.uID = 101;
   Shell_NotifyIconW(NIM_DELETE, &gone);
-  ASSERT_FALSE(IconShown(frame, 101));
+  ASSERT_FALSE(TrayIconShown(frame, 101));
   ASSERT_NE(TaskbarCreatedMessage(), 0u);
   PostMessageW(frame, TaskbarCreatedMessage(), 0, 0);
   posted.clear();
-  ASSERT_TRUE(gui::PumpUntil([&] {
+  ASSERT_TRUE(rt::test::PumpUntil([&] {
     for (const Posted& p : runtime.TakePosted()) posted.push_back(p);
     return !posted.empty();
   }));
   EXPECT_EQ(posted, (std::vector<Posted>{{TaskbarCreatedEvent, 1}}));
   EXPECT_TRUE(icon.AddIcon(icon.GetIcon(), icon.GetTip()));
-  EXPECT_TRUE(IconShown(frame, 101));
+  EXPECT_TRUE(TrayIconShown(frame, 101));
 
   RemoveTrayWindowProc(reinterpret_cast<rt::os::WindowHandle>(frame));
   icon.Kill();
-  EXPECT_FALSE(IconShown(frame, 101));
+  EXPECT_FALSE(TrayIconShown(frame, 101));
   DestroyWindow(frame);
 }
 
 TEST(Tray, AnIconizedOwnerIsHiddenAndRestoredToTheFront) {
-  HWND frame = gui::MakeWindow(L"Tray owner");
-  HWND other = gui::MakeWindow(L"Another window", nullptr, 500, 100);
+  HWND frame = rt::test::MakeWindow(L"Tray owner");
+  HWND other = rt::test::MakeWindow(L"Another window", nullptr, 500, 100);
   RecordingRuntime runtime;
   runtime.window = reinterpret_cast<rt::os::WindowHandle>(frame);
   TrayIconClass icon;
@@ -89,10 +80,10 @@ TEST(Tray, AnIconizedOwnerIsHiddenAndRestoredToTheFront) {
   EXPECT_FALSE(IsWindowVisible(frame));
   EXPECT_FALSE(IsIconic(frame));
 
-  ASSERT_TRUE(gui::ToFront(other));
+  ASSERT_TRUE(rt::test::ToFront(other));
   EXPECT_EQ(runtime.Fire(handle, 0x222), WindowRuntimeLink::ConsumeEvent);   // restore
   EXPECT_TRUE(IsWindowVisible(frame));
-  EXPECT_TRUE(gui::PumpUntil([&] { return GetForegroundWindow() == frame; }, 2000));
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == frame; }));
 
   icon.Kill();
   DestroyWindow(other);

@@ -7,28 +7,24 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
-#include "data/ProgramObjects.h"
-#include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "accounts/BrowseOVPAS.h"
 #include "desktop/ListInstance.h"
-#include "logon/NewThemeCellMap.h"
-#include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
-#include "platform/Runtime.h"
 #include "platform/kits/preview/Preview.h"
 #include "platform/kits/preview/Printer.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
-#include "tests/gui/ui/NativeDriver.h"
-#include "tests/gui/ui/TestFiles.h"
-#include "tests/support/TempDir.h"
+#include "session/Globals.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/win32/NativeDriver.h"
+#include "tests/support/win32/TestFiles.h"
 
 namespace {
 
@@ -36,31 +32,12 @@ using rt::test::NativeDriver;
 using rt::test::NativeProbe;
 using rt::test::TextFits;
 
-void FrameWindow() {
-  auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, 560, 330}).frame());
-  while (w->Accept()) {
-    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) {
-      for (int t = 2; t <= rt::MaxThreads; ++t) rt::Post(rt::EventCloseWindow, 0, t);
-      w->Close();
-    }
-  }
-}
-
 HWND HeaderOf(HWND list) { return reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)); }
-
-// The popup menu on the screen, nullptr when none.
-HWND PopupMenu() { return FindWindowW(L"#32768", nullptr); }
 
 // Copies an icon of the program's sources into the current folder, or draws one of a colour when
 // the sources are out of reach.
 bool ProgramIcon(const std::string& file, unsigned colour) {
-  if (const char* sources = std::getenv("ORVALIS_SOURCE_DIR")) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(sources) / "app/icons" / file, file,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec) return true;
-  }
-  return guitest::WriteIcon(file, colour);
+  return rt::test::CopyFromSources("app/icons", file) || rt::test::WriteIcon(file, colour);
 }
 
 class ListGui : public ::testing::Test {
@@ -68,15 +45,7 @@ class ListGui : public ::testing::Test {
   static int Today() { return rt::DayNumber(2026, 3, 14); }
 
   void SetUp() override {
-    ASSERT_TRUE(rt::StartRuntime());
-    rt::SetKeyDerivationIterations(10);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    home_ = std::filesystem::current_path();
-    dir_ = rt::test::UniqueTempPath("orvlistgui-" + std::string(info->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    UseSettingsFile("Orvalis.INI");
+    folder_.emplace("orvlistgui");
     // The window's icon and the status icons the list shows: the program's own, as Orvalis.exe
     // carries them, when the sources are in reach (the test command sets ORVALIS_SOURCE_DIR).
     for (const auto& [file, colour] : {std::pair<const char*, unsigned>{"GLASSES.ICO", 0xC06000},
@@ -84,17 +53,11 @@ class ListGui : public ::testing::Test {
                                        {"winpyr.ico", 0x804000}})
       ASSERT_TRUE(ProgramIcon(file, colour)) << file;
     rt::preview::UsePrintTarget(&printer_);
-    rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
-    GlobalErrorReporter.Init();
-    GlobalIniStore.Init("Orvalis.INI");
-    BuildFileOwnerKey();
-    UseNewThemeCellMap(&NewThemeCellMap);
-    InitTables();
     GM_RECORD.Set(MasterRecord{});
     LoggedOn = true;
     RequestedAction = 0;
     AddAccounts();
-    frameThread_ = ui_.Start(FrameWindow);
+    frameThread_ = ui_.Start([] { rt::test::StandInFrame(560, 330); });
     ASSERT_EQ(frameThread_, 1);
     if (FrameHiddenFirst()) {
       // As the program starts with its frame hidden in the notification area: the frame comes
@@ -116,56 +79,22 @@ class ListGui : public ::testing::Test {
 
   void TearDown() override {
     // A test that stopped early may leave a message box open: the list cannot close under it.
-    for (int i = 0; i < 5; ++i) {
-      auto open = ui_.PendingMessage();
-      if (!open || !ui_.Answer(open->defaultButton != 0 ? open->defaultButton : rt::ButtonOk)) break;
-    }
-    if (list_.Exists()) list_.Close();
-    EXPECT_TRUE(ui_.WaitThreadEnded(listThread_));
-    auto frame = ui_.ActiveWindow(frameThread_);
-    if (frame.Exists()) frame.Close();
-    EXPECT_TRUE(ui_.WaitThreadEnded(frameThread_));
-    KillTables();
-    GlobalIniStore.Kill();
-    GlobalErrorReporter.Kill();
+    ui_.AnswerOpenMessages();
+    EXPECT_TRUE(ui_.EndThread(listThread_));
+    EXPECT_TRUE(ui_.EndThread(frameThread_));
+    folder_.reset();
     rt::preview::UsePrintTarget(nullptr);
-    rt::ErrorReporter::SetFatalHook(nullptr);
-    std::filesystem::current_path(home_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   void AddAccounts() {
     const int t = Today();
-    struct A {
-      const char *category, *description, *name, *password, *url;
-      int expires, watch;
-    } accounts[] = {
-        {"Banking", "First National Savings", "jsmith", "correct horse", "https://bank.example", t - 2, 0},
-        {"Banking", "Credit Card", "j.smith", "tr0ub4dor", "https://card.example", t + 3, 0},
-        {"Personal", "Mail", "john", "hunter2", "https://mail.example", 0, 1},
-        {"Work", "Timesheets", "smithj", "s3cret!", "https://intranet.example", t + 60, 0},
-        {"Personal", "Forum", "jsmith77", "pa55word", "https://forum.example", 0, 0},
-    };
-    ASSERT_EQ(OVCATRelations->Open(), 0);
-    for (const A& a : accounts) {
-      CAT->Category = a.category;
-      if (OVCATAccess->TryFetch(CAT_K_Category) != 0) {
-        OVCATAccess->PrimeRecord();
-        CAT->Category = a.category;
-        ASSERT_EQ(OVCATAccess->Insert(), 0);
-      }
-      OVPASAccess->PrimeRecord();
-      PAS->Category = a.category;
-      PAS->Description = a.description;
-      PAS->Name = a.name;
-      PAS->Password = a.password;
-      PAS->URL = a.url;
-      PAS->Expires = a.expires;
-      PAS->Watch = static_cast<std::uint8_t>(a.watch);
-      ASSERT_EQ(OVPASAccess->Insert(), 0);
-    }
-    OVCATRelations->Close();
+    ASSERT_TRUE(rt::test::AddAccounts({
+        {"Banking", "First National Savings", "jsmith", "correct horse", "https://bank.example", "", "", t - 2, 0},
+        {"Banking", "Credit Card", "j.smith", "tr0ub4dor", "https://card.example", "", "", t + 3, 0},
+        {"Personal", "Mail", "john", "hunter2", "https://mail.example", "", "", 0, 1},
+        {"Work", "Timesheets", "smithj", "s3cret!", "https://intranet.example", "", "", t + 60, 0},
+        {"Personal", "Forum", "jsmith77", "pa55word", "https://forum.example", "", "", 0, 0},
+    }));
   }
 
   virtual bool FrameHiddenFirst() const { return false; }
@@ -190,7 +119,7 @@ class ListGui : public ::testing::Test {
     ASSERT_TRUE(list_.Focus(AccountList));
     std::thread key([this] { list_.Key(rt::AltKey | 'M'); });
     HWND menu = nullptr;
-    ASSERT_TRUE(NativeDriver::WaitFor([&] { return (menu = PopupMenu()) != nullptr && IsWindowVisible(menu); }));
+    ASSERT_TRUE(NativeDriver::WaitFor([&] { return (menu = rt::test::ShownMenu()) != nullptr; }));
     PostMessageW(menu, WM_CHAR, letter, 0);
     key.join();
     ui_.Settle();
@@ -203,7 +132,7 @@ class ListGui : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path home_, dir_;
+  std::optional<rt::test::ProgramFolder> folder_;
   NativeDriver ui_{rt::DayNumber(2026, 3, 14)};
   rt::preview::RecordingPrintTarget printer_;
   int frameThread_ = 0, listThread_ = 0;
@@ -223,8 +152,7 @@ TEST_F(ListGui, TheAccountListSortedByAClickOnAHeading) {
   EXPECT_EQ(list_.Raw()->Get(AccountList, rt::Prop::Heading, 4).ToText(), "Name \xE2\x96\xB2");
   EXPECT_TRUE(list_.Choose(AccountList, 3));
   ui_.Settle();
-  NativeDriver::WaitFor([] { return false; }, 300);
-  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\account-list-sorted.png"));
+  EXPECT_TRUE(rt::test::Shot("account-list-sorted.png"));
 }
 
 TEST_F(ListGui, TheTabsBehindTheFrontTabAreDrawnGrey) {
@@ -246,7 +174,7 @@ TEST_F(ListGui, TheTabsBehindTheFrontTabAreDrawnGrey) {
     EXPECT_EQ(seen, expected) << "tab " << item + 1;
   }
   ReleaseDC(tabs, dc);
-  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\account-list-tabs.png"));
+  EXPECT_TRUE(rt::test::Shot("account-list-tabs.png"));
 }
 
 TEST_F(ListGui, EveryTabsLocatorShowsAWholeLineOfItsFont) {
@@ -264,7 +192,7 @@ TEST_F(ListGui, EveryTabsLocatorShowsAWholeLineOfItsFont) {
 TEST_F(ListGui, TheKitExportsXPortCsv) {
   KitMenu(L'c');
   // The list writes the file once the menu has closed, then says so.
-  ASSERT_TRUE(NativeDriver::WaitFor([this] { return ui_.MessageWindow(listThread_) != nullptr; }, 10000));
+  ASSERT_TRUE(NativeDriver::WaitFor([this] { return ui_.MessageWindow(listThread_) != nullptr; }));
   auto message = ui_.PendingMessage(listThread_);
   ASSERT_TRUE(message);
   EXPECT_EQ(message->caption, "Export");
@@ -284,17 +212,15 @@ TEST_F(ListGui, TheKitExportsXPortCsv) {
 TEST_F(ListGui, ThePrintPreviewShowsAPageWithTheRows) {
   KitMenu(L'a');
   // The pages are drawn first, then the preview opens on the list's thread.
-  ASSERT_TRUE(NativeDriver::WaitFor([this] { return ui_.ActiveWindow(listThread_).Title() == "Print Preview"; }, 10000));
+  ASSERT_TRUE(NativeDriver::WaitFor([this] { return ui_.ActiveWindow(listThread_).Title() == "Print Preview"; }));
   ui_.Settle();
   NativeProbe preview = ui_.ActiveWindow(listThread_);
   ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(preview.Handle()) != 0; }));
   EXPECT_EQ(preview.Text(rt::preview::PageString), "Page 1 of 1");
-  NativeDriver::WaitFor([] { return false; }, 1500);
-  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\print-preview.png"));
+  EXPECT_TRUE(rt::test::Shot("print-preview.png"));
   EXPECT_TRUE(preview.Press(rt::preview::ZoomInButton));
   EXPECT_TRUE(preview.Press(rt::preview::ZoomInButton));
-  NativeDriver::WaitFor([] { return false; }, 500);
-  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\print-preview-zoomed.png"));
+  EXPECT_TRUE(rt::test::Shot("print-preview-zoomed.png"));
   EXPECT_TRUE(preview.Press(rt::preview::PrintButton));
   ui_.Settle();
   const auto jobs = printer_.Jobs();
@@ -311,7 +237,7 @@ TEST_F(ListGui, TheWheelOverTheListMovesItsSelectionAndIsActivity) {
   GetWindowRect(ListView(), &r);
   // Two notches towards the user, arriving at the list's heading (a child of the list).
   PostMessageW(header, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), MAKELPARAM(r.left + 20, r.top + 40));
-  NativeDriver::WaitFor([this] { return list_.Choice(AccountList) == 3; }, 3000);
+  NativeDriver::WaitFor([this] { return list_.Choice(AccountList) == 3; });
   ui_.Settle();
   EXPECT_EQ(list_.Choice(AccountList), 3);
   EXPECT_EQ(LastActivity.load(), ActivityMoment()) << "the wheel is the user's activity";
@@ -321,14 +247,6 @@ class HiddenStartListGui : public ListGui {
  protected:
   bool FrameHiddenFirst() const override { return true; }
 };
-
-// How many pixels of two pictures of one rectangle differ.
-std::size_t Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-  if (a.size() != b.size()) return std::max(a.size(), b.size());
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
-  return n;
-}
 
 TEST_F(HiddenStartListGui, TheListIsDrawnWhenTheFrameComesOnTheScreen) {
   HWND frame = ui_.ActiveWindow(frameThread_).Handle();
@@ -350,7 +268,7 @@ TEST_F(HiddenStartListGui, TheListIsDrawnWhenTheFrameComesOnTheScreen) {
   NativeDriver::WaitFor([] { return false; }, 500);
   const std::vector<std::uint32_t> redrawn = rt::test::ScreenPixels(r);
   // A caret may blink in between; a tab row or a frame not drawn is hundreds of pixels.
-  EXPECT_LT(Differing(shown, redrawn), 100u) << "parts of the list were not drawn";
+  EXPECT_LT(rt::test::Differing(shown, redrawn), 100u) << "parts of the list were not drawn";
 }
 
 }  // namespace

@@ -6,33 +6,29 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "data/ProgramObjects.h"
-#include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "logon/NewThemeCellMap.h"
 #include "session/Globals.h"
 #include "logon/ImageGrid.h"
 #include "logon/MasterPassword.h"
 #include "logon/PositionCode.h"
-#include "platform/classlib/ErrorReporter.h"
-#include "platform/Runtime.h"
 #include "platform/ui/Run.h"
-#include "tests/gui/ui/NativeDriver.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/Gallery.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/win32/NativeDriver.h"
 
 namespace {
 
+using rt::test::Centre;
+using rt::test::Click;
 using rt::test::NativeDriver;
 using rt::test::NativeProbe;
+using rt::test::ScreenPixel;
 
 // The controls both dialogs share.
 enum : rt::Control { OkButton = 1, CancelButton = 2 };
@@ -49,91 +45,28 @@ const Picture Pictures[] = {{"hills.jpg", 256, 192}, {"shapes.gif", 240, 180}, {
 
 std::string Code(int cx, int cy) { return {static_cast<char>(33 + cx), static_cast<char>(33 + cy)}; }
 
-// A click of the left button at a point of the screen, as the user's mouse gives it.
-void ClickScreen(POINT at) {
-  SetCursorPos(at.x, at.y);
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, in, sizeof(INPUT));
-}
-
 // "large.bmp": 1700 by 1400 pixels, larger than the 1280 by 1024 screen.
 void WriteLargePicture() {
-  const int W = 1700, H = 1400, stride = W * 3;
-  std::vector<unsigned char> b(54 + static_cast<std::size_t>(stride) * H, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(b.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, W);
-  put32(22, H);
-  b[26] = 1;
-  b[28] = 24;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      unsigned char* px = &b[54 + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3];
-      px[0] = static_cast<unsigned char>(x * 255 / W);
-      px[1] = static_cast<unsigned char>(y * 255 / H);
-      px[2] = static_cast<unsigned char>(((x / 100 + y / 100) % 2) * 200);
-    }
-  std::ofstream("large.bmp", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-COLORREF ScreenPixel(POINT at) {
-  HDC screen = GetDC(nullptr);
-  const COLORREF c = GetPixel(screen, at.x, at.y);
-  ReleaseDC(nullptr, screen);
-  return c;
+  const int W = 1700, H = 1400;
+  rt::test::WriteBitmap("large.bmp", W, H, [](int x, int y) {
+    const std::uint32_t red = static_cast<std::uint32_t>(((x / 100 + y / 100) % 2) * 200);
+    return red << 16 | static_cast<std::uint32_t>(y * 255 / H) << 8 | static_cast<std::uint32_t>(x * 255 / W);
+  });
 }
 
 class PictureGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(rt::StartRuntime());
-    rt::SetKeyDerivationIterations(10);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    home_ = std::filesystem::current_path();
-    dir_ = rt::test::UniqueTempPath("orvpicgui-" + std::string(info->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    const char* sources = std::getenv("ORVALIS_SOURCE_DIR");
-    ASSERT_NE(sources, nullptr) << "the test command gives the sources' folder";
+    folder_.emplace("orvpicgui");
     for (const Picture& p : Pictures)
-      std::filesystem::copy_file(std::filesystem::path(sources) / "tests/gui/logon/pictures" / p.file, p.file);
-    UseSettingsFile("Orvalis.INI");
-    rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
-    GlobalErrorReporter.Init();
-    GlobalIniStore.Init("Orvalis.INI");
-    BuildFileOwnerKey();
-    UseNewThemeCellMap(&NewThemeCellMap);
-    InitTables();
+      ASSERT_TRUE(rt::test::CopyFromSources("tests/gui/logon/pictures", p.file)) << "the test command gives the sources' folder";
     GM_RECORD.Set(MasterRecord{});
   }
 
   void TearDown() override {
-    for (int i = 0; i < 5; ++i) {
-      auto open = ui_.PendingMessage();
-      if (!open || !ui_.Answer(rt::ButtonOk)) break;
-    }
-    if (thread_ != 0) {
-      auto w = ui_.ActiveWindow(thread_);
-      if (w.Exists()) w.Close();
-      EXPECT_TRUE(ui_.WaitThreadEnded(thread_));
-    }
-    KillTables();
-    GlobalIniStore.Kill();
-    GlobalErrorReporter.Kill();
-    rt::ErrorReporter::SetFatalHook(nullptr);
-    std::filesystem::current_path(home_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    ui_.AnswerOpenMessages();
+    EXPECT_TRUE(ui_.EndThread(thread_));
+    folder_.reset();
   }
 
   // The theme with identifier 1 and the master record in memory asking for it.
@@ -170,10 +103,8 @@ class PictureGui : public ::testing::Test {
   NativeProbe StartCheck() {
     result_ = -1;
     thread_ = ui_.Start([this] { result_ = CheckMasterPassword(); });
-    NativeProbe w = ui_.ActiveWindow(thread_);
+    NativeProbe w = ui_.Shown(thread_);
     EXPECT_TRUE(w);
-    EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
-    ui_.Settle();
     return w;
   }
 
@@ -182,52 +113,32 @@ class PictureGui : public ::testing::Test {
     entry_.clear();
     const std::string basis(rt::Clip(GSD->Basis.Raw()));
     thread_ = ui_.Start([this, prompt, stored, basis] { entry_ = GetMasterPassword(1, stored, basis, prompt); });
-    NativeProbe w = ui_.ActiveWindow(thread_);
+    NativeProbe w = ui_.Shown(thread_);
     EXPECT_TRUE(w);
-    EXPECT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
-    ui_.Settle();
     return w;
   }
 
-  // The controls the dialog made at run time of a kind, in the order it made them.
-  static std::vector<rt::Control> Made(const NativeProbe& w, rt::ControlKind kind) {
-    std::vector<rt::Control> out;
-    rt::Control declared = 0;
-    for (const rt::ControlDecl& d : w.Raw()->Declaration().controls) declared = std::max(declared, d.number);
-    for (rt::Control c : w.Raw()->Controls())
-      if (c > declared && w.Raw()->KindOf(c) == kind) out.push_back(c);
-    return out;
-  }
-
-  static RECT ScreenRect(const NativeProbe& w, rt::Control c) {
-    RECT r{};
-    GetWindowRect(w.ControlWindow(c), &r);
-    return r;
-  }
-
-  static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
   // Clicks a control's middle and waits until the entry under the picture shows `shows`.
   void ClickAndSee(NativeProbe& w, rt::Control c, rt::Control entryText, const std::string& shows) {
-    ClickScreen(Centre(ScreenRect(w, c)));
+    Click(Centre(w.ScreenRect(c)));
     EXPECT_TRUE(NativeDriver::WaitFor([&] { return w.NativeText(entryText) == shows; })) << w.NativeText(entryText);
     ui_.Settle();
   }
 
   // Clicks the picture at a point from its top-left corner.
   void ClickPicture(NativeProbe& w, int dx, int dy, const std::string& shows) {
-    const auto images = Made(w, rt::ControlKind::Image);
+    const auto images = w.Made(rt::ControlKind::Image);
     ASSERT_EQ(images.size(), 1u);
-    const RECT picture = ScreenRect(w, images[0]);
-    ClickScreen(POINT{picture.left + dx, picture.top + dy});
+    const RECT picture = w.ScreenRect(images[0]);
+    Click(POINT{picture.left + dx, picture.top + dy});
     EXPECT_TRUE(NativeDriver::WaitFor([&] { return w.NativeText(LocationEntryText) == shows; }))
         << w.NativeText(LocationEntryText);
     ui_.Settle();
   }
 
   // The window as the screen shows it; nullptr: the whole screen.
-  void Shot(const NativeProbe& w, const std::string& name, bool wholeScreen = false) {
-    rt::test::SaveScreenshot(wholeScreen ? nullptr : w.Handle(), rt::test::ScreenshotFolder() + "\\" + name + ".png");
+  static void Shot(const NativeProbe& w, const std::string& name, bool wholeScreen = false) {
+    rt::test::Shot(name + ".png", wholeScreen ? nullptr : w.Handle());
   }
 
   void ExpectAccessDenied() {
@@ -238,7 +149,7 @@ class PictureGui : public ::testing::Test {
     ASSERT_TRUE(ui_.Answer(rt::ButtonOk, thread_));
   }
 
-  std::filesystem::path home_, dir_;
+  std::optional<rt::test::ProgramFolder> folder_;
   NativeDriver ui_;
   int thread_ = 0;
   int result_ = -1;
@@ -252,22 +163,22 @@ TEST_F(PictureGui, TheGridLogsOnOverEachKindOfPicture) {
     UseTheme(p.file, "Grid", "Actual Size", "BFJ");
     NativeProbe w = StartCheck();
     ASSERT_EQ(w.Title(), "Enter Master Password");
-    const auto cells = Made(w, rt::ControlKind::Button);
+    const auto cells = w.Made(rt::ControlKind::Button);
     ASSERT_EQ(cells.size(), 9u);
-    const auto images = Made(w, rt::ControlKind::Image);
+    const auto images = w.Made(rt::ControlKind::Image);
     ASSERT_EQ(images.size(), 1u);
     // The picture at its own size, the cells over it.
-    const RECT picture = ScreenRect(w, images[0]);
+    const RECT picture = w.ScreenRect(images[0]);
     EXPECT_EQ(picture.right - picture.left, p.width);
     EXPECT_EQ(picture.bottom - picture.top, p.height);
-    const RECT last = ScreenRect(w, cells[8]);
+    const RECT last = w.ScreenRect(cells[8]);
     EXPECT_NEAR(last.right, picture.right, 2);
     EXPECT_NEAR(last.bottom, picture.bottom, 2);
 
     ClickAndSee(w, cells[0], GridEntryText, "Password:  * (1)");
     ClickAndSee(w, cells[4], GridEntryText, "Password:  ** (2)");
     Shot(w, std::string("grid-") + p.file);
-    ClickScreen(Centre(ScreenRect(w, cells[8])));
+    Click(Centre(w.ScreenRect(cells[8])));
     ASSERT_TRUE(ui_.WaitThreadEnded(thread_)) << "the last click logs on";
     thread_ = 0;
     EXPECT_EQ(result_, LogonAllowed);
@@ -277,12 +188,12 @@ TEST_F(PictureGui, TheGridLogsOnOverEachKindOfPicture) {
 TEST_F(PictureGui, TheGridRefusesAWrongSequence) {
   UseTheme("shapes.gif", "Grid", "Best Fit", "BFJ");
   NativeProbe w = StartCheck();
-  const auto cells = Made(w, rt::ControlKind::Button);
+  const auto cells = w.Made(rt::ControlKind::Button);
   ASSERT_EQ(cells.size(), 9u);
   ClickAndSee(w, cells[0], GridEntryText, "Password:  * (1)");
   ClickAndSee(w, cells[1], GridEntryText, "Password:  ** (2)");
   ClickAndSee(w, cells[2], GridEntryText, "Password:  *** (3)");
-  ClickScreen(Centre(ScreenRect(w, OkButton)));
+  Click(Centre(w.ScreenRect(OkButton)));
   ExpectAccessDenied();
   ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
   thread_ = 0;
@@ -292,29 +203,29 @@ TEST_F(PictureGui, TheGridRefusesAWrongSequence) {
 TEST_F(PictureGui, AFittedGridFollowsTheWindowsSize) {
   UseTheme("hills.jpg", "Grid", "Resizable", "BFJ");
   NativeProbe w = StartEntry("Enter new password", "");
-  const auto images = Made(w, rt::ControlKind::Image);
+  const auto images = w.Made(rt::ControlKind::Image);
   ASSERT_EQ(images.size(), 1u);
-  const RECT before = ScreenRect(w, images[0]);
+  const RECT before = w.ScreenRect(images[0]);
   // The user drags the window bigger.
   RECT outer;
   GetWindowRect(w.Handle(), &outer);
   SetWindowPos(w.Handle(), nullptr, 0, 0, outer.right - outer.left + 120, outer.bottom - outer.top + 90,
                SWP_NOMOVE | SWP_NOZORDER);
   ASSERT_TRUE(NativeDriver::WaitFor([&] {
-    const RECT now = ScreenRect(w, images[0]);
+    const RECT now = w.ScreenRect(images[0]);
     return now.right - now.left == before.right - before.left + 120;
   })) << "the picture is fitted again";
   ui_.Settle();
-  const RECT picture = ScreenRect(w, images[0]);
+  const RECT picture = w.ScreenRect(images[0]);
   EXPECT_EQ(picture.bottom - picture.top, before.bottom - before.top + 90);
-  const auto cells = Made(w, rt::ControlKind::Button);
+  const auto cells = w.Made(rt::ControlKind::Button);
   ASSERT_EQ(cells.size(), 9u);
-  const RECT last = ScreenRect(w, cells[8]);
+  const RECT last = w.ScreenRect(cells[8]);
   EXPECT_NEAR(last.right, picture.right, 2) << "the grid is built again over it";
   EXPECT_NEAR(last.bottom, picture.bottom, 2);
   Shot(w, "grid-resized");
   ClickAndSee(w, cells[8], GridEntryText, "Password:  * (1)");
-  ClickScreen(Centre(ScreenRect(w, OkButton)));
+  Click(Centre(w.ScreenRect(OkButton)));
   ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
   thread_ = 0;
   EXPECT_EQ(entry_, "J");
@@ -325,9 +236,9 @@ TEST_F(PictureGui, ClickPositionsAreCodedToThePixelClicked) {
     SCOPED_TRACE(p.file);
     UseTheme(p.file, "Location", "Actual Size", "zz");
     NativeProbe w = StartEntry("Enter new password", "");
-    const auto images = Made(w, rt::ControlKind::Image);
+    const auto images = w.Made(rt::ControlKind::Image);
     ASSERT_EQ(images.size(), 1u);
-    const RECT picture = ScreenRect(w, images[0]);
+    const RECT picture = w.ScreenRect(images[0]);
     EXPECT_EQ(picture.right - picture.left, p.width);
     EXPECT_EQ(picture.bottom - picture.top, p.height);
     // The middle click's ring: its line in the hint colour, the picture inside it unchanged.
@@ -337,13 +248,13 @@ TEST_F(PictureGui, ClickPositionsAreCodedToThePixelClicked) {
     ClickPicture(w, 0, 0, "Password:  * (1)");
     ClickPicture(w, p.width / 2, p.height / 3, "Password:  ** (2)");
     ClickPicture(w, p.width - 1, p.height - 1, "Password:  *** (3)");
-    EXPECT_EQ(Made(w, rt::ControlKind::Ellipse).size(), 3u) << "a ring for every click";
+    EXPECT_EQ(w.Made(rt::ControlKind::Ellipse).size(), 3u) << "a ring for every click";
     EXPECT_TRUE(NativeDriver::WaitFor([&] { return ScreenPixel(POINT{middle.x - T, middle.y}) == RGB(255, 255, 0); }))
         << std::hex << ScreenPixel(POINT{middle.x - T, middle.y});
     EXPECT_EQ(ScreenPixel(POINT{middle.x + T - 1, middle.y}), RGB(255, 255, 0));
     EXPECT_EQ(ScreenPixel(middle), inside);
     Shot(w, std::string("location-") + p.file);
-    ClickScreen(Centre(ScreenRect(w, OkButton)));
+    Click(Centre(w.ScreenRect(OkButton)));
     ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
     thread_ = 0;
     const rt::Rect scale{0, 0, p.width, p.height};
@@ -360,9 +271,9 @@ TEST_F(PictureGui, ClickPositionsLogOnNearTheStoredPlacesAndRefuseOthers) {
     {
       NativeProbe w = StartCheck();
       ClickPicture(w, 42, 28, "Password:  * (1)");
-      const auto images = Made(w, rt::ControlKind::Image);
-      const RECT picture = ScreenRect(w, images[0]);
-      ClickScreen(POINT{picture.left + p.width - 53, picture.top + p.height - 37});
+      const auto images = w.Made(rt::ControlKind::Image);
+      const RECT picture = w.ScreenRect(images[0]);
+      Click(POINT{picture.left + p.width - 53, picture.top + p.height - 37});
       ASSERT_TRUE(ui_.WaitThreadEnded(thread_)) << "the second click, off by a few pixels, logs on";
       thread_ = 0;
       EXPECT_EQ(result_, LogonAllowed);
@@ -371,7 +282,7 @@ TEST_F(PictureGui, ClickPositionsLogOnNearTheStoredPlacesAndRefuseOthers) {
       NativeProbe w = StartCheck();
       ClickPicture(w, 42, 28, "Password:  * (1)");
       ClickPicture(w, 100, 20, "Password:  ** (2)");
-      ClickScreen(Centre(ScreenRect(w, OkButton)));
+      Click(Centre(w.ScreenRect(OkButton)));
       ExpectAccessDenied();
       ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
       thread_ = 0;
@@ -399,16 +310,16 @@ TEST_F(PictureGui, APictureLargerThanTheScreenScrolls) {
   RECT client;
   GetClientRect(h, &client);
   MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&client), 2);
-  EXPECT_GT(ScreenRect(w, OkButton).top, client.bottom);
+  EXPECT_GT(w.ScreenRect(OkButton).top, client.bottom);
   SendMessageW(h, WM_VSCROLL, SB_BOTTOM, 0);
   SendMessageW(h, WM_HSCROLL, SB_BOTTOM, 0);
-  ASSERT_TRUE(NativeDriver::WaitFor([&] { return ScreenRect(w, OkButton).bottom <= client.bottom; }));
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return w.ScreenRect(OkButton).bottom <= client.bottom; }));
   Shot(w, "grid-large-bottom", true);
   // A click on a cell still counts where it lies now.
-  const auto cells = Made(w, rt::ControlKind::Button);
+  const auto cells = w.Made(rt::ControlKind::Button);
   ASSERT_EQ(cells.size(), 9u);
   ClickAndSee(w, cells[8], GridEntryText, "Password:  * (1)");
-  ClickScreen(Centre(ScreenRect(w, OkButton)));
+  Click(Centre(w.ScreenRect(OkButton)));
   ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
   thread_ = 0;
   EXPECT_EQ(entry_, "J");
@@ -421,14 +332,14 @@ TEST_F(PictureGui, ClicksOnAScrolledPictureAreCodedWhereTheyLieOnIt) {
   const HWND h = w.Handle();
   SendMessageW(h, WM_VSCROLL, SB_BOTTOM, 0);
   SendMessageW(h, WM_HSCROLL, SB_BOTTOM, 0);
-  const auto images = Made(w, rt::ControlKind::Image);
+  const auto images = w.Made(rt::ControlKind::Image);
   ASSERT_EQ(images.size(), 1u);
-  ASSERT_TRUE(NativeDriver::WaitFor([&] { return ScreenRect(w, images[0]).left < 0; })) << "scrolled to the right";
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return w.ScreenRect(images[0]).left < 0; })) << "scrolled to the right";
   ui_.Settle();
   // A place near the picture's bottom-right corner, on the screen only once scrolled.
   ClickPicture(w, 1650, 1350, "Password:  * (1)");
   Shot(w, "location-large-scrolled", true);
-  ClickScreen(Centre(ScreenRect(w, OkButton)));
+  Click(Centre(w.ScreenRect(OkButton)));
   ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
   thread_ = 0;
   EXPECT_EQ(entry_, PointToPositionCode({1650, 1350}, rt::Rect{0, 0, 1700, 1400}));

@@ -6,28 +6,22 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "data/ProgramObjects.h"
 #include "data/QueryWizardTexts.h"
-#include "data/Settings.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "accounts/BrowseOVPAS.h"
 #include "desktop/ListInstance.h"
-#include "logon/NewThemeCellMap.h"
-#include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Date.h"
-#include "platform/Runtime.h"
 #include "platform/ui/Run.h"
 #include "querywiz/Tamsel.h"
 #include "querywiz/WindowControls.h"
-#include "tests/gui/ui/NativeDriver.h"
-#include "tests/gui/ui/TestFiles.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/win32/NativeDriver.h"
+#include "tests/support/win32/TestFiles.h"
 
 namespace {
 
@@ -38,112 +32,38 @@ namespace browse = tamsel::browse;
 namespace form = tamsel::form;
 namespace choice = tamsel::choice;
 
-void FrameWindow() {
-  auto w = rt::Window::Open(rt::window("Qel Orvalis", {0, 0, 620, 400}).frame());
-  while (w->Accept()) {
-    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) {
-      for (int t = 2; t <= rt::MaxThreads; ++t) rt::Post(rt::EventCloseWindow, 0, t);
-      w->Close();
-    }
-  }
-}
-
-// Copies a file of the sources into the current folder (the program's icons, the wizard's art).
-bool FromSources(const std::string& relative, const std::string& file) {
-  const char* sources = std::getenv("ORVALIS_SOURCE_DIR");
-  if (!sources) return false;
-  std::error_code ec;
-  std::filesystem::copy_file(std::filesystem::path(sources) / relative / file, file,
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  return !ec;
-}
-
-void Shot(const std::string& name) {
-  NativeDriver::WaitFor([] { return false; }, 400);
-  EXPECT_TRUE(rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\" + name + ".png")) << name;
-}
+void Shot(const std::string& name) { EXPECT_TRUE(rt::test::Shot(name + ".png")) << name; }
 
 class QueryWizardGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(rt::StartRuntime());
-    rt::SetKeyDerivationIterations(10);
-    home_ = std::filesystem::current_path();
-    dir_ = rt::test::UniqueTempPath("orvquerygui");
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    UseSettingsFile("Orvalis.INI");
+    folder_.emplace("orvquerygui");
     for (const char* icon : {"GLASSES.ICO", "GREEN.ICO", "RED.ICO", "YELLOW.ICO", "winpyr.ico"})
-      if (!FromSources("app/icons", icon)) guitest::WriteIcon(icon, 0x808080);
+      if (!rt::test::CopyFromSources("app/icons", icon)) rt::test::WriteIcon(icon, 0x808080);
     for (const char* art : {"QWIMAGE1.GIF", "QWIMAGE2.GIF", "QWPICK.ICO", "QWNEW.ICO", "QWNONE.ICO", "QWAND.ICO",
                             "QWOR.ICO", "QWNOJOIN.ICO", "QHIT.ICO"})
-      FromSources("querywiz/art", art);
-    rt::ErrorReporter::SetFatalHook([](int, const std::string&) {});
-    GlobalErrorReporter.Init();
-    GlobalIniStore.Init("Orvalis.INI");
-    BuildFileOwnerKey();
-    UseNewThemeCellMap(&NewThemeCellMap);
-    InitTables();
+      rt::test::CopyFromSources("querywiz/art", art);
     SetQueryWizardTexts();
     GM_RECORD.Set(MasterRecord{});
     LoggedOn = true;
     RequestedAction = 0;
     AddAccounts();
-    frameThread_ = ui_.Start(FrameWindow);
-    ASSERT_EQ(frameThread_, 1);
-    listThread_ = ui_.Start(BrowseOVPAS, 50000);
-    list_ = ui_.ActiveWindow(listThread_);
-    ASSERT_TRUE(list_);
-    ASSERT_TRUE(NativeDriver::WaitFor([this] { return IsWindowVisible(list_.Handle()) != 0; }));
-    ui_.Settle();
+    ASSERT_TRUE(rt::test::StartListInFrame(ui_, 620, 400, BrowseOVPAS, frameThread_, listThread_, list_));
   }
 
   void TearDown() override {
-    for (int i = 0; i < 5; ++i) {
-      auto open = ui_.PendingMessage();
-      if (!open || !ui_.Answer(open->defaultButton != 0 ? open->defaultButton : rt::ButtonOk)) break;
-    }
-    for (int i = 0; i < 5; ++i) {
-      NativeProbe top = ui_.ActiveWindow(listThread_);
-      if (!top.Exists() || top.Raw() == list_.Raw()) break;
-      top.Close();
-    }
-    if (list_.Exists()) list_.Close();
-    EXPECT_TRUE(ui_.WaitThreadEnded(listThread_));
-    auto frame = ui_.ActiveWindow(frameThread_);
-    if (frame.Exists()) frame.Close();
-    EXPECT_TRUE(ui_.WaitThreadEnded(frameThread_));
-    KillTables();
-    GlobalIniStore.Kill();
-    GlobalErrorReporter.Kill();
-    rt::ErrorReporter::SetFatalHook(nullptr);
-    std::filesystem::current_path(home_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    ui_.AnswerOpenMessages();
+    EXPECT_TRUE(ui_.EndThread(listThread_));
+    EXPECT_TRUE(ui_.EndThread(frameThread_));
+    folder_.reset();
   }
 
   void AddAccounts() {
-    const struct {
-      const char *category, *description, *name;
-    } accounts[] = {{"Banking", "Brokerage", "jsmith"}, {"Banking", "bills", "j.smith"}, {"Personal", "Mail", "john"},
-                    {"Work", "Timesheets", "smithj"},   {"Personal", "Forum", "jsmith77"}};
-    ASSERT_EQ(OVCATRelations->Open(), 0);
-    for (const auto& a : accounts) {
-      CAT->Category = a.category;
-      if (OVCATAccess->TryFetch(CAT_K_Category) != 0) {
-        OVCATAccess->PrimeRecord();
-        CAT->Category = a.category;
-        ASSERT_EQ(OVCATAccess->Insert(), 0);
-      }
-      OVPASAccess->PrimeRecord();
-      PAS->Category = a.category;
-      PAS->Description = a.description;
-      PAS->Name = a.name;
-      PAS->Password = "secret";
-      ASSERT_EQ(OVPASAccess->Insert(), 0);
-    }
-    OVCATRelations->Close();
+    ASSERT_TRUE(rt::test::AddAccounts({{"Banking", "Brokerage", "jsmith", "secret"},
+                                       {"Banking", "bills", "j.smith", "secret"},
+                                       {"Personal", "Mail", "john", "secret"},
+                                       {"Work", "Timesheets", "smithj", "secret"},
+                                       {"Personal", "Forum", "jsmith77", "secret"}}));
   }
 
   std::vector<std::string> Descriptions() {
@@ -154,11 +74,6 @@ class QueryWizardGui : public ::testing::Test {
   }
 
   NativeProbe Top() { return ui_.ActiveWindow(listThread_); }
-  NativeProbe WaitTop(const std::string& title) {
-    NativeDriver::WaitFor([&] { return Top().Title() == title && IsWindowVisible(Top().Handle()); });
-    ui_.Settle();
-    return Top();
-  }
 
   // The rank of a field in the wizard's list.
   static int Rank(const char* description) {
@@ -173,7 +88,7 @@ class QueryWizardGui : public ::testing::Test {
     return 0;
   }
 
-  std::filesystem::path home_, dir_;
+  std::optional<rt::test::ProgramFolder> folder_;
   NativeDriver ui_{rt::DayNumber(2026, 3, 14)};
   int frameThread_ = 0, listThread_ = 0;
   NativeProbe list_;
@@ -182,12 +97,12 @@ class QueryWizardGui : public ::testing::Test {
 TEST_F(QueryWizardGui, DescriptionBeginsWithBFromTheAccountList) {
   ASSERT_EQ(Descriptions().size(), 5u);
   ASSERT_TRUE(list_.Press(QueryButton));
-  NativeProbe queries = WaitTop("Queries");
+  NativeProbe queries = ui_.Shown(listThread_, "Queries");
   EXPECT_TRUE(queries.NativeVisible(browse::QueryList));
   Shot("query-list-empty");
   ASSERT_TRUE(queries.Press(browse::NewButton));
 
-  NativeProbe w = WaitTop("(New Query)");
+  NativeProbe w = ui_.Shown(listThread_, "(New Query)");
   EXPECT_EQ(w.NativeText(wizard::NextButton), "&Next >");
   Shot("query-wizard-1-field");
   ASSERT_TRUE(w.Choose(wizard::FieldList, Rank("Description of account")));
@@ -211,7 +126,7 @@ TEST_F(QueryWizardGui, DescriptionBeginsWithBFromTheAccountList) {
   EXPECT_EQ(question->caption, "Save Query");
   Shot("query-wizard-save-question");
   ASSERT_TRUE(ui_.Answer(rt::ButtonYes, listThread_));
-  NativeProbe description = WaitTop("Add New Query");
+  NativeProbe description = ui_.Shown(listThread_, "Add New Query");
   ASSERT_TRUE(description.Type(form::DescriptionEntry, "Begins with b"));
   Shot("query-description-form");
   ASSERT_TRUE(description.Press(form::OkButton));
@@ -227,7 +142,7 @@ TEST_F(QueryWizardGui, DescriptionBeginsWithBFromTheAccountList) {
   EXPECT_FALSE(list_.NativeEnabled(ResetButton));
 
   ASSERT_TRUE(list_.Press(QueryButton));
-  queries = WaitTop("Queries");
+  queries = ui_.Shown(listThread_, "Queries");
   EXPECT_EQ(queries.Cell(browse::QueryList, 1, 1), "Begins with b");
   Shot("query-list-saved");
   ASSERT_TRUE(queries.Press(browse::SelectButton));
@@ -239,8 +154,8 @@ TEST_F(QueryWizardGui, DescriptionBeginsWithBFromTheAccountList) {
 TEST_F(QueryWizardGui, TheOtherPagesAndDialogs) {
   // Change the saved query... first one to change: a typed one on page 5.
   ASSERT_TRUE(list_.Press(QueryButton));
-  ASSERT_TRUE(WaitTop("Queries").Press(browse::NewButton));
-  NativeProbe w = WaitTop("(New Query)");
+  ASSERT_TRUE(ui_.Shown(listThread_, "Queries").Press(browse::NewButton));
+  NativeProbe w = ui_.Shown(listThread_, "(New Query)");
   ASSERT_TRUE(w.Choose(wizard::FieldList, Rank("Watch for the target window and automatically send (true/false)")));
   ASSERT_TRUE(w.Press(wizard::NextButton));
   EXPECT_TRUE(w.NativeVisible(wizard::ValueCheck));

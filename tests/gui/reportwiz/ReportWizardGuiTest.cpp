@@ -22,7 +22,7 @@
 #include "platform/store/Table.h"
 #include "reportwiz/ReportControls.h"
 #include "tools/reportcaller/ReportCaller.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/NativeDriver.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/reportwiz/ReportFixture.h"
 
@@ -40,27 +40,16 @@ class ReportGui : public ::testing::Test {
     caller_ = std::make_unique<caller::ReportCaller>(dir_.Path().string());
     caller_->AddLedgerRows();
   }
-  void TearDown() override {
-    for (int i = 0; i < 5; ++i) {
-      auto open = ui_.PendingMessage();
-      if (!open || !ui_.Answer(open->defaultButton != 0 ? open->defaultButton : rt::ButtonOk)) break;
-    }
-  }
+  void TearDown() override { ui_.AnswerOpenMessages(); }
 
   // A window of the thread once it is on the screen.
   NativeProbe Shown(int thread, const std::string& title) {
-    NativeProbe w;
-    EXPECT_TRUE(NativeDriver::WaitFor([&] {
-      w = ui_.ActiveWindow(thread);
-      return w && w.Title() == title && IsWindowVisible(w.Handle());
-    })) << title;
-    ui_.Settle();
+    NativeProbe w = ui_.Shown(thread, title);
+    EXPECT_TRUE(w) << title;
     return w;
   }
 
-  static void Shot(HWND window, const char* name) {
-    EXPECT_TRUE(rt::test::SaveScreenshot(window, rt::test::ScreenshotFolder() + "\\" + name)) << name;
-  }
+  static void Shot(HWND window, const char* name) { EXPECT_TRUE(rt::test::Shot(name, window)) << name; }
 
   // A definition as another program of the class would have stored it.
   void Store(const rwtest::Definition& d) {

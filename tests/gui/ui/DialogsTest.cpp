@@ -17,34 +17,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/win32/Native.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/NativeDriver.h"
 
 namespace {
 
 using rt::test::NativeDriver;
 
 // The top-level window of this process with a class and a caption, nullptr when none shows.
-HWND FindShown(const wchar_t* cls, const std::string& caption) {
-  struct Search {
-    const wchar_t* cls;
-    std::wstring caption;
-    HWND found;
-  } search{cls, rt::win32::Wide(caption), nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(h, &pid);
-        wchar_t c[64] = {};
-        GetClassNameW(h, c, 64);
-        if (pid != GetCurrentProcessId() || !IsWindowVisible(h) || lstrcmpW(c, s->cls)) return TRUE;
-        if (!s->caption.empty() && rt::win32::Utf8(s->caption) != rt::win32::WindowText(h)) return TRUE;
-        s->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+HWND FindShown(const wchar_t* cls, const std::string& caption) { return rt::test::ShownWindow(0, cls, rt::win32::Wide(caption)); }
 
 // Presses a button of a system dialog as its user would, once the thread waits in it.
 void PressDialogButton(HWND dialog, int id, int thread) {
@@ -218,7 +198,7 @@ TEST(MessageBoxes, ShowTheWholeTextAndCaption) {
     DeleteObject(captionFont);
     EXPECT_LE(need.cx + GetSystemMetrics(SM_CXSIZE), outer.right - outer.left);
 
-    rt::test::SaveScreenshot(box, rt::test::ScreenshotFolder() + "/message-box-" + std::string(c.name) + ".png");
+    rt::test::Shot("message-box-" + std::string(c.name) + ".png", box);
     EXPECT_TRUE(ui.Answer(rt::ButtonOk, t));
     EXPECT_TRUE(ui.WaitThreadEnded(t));
   }
@@ -386,7 +366,7 @@ TEST(Help, TheHelpWindowShowsTheTopicOfTheProgramsOwnHelpFile) {
   HWND help = FindShown(L"OrvalisHelp", "");
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(SendMessageW(FindWindowExW(help, nullptr, L"ListBox", nullptr), LB_GETCOUNT, 0, 0), 2);
-  rt::test::SaveScreenshot(help, rt::test::ScreenshotFolder() + "\\help.png");
+  rt::test::Shot("help.png", help);
 
   rt::ShowHelp("Nowhere", "test.hlp");
   EXPECT_TRUE(NativeDriver::WaitFor([] { return HelpText() == "There is no help on \"Nowhere\"."; })) << HelpText();

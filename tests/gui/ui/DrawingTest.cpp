@@ -9,8 +9,8 @@
 
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/Window.h"
-#include "tests/gui/ui/NativeDriver.h"
-#include "tests/gui/ui/TestFiles.h"
+#include "tests/support/win32/NativeDriver.h"
+#include "tests/support/win32/TestFiles.h"
 #include "tests/support/Gallery.h"
 
 namespace {
@@ -90,19 +90,8 @@ void Drawing(ColouredRows* rows) {
   }
 }
 
-COLORREF Pixel(HWND h, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(h, &p);
-  HDC screen = GetDC(nullptr);
-  COLORREF c = GetPixel(screen, p.x, p.y);
-  ReleaseDC(nullptr, screen);
-  return c;
-}
-
-bool Near(COLORREF a, COLORREF b) {
-  return std::abs(GetRValue(a) - GetRValue(b)) < 24 && std::abs(GetGValue(a) - GetGValue(b)) < 24 &&
-         std::abs(GetBValue(a) - GetBValue(b)) < 24;
-}
+using rt::test::Near;
+using rt::test::ScreenPixel;
 
 class Drawn : public ::testing::Test {
  protected:
@@ -113,7 +102,7 @@ class Drawn : public ::testing::Test {
     w_ = ui_.ActiveWindow(thread_);
     ASSERT_TRUE(w_);
     ASSERT_TRUE(NativeDriver::WaitFor([this] { return IsWindowVisible(w_.Handle()) != 0; }));
-    ASSERT_TRUE(rt::test::SaveScreenshot(w_.Handle(), rt::test::ScreenshotFolder() + "\\drawing.png"));
+    ASSERT_TRUE(rt::test::Shot("drawing.png", w_.Handle()));
   }
 
   NativeDriver ui_;
@@ -135,7 +124,7 @@ TEST_F(Drawn, ListRowsCarryTheirColoursAndASecondLine) {
   ReleaseDC(list, dc);
   EXPECT_GE(row.bottom - row.top, 2 * tm.tmHeight);
   // The second row's first cell in its own red; the selected first row in the list's colour.
-  EXPECT_TRUE(Near(Pixel(list, row.left + 4, row.bottom - 3), 0x0000FF));
+  EXPECT_TRUE(Near(ScreenPixel(list, row.left + 4, row.bottom - 3), 0x0000FF));
   // Only two columns have headings: the third column's text lies under the second's.
   EXPECT_EQ(SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0), 2);
 }
@@ -154,7 +143,7 @@ TEST_F(Drawn, TheSelectedRowTakesTheColoursTheProgramGivesIt) {
   ASSERT_TRUE(ui_.Settle());
   list = w_.ControlWindow(Rows);
   RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  EXPECT_TRUE(Near(Pixel(list, row.right - 6, row.top + 3), static_cast<COLORREF>(wanted))) << std::hex << Pixel(list, row.right - 6, row.top + 3);
+  EXPECT_TRUE(Near(ScreenPixel(list, row.right - 6, row.top + 3), static_cast<COLORREF>(wanted))) << std::hex << ScreenPixel(list, row.right - 6, row.top + 3);
 }
 
 TEST_F(Drawn, TabsShowTheirColoursAndAWizardShowsNoTabs) {
@@ -162,7 +151,7 @@ TEST_F(Drawn, TabsShowTheirColoursAndAWizardShowsNoTabs) {
   EXPECT_TRUE(GetWindowLongPtrW(tabs, GWL_STYLE) & TCS_OWNERDRAWFIXED);
   RECT second{};
   SendMessageW(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
-  EXPECT_TRUE(Near(Pixel(tabs, (second.left + second.right) / 2, second.top + 3), 0xA3A3A3));
+  EXPECT_TRUE(Near(ScreenPixel(tabs, (second.left + second.right) / 2, second.top + 3), 0xA3A3A3));
   EXPECT_FALSE(IsWindowVisible(w_.ControlWindow(Steps)));
   EXPECT_TRUE(w_.NativeVisible(StepOneText));
   EXPECT_FALSE(w_.NativeVisible(StepTwoText));
@@ -192,10 +181,10 @@ TEST_F(Drawn, CellsBoxesAndFlatButtonsLetThePictureShowThrough) {
     GetClientRect(cell, &c);
     GetClientRect(box, &b);
     // Inside the cell the picture shows (its red channel is 0x80 everywhere).
-    EXPECT_NEAR(GetRValue(Pixel(cell, c.right / 2, c.bottom / 2)), 0x80, 24) << "cell " << i;
+    EXPECT_NEAR(GetRValue(ScreenPixel(cell, c.right / 2, c.bottom / 2)), 0x80, 24) << "cell " << i;
     // The box's border in the grid colour, its middle the picture's.
-    EXPECT_TRUE(Near(Pixel(box, 0, b.bottom / 2), 0x00FFFF)) << "box " << i;
-    EXPECT_NEAR(GetRValue(Pixel(box, b.right / 2, b.bottom / 2)), 0x80, 24) << "box " << i;
+    EXPECT_TRUE(Near(ScreenPixel(box, 0, b.bottom / 2), 0x00FFFF)) << "box " << i;
+    EXPECT_NEAR(GetRValue(ScreenPixel(box, b.right / 2, b.bottom / 2)), 0x80, 24) << "box " << i;
   }
   EXPECT_EQ(GetWindowLongPtrW(w_.ControlWindow(cells[2]), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
 
@@ -286,7 +275,7 @@ TEST(TabPage, ControlsOnAPageShowThePageBehindThem) {
   ASSERT_TRUE(w);
   ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
   ASSERT_TRUE(ui.Settle());
-  ASSERT_TRUE(rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\tab-page.png"));
+  ASSERT_TRUE(rt::test::Shot("tab-page.png", w.Handle()));
   const Shot shot = Capture(w.Handle());
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   for (Control base : PageSheets) {
@@ -334,12 +323,12 @@ void Pictures() {
 TEST(Pictures, BmpJpegGifAndPngShowAtTheirOwnSizeOrStretched) {
   rt::test::WriteTestBitmap("pic.bmp", 60, 40);
   for (const char* format : {"jpg", "gif", "png"})
-    ASSERT_TRUE(guitest::ConvertPicture("pic.bmp", std::string("pic.") + format, format)) << format;
+    ASSERT_TRUE(rt::test::ConvertPicture("pic.bmp", std::string("pic.") + format, format)) << format;
   NativeDriver ui;
   int t = ui.Start(Pictures);
   auto w = ui.ActiveWindow(t);
   ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(w.Handle()) != 0; }));
-  rt::test::SaveScreenshot(w.Handle(), rt::test::ScreenshotFolder() + "\\pictures.png");
+  rt::test::Shot("pictures.png", w.Handle());
   for (Control c : {FromBmp, FromJpeg, FromGif, FromPng}) {
     HWND h = w.ControlWindow(c);
     RECT r;
@@ -347,12 +336,12 @@ TEST(Pictures, BmpJpegGifAndPngShowAtTheirOwnSizeOrStretched) {
     EXPECT_EQ(r.right, 60) << c;
     EXPECT_EQ(r.bottom, 40) << c;
     // The test picture's red channel is 0x80 everywhere (a GIF keeps it within its palette).
-    EXPECT_NEAR(GetRValue(Pixel(h, 30, 20)), 0x80, 48) << c;
+    EXPECT_NEAR(GetRValue(ScreenPixel(h, 30, 20)), 0x80, 48) << c;
   }
   RECT s;
   GetClientRect(w.ControlWindow(Stretched), &s);
   EXPECT_GT(s.right, 60);
-  EXPECT_NEAR(GetRValue(Pixel(w.ControlWindow(Stretched), s.right / 2, s.bottom / 2)), 0x80, 24);
+  EXPECT_NEAR(GetRValue(ScreenPixel(w.ControlWindow(Stretched), s.right / 2, s.bottom / 2)), 0x80, 24);
 }
 
 }  // namespace

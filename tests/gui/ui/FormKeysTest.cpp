@@ -11,8 +11,8 @@
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/win32/Native.h"
-#include "tests/gui/desktop/GuiSupport.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/RealWindows.h"
+#include "tests/support/win32/NativeDriver.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void PagedForm() {
   }
 }
 
-using gui::PressKeys;
+using rt::test::PressKeys;
 
 // Real key presses, in a process of their own (the gui_ui_form_keys test; see the comment of
 // DISABLED_MdiKeys in MdiTest.cpp for why such tests stay out of the program's run).
@@ -110,7 +110,7 @@ TEST(DISABLED_FormKeys, AltAndALetterTakesTheControlOfThePageShown) {
              form.Get(UseCheck, rt::Prop::Value).IsTrue() == s.use && form.Get(KeepCheck, rt::Prop::Value).IsTrue() == s.keep &&
              form.Get(OtherCheck, rt::Prop::Value).IsTrue() == s.other && goPressed == s.go &&
              useAllPressed == 0;
-    }, 3000)) << "page " << form.Choice(Pages) << ", focus " << form.FocusControl() << ", go " << goPressed;
+    })) << "page " << form.Choice(Pages) << ", focus " << form.FocusControl() << ", go " << goPressed;
     // The native check boxes show the same.
     EXPECT_EQ(SendMessageW(form.ControlWindow(UseCheck), BM_GETCHECK, 0, 0) == BST_CHECKED, s.use);
     EXPECT_EQ(SendMessageW(form.ControlWindow(OtherCheck), BM_GETCHECK, 0, 0) == BST_CHECKED, s.other);
@@ -135,18 +135,18 @@ TEST(DISABLED_FormKeys, TabSelectsTheEntryAndCtrlTabStepsThePages) {
   ASSERT_TRUE(NativeDriver::WaitFor([&] {
     ui.Settle();
     return form.FocusControl() == NameEntry;
-  }, 3000)) << "focus " << form.FocusControl();
+  })) << "focus " << form.FocusControl();
   DWORD from = 0, to = 0;
   ASSERT_TRUE(NativeDriver::WaitFor([&] {
     SendMessageW(form.ControlWindow(NameEntry), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     return from == 0 && to == 5;
-  }, 3000)) << "the edit selects " << from << " to " << to;
+  })) << "the edit selects " << from << " to " << to;
   PressKeys({'R'});
   PressKeys({'O'});
   EXPECT_TRUE(NativeDriver::WaitFor([&] {
     ui.Settle();
     return form.Text(NameEntry) == "ro";
-  }, 3000)) << form.Text(NameEntry);
+  })) << form.Text(NameEntry);
 
   struct Step {
     const char* name;
@@ -169,7 +169,7 @@ TEST(DISABLED_FormKeys, TabSelectsTheEntryAndCtrlTabStepsThePages) {
       gui.cbSize = sizeof gui;
       return form.Choice(Pages) == s.page && form.FocusControl() == s.focus &&
              GetGUIThreadInfo(0, &gui) && gui.hwndFocus == form.ControlWindow(s.focus);
-    }, 3000)) << "page " << form.Choice(Pages) << ", focus " << form.FocusControl();
+    })) << "page " << form.Choice(Pages) << ", focus " << form.FocusControl();
     EXPECT_TRUE(form.NativeVisible(s.focus));
   }
   EXPECT_FALSE(form.Get(UseCheck, rt::Prop::Value).IsTrue());  // nothing was pressed on the way

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Window.h"
-#include "tests/gui/ui/NativeDriver.h"
-#include "tests/gui/ui/TestFiles.h"
+#include "tests/support/win32/NativeDriver.h"
+#include "tests/support/win32/TestFiles.h"
 #include "tests/support/Gallery.h"
 
 namespace {
@@ -27,25 +27,10 @@ std::string ClassOf(HWND h) {
   return rt::win32::Utf8(name);
 }
 
-// The colour the screen shows at a point of a control (its client coordinates).
-COLORREF ScreenColour(HWND control, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(control, &p);
-  HDC screen = GetDC(nullptr);
-  COLORREF c = GetPixel(screen, p.x, p.y);
-  ReleaseDC(nullptr, screen);
-  return c;
-}
-
-bool Near(COLORREF a, COLORREF b) {
-  return std::abs(GetRValue(a) - GetRValue(b)) < 24 && std::abs(GetGValue(a) - GetGValue(b)) < 24 &&
-         std::abs(GetBValue(a) - GetBValue(b)) < 24;
-}
-
 class Gallery : public ::testing::Test {
  protected:
   void SetUp() override {
-    guitest::WriteGalleryFiles();
+    rt::test::WriteGalleryFiles();
     thread_ = ui_.Start([this] { RunGallery(&data_, &rows_); });
     window_ = ui_.ActiveWindow(thread_);
     ASSERT_TRUE(window_);
@@ -125,21 +110,20 @@ TEST_F(Gallery, TheScreenShowsEveryControlDrawn) {
   // Let every control paint, then look at the screen.
   RedrawWindow(window_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   ui_.Settle();
-  std::string shot = ScreenshotFolder() + "\\gallery.png";
-  ASSERT_TRUE(SaveScreenshot(window_.Handle(), shot)) << shot;
-  SaveScreenshot(nullptr, ScreenshotFolder() + "\\screen.png");
+  ASSERT_TRUE(Shot("gallery.png", window_.Handle()));
+  Shot("screen.png");
 
   // The picture is drawn stretched over its control (the test bitmap is blue at its left edge,
   // its red channel a constant 0x80), the box in its fill colour inside its border.
   HWND image = window_.ControlWindow(GalleryImage);
   RECT r;
   GetClientRect(image, &r);
-  COLORREF middle = ScreenColour(image, r.right / 2, r.bottom / 2);
+  COLORREF middle = ScreenPixel(image, r.right / 2, r.bottom / 2);
   EXPECT_TRUE(Near(RGB(0x80, GetGValue(middle), GetBValue(middle)), middle)) << std::hex << middle;
   HWND box = window_.ControlWindow(GalleryBox);
   GetClientRect(box, &r);
-  EXPECT_TRUE(Near(ScreenColour(box, r.right / 2, r.bottom / 2), 0xA3A3A3));
-  EXPECT_TRUE(Near(ScreenColour(box, 0, r.bottom / 2), 0x000000));
+  EXPECT_TRUE(Near(ScreenPixel(box, r.right / 2, r.bottom / 2), 0xA3A3A3));
+  EXPECT_TRUE(Near(ScreenPixel(box, 0, r.bottom / 2), 0x000000));
 }
 
 }  // namespace

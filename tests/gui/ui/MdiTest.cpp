@@ -17,8 +17,8 @@
 #include "platform/ui/Run.h"
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/win32/Native.h"
-#include "tests/gui/desktop/GuiSupport.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/RealWindows.h"
+#include "tests/support/win32/NativeDriver.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ TEST_F(Mdi, ListWindowsAreChildrenOfTheFramesClientMadeOnTheirOwnThreads) {
   GetWindowRect(list3.Handle(), &b);
   EXPECT_NE(a.left, b.left);
 
-  rt::test::SaveScreenshot(frame, rt::test::ScreenshotFolder() + "\\mdi.png");
+  rt::test::Shot("mdi.png", frame);
 }
 
 TEST_F(Mdi, AFormOpenedByAListRunsModallyOnTheListsThread) {
@@ -343,7 +343,7 @@ TEST_F(Mdi, ExitClosesTheListsOnTheirThreads) {
   EXPECT_FALSE(IsWindow(child));
 }
 
-using gui::PressKeys;
+using rt::test::PressKeys;
 
 // A menu of the frame's bar is dropped down.
 bool MenuDropped() {

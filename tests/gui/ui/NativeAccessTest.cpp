@@ -11,7 +11,7 @@
 #include "platform/core/Threads.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/NativeDriver.h"
 #include "tests/support/Gallery.h"
 
 namespace {
@@ -96,14 +96,7 @@ std::vector<int> Events() {
   return events;
 }
 
-void Click(POINT at, DWORD down, DWORD up) {
-  SetCursorPos(at.x, at.y);
-  INPUT in[2] = {};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = down;
-  in[1].mi.dwFlags = up;
-  SendInput(2, in, sizeof(INPUT));
-}
+using rt::test::ClickWith;
 
 void Mouse(DWORD flags) {
   INPUT in{};
@@ -149,7 +142,7 @@ TEST_F(NativeAccess, AFramelessWindowCutToAnEllipseShowsOnlyOnceItHasItsShape) {
   RECT picture;
   GetWindowRect(window_.ControlWindow(Picture), &picture);
   EXPECT_EQ(picture.right - picture.left, r.right - r.left);
-  rt::test::SaveScreenshot(nullptr, rt::test::ScreenshotFolder() + "\\ellipse.png");
+  rt::test::Shot("ellipse.png");
 }
 
 TEST_F(NativeAccess, APressOnThePictureReachesTheWindowsProcedureAndDragsTheWindow) {
@@ -178,7 +171,7 @@ TEST_F(NativeAccess, APressOnThePictureReachesTheWindowsProcedureAndDragsTheWind
 TEST_F(NativeAccess, RightButtonsAndReleasesMoveNothingAndAButtonIsTheButtons) {
   RECT before;
   GetWindowRect(hwnd_, &before);
-  Click(POINT{before.left + 60, before.top + 100}, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  ClickWith(POINT{before.left + 60, before.top + 100}, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
   ASSERT_TRUE(NativeDriver::WaitFor([] { return Events().size() >= 2; }));
   ui_.Settle();
   EXPECT_EQ(Events(), (std::vector<int>{RightDown, RightUp}));
@@ -190,7 +183,7 @@ TEST_F(NativeAccess, RightButtonsAndReleasesMoveNothingAndAButtonIsTheButtons) {
   // The close button takes its own click: no press of the picture, the window closes.
   RECT button;
   GetWindowRect(window_.ControlWindow(CloseButton), &button);
-  Click(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+  ClickWith(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(ui_.WaitThreadEnded(thread_));
   EXPECT_EQ(Events().size(), 2u);
 }

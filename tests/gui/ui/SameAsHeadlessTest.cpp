@@ -9,8 +9,8 @@
 
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
-#include "tests/gui/ui/NativeDriver.h"
-#include "tests/gui/ui/TestFiles.h"
+#include "tests/support/win32/NativeDriver.h"
+#include "tests/support/win32/TestFiles.h"
 #include "tests/support/Gallery.h"
 #include "tests/support/UiDriver.h"
 
@@ -66,7 +66,7 @@ void RunGallery(GalleryData* data, GalleryRows* rows, Log* log) {
 // and restores the window, presses Enter and the close box.
 template <typename Driver>
 Outcome GalleryScript(Driver& ui) {
-  guitest::WriteGalleryFiles();
+  rt::test::WriteGalleryFiles();
   GalleryData data;
   GalleryRows rows;
   Log log;

@@ -12,7 +12,7 @@
 #include "platform/ui/Run.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Window.h"
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/NativeDriver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/gui/ui/TestFiles.h"
+#include "tests/support/win32/TestFiles.h"
 
 #include "platform/ui/win32/Win32.h"
 
@@ -10,7 +10,7 @@
 
 #include "tests/support/Gallery.h"
 
-namespace guitest {
+namespace rt::test {
 
 bool WriteIcon(const std::string& path, unsigned colour) {
   constexpr int size = 16;
@@ -63,7 +63,7 @@ bool WriteIcon(const std::string& path, unsigned colour) {
 }
 
 void WriteGalleryFiles() {
-  rt::test::WriteTestBitmap("gallery.bmp", 64, 48);
+  WriteTestBitmap("gallery.bmp", 64, 48);
   WriteIcon("gallery.ico", 0x00A0FF);
   WriteIcon("tool.ico", 0xFF8000);
   WriteIcon("GREEN.ICO", 0x00C000);
@@ -109,4 +109,4 @@ bool ConvertPicture(const std::string& bmp, const std::string& out, const std::s
   return done;
 }
 
-}  // namespace guitest
+}  // namespace rt::test

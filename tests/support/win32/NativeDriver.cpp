@@ -1,7 +1,6 @@
-#include "tests/gui/ui/NativeDriver.h"
+#include "tests/support/win32/NativeDriver.h"
 
 #include <gtest/gtest.h>
-#include <wincodec.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/win32/Native.h"
 #include "platform/ui/win32/Win32Backend.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/UiDriver.h"
 
 namespace rt::test {
@@ -204,14 +204,14 @@ NativeDriver::NativeDriver(int date, int time) : clock_(DefaultDate(date), time)
 }
 
 NativeDriver::~NativeDriver() {
-  const auto deadline = std::chrono::steady_clock::now() + Ms(10000);
+  const auto deadline = std::chrono::steady_clock::now() + Ms(WaitLimitMs);
   while (!detail::ThreadsInUse().empty() && std::chrono::steady_clock::now() < deadline) {
     while (HWND box = MessageWindow(0)) {
       // The default button of every box still open.
       int id = LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0));
       if (int t = win32::RuntimeThreadOf(GetWindowThreadProcessId(box, nullptr))) detail::DialogAnswered(t);
       if (HWND b = GetDlgItem(box, id)) SendMessageW(b, BM_CLICK, 0, 0);
-      WaitFor([box] { return !IsWindow(box); }, 2000);
+      WaitFor([box] { return !IsWindow(box); });
     }
     for (int t : detail::ThreadsInUse()) Post(EventCloseDown, 0, t);
     std::this_thread::sleep_for(Ms(5));
@@ -246,6 +246,17 @@ NativeProbe NativeDriver::ActiveWindow(int thread) {
   return NativeProbe(this, thread, detail::ActiveWindowOf(thread));
 }
 
+NativeProbe NativeDriver::Shown(int thread, const std::string& title) {
+  NativeProbe w;
+  const bool shown = WaitFor([&] {
+    Settle();
+    w = NativeProbe(this, thread, detail::ActiveWindowOf(thread));
+    return w.Exists() && w.Shown() && (title.empty() || w.Title() == title);
+  });
+  Settle();
+  return shown ? w : NativeProbe();
+}
+
 void NativeDriver::Advance(int milliseconds) {
   clock_.Advance(milliseconds);
   detail::WakeAllThreads();
@@ -262,11 +273,11 @@ std::optional<MessageRequest> NativeDriver::PendingMessage(int thread) {
   Settle();
   HWND box = MessageWindow(thread);
   // A thread in its dialog may not have shown the box yet.
-  if (!box && AnyThreadInDialog()) WaitFor([&] { return (box = MessageWindow(thread)) != nullptr; }, 3000);
+  if (!box && AnyThreadInDialog()) WaitFor([&] { return (box = MessageWindow(thread)) != nullptr; });
   if (!box) return std::nullopt;
   // Once the box's thread answers, the box is complete (its thread is in the dialog's loop).
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &ignored);
+  SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_BLOCK, WaitLimitMs, &ignored);
   MessageRequest r;
   r.buttons = 0;
   r.caption = win32::WindowText(box);
@@ -293,6 +304,34 @@ bool NativeDriver::Answer(int button, int thread) {
   return closed;
 }
 
+void NativeDriver::AnswerOpenMessages() {
+  for (int i = 0; i < 5; ++i) {
+    auto open = PendingMessage();
+    if (!open || !Answer(open->defaultButton != 0 ? open->defaultButton : ButtonOk)) break;
+  }
+}
+
+bool NativeDriver::EndThread(int thread, int answer) {
+  if (thread == 0) return true;
+  for (int i = 0; i < 8; ++i) {
+    if (auto asked = PendingMessage(thread)) {
+      Answer(answer != 0 ? answer : asked->defaultButton != 0 ? asked->defaultButton : ButtonOk, thread);
+      continue;
+    }
+    NativeProbe w = ActiveWindow(thread);
+    if (!w.Exists()) break;
+    w.Close();
+  }
+  return WaitThreadEnded(thread);
+}
+
+bool NativeDriver::WaitSettled(const std::function<bool()>& condition) {
+  return WaitFor([&] {
+    Settle();
+    return condition();
+  });
+}
+
 bool NativeDriver::WaitThreadEnded(int thread, int timeoutMilliseconds) {
   return WaitFor([thread] { return !detail::ThreadInUse(thread); }, timeoutMilliseconds);
 }
@@ -309,6 +348,11 @@ bool NativeDriver::WaitFor(const std::function<bool()>& condition, int timeoutMi
 // ---------------------------------------------------------------------------------------------
 
 bool NativeProbe::Exists() const { return window_ && detail::WindowOpenOn(thread_, window_); }
+
+bool NativeProbe::Shown() const {
+  HWND h = Handle();
+  return h && IsWindowVisible(h);
+}
 
 bool NativeProbe::OnThread(std::function<bool(Window&)> input) {
   if (!driver_ || !window_) return false;
@@ -448,115 +492,26 @@ bool NativeProbe::NativeEnabled(Control c) const {
   return h && IsWindowEnabled(h);
 }
 
-// ---------------------------------------------------------------------------------------------
+RECT NativeProbe::ScreenRect(Control c) const { return rt::test::ScreenRect(ControlWindow(c)); }
 
-std::string ScreenshotFolder() {
-  const char* binary = std::getenv("ORVALIS_BINARY_DIR");
-  std::string folder = binary ? std::string(binary) + "/screenshots" : std::string("screenshots");
-  // A Unix path reaches Wine's programs through its drive Z:.
-  if (!folder.empty() && folder[0] == '/') folder = "Z:" + folder;
-  for (char& ch : folder)
-    if (ch == '/') ch = '\\';
-  CreateDirectoryW(win32::Wide(folder).c_str(), nullptr);
-  return folder;
-}
-
-namespace {
-BOOL CALLBACK Repaint(HWND h, LPARAM) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  if (pid == GetCurrentProcessId() && IsWindowVisible(h))
-    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  return TRUE;
-}
-}  // namespace
-
-std::vector<std::uint32_t> ScreenPixels(const RECT& r) {
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return {};
-  GdiFlush();
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP dib = rt::win32::TopDownBitmap(screen, w, h, &bits);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  const auto* px = static_cast<const std::uint32_t*>(bits);
-  std::vector<std::uint32_t> out(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  DeleteObject(dib);
-  for (std::uint32_t& p : out) p |= 0xFF000000u;
+std::vector<Control> NativeProbe::Made(ControlKind kind) const {
+  std::vector<Control> out;
+  if (!Exists()) return out;
+  Control declared = 0;
+  for (const ControlDecl& d : window_->Declaration().controls) declared = std::max(declared, d.number);
+  for (Control c : window_->Controls())
+    if (c > declared && window_->KindOf(c) == kind) out.push_back(c);
   return out;
 }
 
-bool TextFits(HWND control, bool oneLine) {
-  RECT client{};
-  GetClientRect(control, &client);
-  HDC dc = GetDC(control);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  int need = 0;
-  if (oneLine) {
-    TEXTMETRICW m{};
-    GetTextMetricsW(dc, &m);
-    need = m.tmHeight;
-  } else {
-    wchar_t text[512] = {};
-    GetWindowTextW(control, text, 512);
-    RECT r{0, 0, client.right, 0};
-    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    need = r.bottom;
-  }
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  return need <= client.bottom;
-}
+// ---------------------------------------------------------------------------------------------
 
-bool SaveScreenshot(HWND window, const std::string& path, bool repaint) {
-  // Every window paints what it shows now (the windows of other threads in their threads).
-  if (repaint) {
-    if (window) Repaint(window, 0);
-    else EnumWindows(Repaint, 0);
-    GdiFlush();
-    Sleep(50);
-  }
-  RECT r;
-  if (window) GetWindowRect(window, &r);
-  else r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  std::vector<std::uint32_t> pixels = ScreenPixels(r);
-  if (pixels.empty()) return false;
-  BYTE* px = reinterpret_cast<BYTE*>(pixels.data());
-
-  bool saved = false;
-  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  {
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
-    std::wstring file = win32::Wide(path);
-    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                   reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(file.c_str(), GENERIC_WRITE)) &&
-        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
-        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
-        SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
-        SUCCEEDED(frame->SetSize(static_cast<UINT>(w), static_cast<UINT>(h))) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
-        IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA) &&
-        SUCCEEDED(frame->WritePixels(static_cast<UINT>(h), static_cast<UINT>(w * 4), static_cast<UINT>(w * h * 4), px)) &&
-        SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit())) {
-      saved = true;
-    }
-    if (frame) frame->Release();
-    if (encoder) encoder->Release();
-    if (stream) stream->Release();
-    if (factory) factory->Release();
-  }
-  if (SUCCEEDED(init)) CoUninitialize();
-  return saved;
+bool StartListInFrame(NativeDriver& ui, int frameWidth, int frameHeight, std::function<void()> list, int& frameThread,
+                      int& listThread, NativeProbe& shown) {
+  frameThread = ui.Start([frameWidth, frameHeight] { StandInFrame(frameWidth, frameHeight); });
+  listThread = ui.Start(std::move(list), 50000);
+  shown = ui.Shown(listThread);
+  return frameThread == 1 && shown;
 }
 
 }  // namespace rt::test

@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/win32/Win32.h"
+#include "tests/support/win32/RealWindows.h"
 
 namespace rt::test {
 
@@ -34,6 +35,8 @@ class NativeProbe {
   bool Exists() const;
   explicit operator bool() const { return Exists(); }
   int Thread() const { return thread_; }
+  // True while the native window is on the screen.
+  bool Shown() const;
 
   // ---- input through the native controls; false when a user could not give it ----
   bool Type(Control c, std::string_view text);      // focus, replace the contents, complete
@@ -65,6 +68,10 @@ class NativeProbe {
   std::string NativeText(Control c) const;
   bool NativeVisible(Control c) const;
   bool NativeEnabled(Control c) const;
+  // Where a control lies on the screen.
+  RECT ScreenRect(Control c) const;
+  // The controls the window made at run time of a kind, in the order it made them.
+  std::vector<Control> Made(ControlKind kind) const;
 
  private:
   // Runs an input on the window's thread (while it is its thread's active window) and settles.
@@ -88,8 +95,11 @@ class NativeDriver {
   FakeClock& Clock() { return clock_; }
 
   int Start(std::function<void()> procedure, std::size_t stackSize = 0);
-  bool Settle(int timeoutMilliseconds = 10000);
+  bool Settle(int timeoutMilliseconds = WaitLimitMs);
   NativeProbe ActiveWindow(int thread);
+  // The thread's active window once it is on the screen (with this title, when one is given), the
+  // threads settled; an empty probe when it never came.
+  NativeProbe Shown(int thread, const std::string& title = {});
   void Advance(int milliseconds);
 
   // ---- message boxes on the screen ----
@@ -98,25 +108,27 @@ class NativeDriver {
   bool Answer(int button, int thread = 0);
   // The message box's window, nullptr when none is shown.
   HWND MessageWindow(int thread = 0);
+  // Answers the message boxes a test left open with their default buttons (OK when they have
+  // none), so that their windows can close.
+  void AnswerOpenMessages();
+  // Closes the thread's windows one after the other (a message box asking on the way gets
+  // `answer`, its default button when 0) and waits until the thread has ended.
+  bool EndThread(int thread, int answer = 0);
 
-  bool WaitThreadEnded(int thread, int timeoutMilliseconds = 10000);
+  bool WaitThreadEnded(int thread, int timeoutMilliseconds = WaitLimitMs);
   // Waits until the condition holds (checked every few milliseconds); false after the time-out.
-  static bool WaitFor(const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
+  static bool WaitFor(const std::function<bool()>& condition, int timeoutMilliseconds = WaitLimitMs);
+  // Waits until the condition holds once the threads have settled.
+  bool WaitSettled(const std::function<bool()>& condition);
 
  private:
   FakeClock clock_;
 };
 
-// Saves what the screen shows of a window as a PNG file; false when it could not. With `repaint`
-// every window of the process paints what it shows first; without, the screen is taken as it is.
-bool SaveScreenshot(HWND window, const std::string& path, bool repaint = true);
-// The pixels the screen shows in a rectangle (0xAARRGGBB, rows top down), nothing painted first.
-std::vector<std::uint32_t> ScreenPixels(const RECT& r);
-// The folder for screenshots: build/<kind>/screenshots under the test's binary folder.
-std::string ScreenshotFolder();
-
-// Whether a control's text, drawn in the control's own font and wrapped at its width, fits the
-// control's height; for an entry (`oneLine`), whether one line of its font does.
-bool TextFits(HWND control, bool oneLine);
+// Starts the stand-in frame (ProgramFolder.h's StandInFrame) on thread 1 and a list window's
+// procedure on a thread of its own inside it, as the program starts them, and waits until the list
+// is on the screen; false when the frame did not get thread 1 or the list never showed.
+bool StartListInFrame(NativeDriver& ui, int frameWidth, int frameHeight, std::function<void()> list, int& frameThread,
+                      int& listThread, NativeProbe& shown);
 
 }  // namespace rt::test

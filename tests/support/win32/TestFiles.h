@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace guitest {
+namespace rt::test {
 
 // A 16 by 16 icon of one colour (0xBBGGRR) with a dark border; false on failure.
 bool WriteIcon(const std::string& path, unsigned colour);
@@ -13,4 +13,4 @@ void WriteGalleryFiles();
 // system's encoders; false when it could not.
 bool ConvertPicture(const std::string& bmp, const std::string& out, const std::string& format);
 
-}  // namespace guitest
+}  // namespace rt::test

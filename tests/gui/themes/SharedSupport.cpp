@@ -1,4 +1,0 @@
-// The real-window test driver of the window runtime's GUI tests, compiled into this test program
-// as well.
-#include "tests/gui/ui/NativeDriver.cpp"
-#include "tests/gui/ui/TestFiles.cpp"

@@ -1,0 +1,167 @@
+#pragma once
+// What every test of real windows (tests/gui, tests/e2e: Wine under Xvfb) does with the desktop:
+// waiting for a window or a state, clicking and typing as a user does, reading another window's
+// controls, and taking and comparing pictures of the screen.
+//
+// Every wait returns as soon as what it waits for holds; its limit is only a safety net, long
+// enough for a machine whose cores are all busy. Nothing here waits for a span of time.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/os/win32/Utf16.h"
+
+namespace rt::test {
+
+using rt::win32::Utf8;
+using rt::win32::Wide;
+
+// ---- waiting
+
+// The longest a wait of these tests waits before it counts as failed.
+constexpr int WaitLimitMs = 60000;
+
+// Pumps this thread's messages until done() holds; done()'s last answer (false: the limit passed).
+bool PumpUntil(const std::function<bool()>& done, int limitMs = WaitLimitMs);
+
+// Presses and releases a key that no window of the tests or the program uses (F24) after the
+// input sent so far, and pumps until `window` of this process (which has the keyboard) has
+// received it: the input sent before it has been handled. False when it never arrived (the
+// keyboard is elsewhere).
+bool InputHandled(HWND window);
+
+// ---- the mouse and the keyboard, as a user's
+
+// Moves the pointer to a point of the screen and waits until it is there.
+bool MovePointer(POINT at);
+// A click (or a double click) of the left button at a point of the screen.
+bool Click(POINT at, int clicks = 1);
+// A click of the given buttons' down and up flags (MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP...).
+bool ClickWith(POINT at, DWORD down, DWORD up);
+// The left button pressed or released where the pointer is.
+void LeftButton(bool down);
+// Presses the keys in order and releases them in reverse order, with their scan codes, as a
+// user's keyboard would (real input: it goes to the window that has the focus).
+void PressKeys(const std::vector<WORD>& keys);
+// Types the text as characters (real input).
+void TypeText(const std::wstring& text);
+
+// ---- windows
+
+// A visible top-level window of our own with the given procedure (DefWindowProcW if none). A
+// popup without a caption, which Wine does not hand to a window manager: destroying a managed
+// window waits two seconds for a window manager that Xvfb does not have.
+HWND MakeWindow(const wchar_t* title, WNDPROC proc = nullptr, int x = 100, int y = 100, int w = 300, int h = 200);
+// Brings a window to the front and waits until it is there.
+bool ToFront(HWND hwnd);
+// Waits until the window is the one in front.
+bool WaitInFront(HWND hwnd);
+// The GUITHREADINFO flags of the thread of a window, of any process (GUI_INMENUMODE,
+// GUI_INMOVESIZE...); 0 when it has none.
+DWORD ThreadFlags(HWND window);
+// The window with the keyboard focus on the thread of a window, of any process.
+HWND FocusOnThreadOf(HWND window);
+// A window's place on the screen, and its middle.
+RECT ScreenRect(HWND hwnd);
+POINT Centre(const RECT& r);
+// A top-level window of a process with this title (any process when 0), visible or not; nullptr
+// when none.
+HWND TopWindow(DWORD process, const std::wstring& title);
+// A visible top-level window of a process (0: this one) of a window class and, when one is given,
+// with this title; nullptr when none shows.
+HWND ShownWindow(DWORD process, const wchar_t* cls, const std::wstring& title = {});
+// A child window of a window by its title (any depth), nullptr when none.
+HWND ChildWithTitle(HWND parent, const std::wstring& title);
+// The first descendant of a window with this class (only a visible one when asked), nullptr
+// when none.
+HWND ChildOfClass(HWND parent, const wchar_t* cls, bool visibleOnly = false);
+// The menu windows shown (popup menus, a menu of a bar), the newest last.
+std::vector<HWND> MenuWindows();
+// The newest menu window shown, nullptr when none.
+HWND ShownMenu();
+
+// ---- reading controls, also of another process
+
+// The text of a window (WM_GETTEXT), UTF-8.
+std::string TextOf(HWND hwnd);
+// The text of a cell (row and column from 0) of a list view, and its rows (-1: no list).
+std::string ListCell(HWND list, int row, int column);
+int ListRows(HWND list);
+// The rectangle of a toolbar's button (by its index), in screen coordinates; empty when none.
+RECT ToolbarButtonRect(HWND toolbar, int index);
+// True while the notification area holds the owner's icon (only an existing icon can be modified).
+bool TrayIconShown(HWND owner, UINT id = 101);
+// Whether a control's text, drawn in the control's own font and wrapped at its width, fits the
+// control's height; for an entry (`oneLine`), whether one line of its font does.
+bool TextFits(HWND control, bool oneLine);
+
+// ---- the screen
+
+// The pixels the screen shows in a rectangle (0xAARRGGBB, rows top down), nothing painted first.
+std::vector<std::uint32_t> ScreenPixels(const RECT& r);
+// The colour the screen shows at a point, and at a point of a window's client area.
+COLORREF ScreenPixel(POINT at);
+COLORREF ScreenPixel(HWND window, int x, int y);
+// Whether two colours are alike in each of red, green and blue (within a tolerance).
+bool Near(COLORREF a, COLORREF b, int tolerance = 24);
+// How many pixels of two pictures of one rectangle differ.
+std::size_t Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
+// Every window of this process paints what it shows now (those of other threads on their
+// threads); then waits until two pictures of the window's place on the screen (the whole screen
+// for nullptr) in a row are the same: whatever draws there has finished. False when the picture
+// never came to rest.
+bool WaitDrawn(HWND window = nullptr);
+// The folder for screenshots: build/<kind>/screenshots under the test's binary folder.
+std::string ScreenshotFolder();
+// Saves what the screen shows of a window (the whole screen for nullptr) as a PNG file; false
+// when it could not. With `repaint`, once every window has drawn itself again and the picture
+// has come to rest (WaitDrawn); without, the screen is taken as it is.
+bool SaveScreenshot(HWND window, const std::string& path, bool repaint = true);
+// SaveScreenshot into the screenshot folder under a file name of its own ("list.png").
+bool Shot(const std::string& file, HWND window = nullptr);
+
+// ---- files
+
+// What a file holds ("" when it cannot be read).
+std::string ReadWholeFile(const std::wstring& path);
+
+// ---- programs
+
+// Starts a program of the X server's side (a Unix command line such as
+// L"Z:\\usr\\bin\\xdotool mousemove 10 10"), which Wine runs as it runs any Unix program. Its
+// process cannot be waited on from inside Wine: the caller waits for what it does. False when it
+// could not be started.
+bool StartUnixProgram(const std::wstring& commandLine);
+
+// Runs xdotool with the commands given: the X server's own pointer and keys, as a person's hand
+// moves them, so that Wine hands the input to the window the X server shows there. The caller
+// waits for what the commands do.
+bool Xdotool(const std::string& commands);
+// The xdotool command that moves the pointer to a point of the screen (" mousemove x y").
+std::string XdotoolAt(POINT p);
+// Moves the X server's pointer and waits until it is there.
+bool XMovePointer(POINT p);
+// A left click of the X server's pointer at a point, once it is there.
+bool XClick(POINT p);
+
+// Wine's notepad, started for a test and ended with it.
+class Notepad {
+ public:
+  Notepad();
+  ~Notepad();
+  Notepad(const Notepad&) = delete;
+  Notepad& operator=(const Notepad&) = delete;
+
+  HWND window = nullptr;
+  HWND edit = nullptr;
+
+ private:
+  PROCESS_INFORMATION pi_{};
+};
+
+}  // namespace rt::test
