@@ -144,11 +144,20 @@ inline void SetTexts(HeapWatchState& s, std::initializer_list<std::string_view> 
   }
 }
 
-// "text xN; " for each text found (under the mutex; allocates only after the search).
+// "text xN; " for each text found (under the mutex; allocates only after the search). Built in one
+// block, so that a test watching freed blocks finds the texts only in the result it wipes itself.
 inline std::string Describe(const HeapWatchState& s) {
+  std::size_t room = 0;
+  for (int i = 0; i < s.count; ++i) room += s.lengths[i] + 32;
   std::string out;
-  for (int i = 0; i < s.count; ++i)
-    if (s.found[i] > 0) out += std::string(s.texts[i], s.lengths[i]) + " x" + std::to_string(s.found[i]) + "; ";
+  out.reserve(room);
+  for (int i = 0; i < s.count; ++i) {
+    if (s.found[i] == 0) continue;
+    out.append(s.texts[i], s.lengths[i]);
+    out += " x";
+    out += std::to_string(s.found[i]);
+    out += "; ";
+  }
   return out;
 }
 }  // namespace detail

@@ -174,38 +174,38 @@ class MemoryAfterLogOff : public ::testing::Test {
                                std::map<std::string, int>& whileShown) {
     HWND frame = program.WaitWindow(FrameTitle);
     if (!frame) return Fail("no frame");
-    if (!rt::test::PumpUntil([&] { return !IsWindowVisible(frame) && rt::test::TrayIconShown(frame); }, 15000))
+    if (!rt::test::PumpUntil([&] { return !IsWindowVisible(frame) && rt::test::TrayIconShown(frame); }))
       return Fail("the frame did not go to the notification area");
     pid_ = UnixProcessOf(folder_);
     if (pid_ == 0) return Fail("the program's unix process was not found");
 
     // Win+S shows the frame and asks for the master password.
     rt::test::PressKeys({VK_LWIN, 'S'});
-    HWND logon = program.WaitWindow(L"Enter Master Password", 15000);
-    if (!logon || !rt::test::PumpUntil([&] { return GetForegroundWindow() == logon; }, 10000)) return Fail("no log-on");
+    HWND logon = program.WaitWindow(L"Enter Master Password");
+    if (!logon || !rt::test::PumpUntil([&] { return GetForegroundWindow() == logon; })) return Fail("no log-on");
     rt::test::TypeText(rt::test::Wide(MasterPassword));
     rt::test::PressKeys({VK_RETURN});
     HWND list = nullptr;
-    if (!rt::test::PumpUntil([&] { return (list = rt::test::ChildWithTitle(frame, L"Passwords")) != nullptr; }, 15000))
+    if (!rt::test::PumpUntil([&] { return (list = rt::test::ChildWithTitle(frame, L"Passwords")) != nullptr; }))
       return Fail("the account list did not open");
     HWND rows = nullptr;
-    if (!rt::test::PumpUntil([&] { return rt::test::ListRows(rows = rt::test::ChildOfClass(list, WC_LISTVIEWW)) == 1; }, 15000))
+    if (!rt::test::PumpUntil([&] { return rt::test::ListRows(rows = rt::test::ChildOfClass(list, WC_LISTVIEWW)) == 1; }))
       return Fail("the account is not listed");
     if (rt::test::ListCell(rows, 0, 5) != AccountPassword) return Fail("the list does not show the password");
 
     // Alt+V: the list's "&View" opens the account form read-only, the password in clear.
-    if (!rt::test::PumpUntil([&] { return GetForegroundWindow() == frame || rt::test::ToFront(frame); }, 10000))
+    if (!rt::test::PumpUntil([&] { return GetForegroundWindow() == frame || rt::test::ToFront(frame); }))
       return Fail("the frame is not in front");
     rt::test::PressKeys({VK_MENU, 'V'});
-    HWND form = program.WaitWindow(L"View Password Account", 15000);
-    if (!form || !rt::test::PumpUntil([&] { return GetForegroundWindow() == form; }, 10000)) return Fail("no view form");
+    HWND form = program.WaitWindow(L"View Password Account");
+    if (!form || !rt::test::PumpUntil([&] { return GetForegroundWindow() == form; })) return Fail("no view form");
     whileShown = Occurrences(pid_, texts);
 
     // The frame's Logoff (Ctrl+O) while the form is open.
     if (!rt::test::ToFront(frame)) return Fail("the frame did not come to the front");
     rt::test::PressKeys({VK_CONTROL, 'O'});
-    if (!rt::test::PumpUntil([&] { return !program.Window(L"View Password Account") && !rt::test::ChildWithTitle(frame, L"Passwords"); },
-                        15000))
+    if (!rt::test::PumpUntil(
+            [&] { return !program.Window(L"View Password Account") && !rt::test::ChildWithTitle(frame, L"Passwords"); }))
       return Fail("the log-off left the account's windows open");
     return true;
   }
@@ -219,7 +219,7 @@ class MemoryAfterLogOff : public ::testing::Test {
   // wipe what they held as they end); what was still found when the wait gave up.
   std::map<std::string, int> Remaining(const std::map<std::string, std::string>& texts) {
     std::map<std::string, int> found;
-    rt::test::PumpUntil([&] { return (found = Occurrences(pid_, texts)).empty(); }, 30000);
+    rt::test::PumpUntil([&] { return (found = Occurrences(pid_, texts)).empty(); });
     return found;
   }
 

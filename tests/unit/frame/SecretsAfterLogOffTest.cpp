@@ -27,6 +27,7 @@ constexpr char UserName[] = "Nm5rTy2uJhWe";
 constexpr char Notes[] = "Nt8bVc6xZaQsRp";
 
 constexpr rt::Control LogoffItem = -27;
+constexpr rt::Control ExitItem = -15;
 
 class SecretsAfterLogOff : public FrameTest {
  protected:
@@ -93,6 +94,27 @@ TEST_F(SecretsAfterLogOff, NothingOfTheAccountIsLeftInMemoryOrOnTheClipboard) {
   EXPECT_EQ(rt::test::ProgramDataHolding({StoredPassword, TypedPassword, UserName, Notes}), "")
       << "kept in static records";
   EXPECT_EQ(ui_.Backend().Clipboard(), "");
+}
+
+// Exit while logged on, a password on the clipboard: the same wipe as a log-off, once the tables
+// are closed.
+TEST_F(SecretsAfterLogOff, ExitWhileLoggedOnLeavesNothingInMemoryOrOnTheClipboard) {
+  ORVALIS_NEEDS_HEAP_WATCH();
+  StartFrame();
+  ASSERT_TRUE(LoggedOn.load());
+  const int list = AccountListThread.load();
+  ASSERT_NE(list, 0);
+  auto accounts = ui_.ActiveWindow(list);
+  ASSERT_TRUE(accounts.Choose(AccountList, 1));
+  ASSERT_TRUE(accounts.ChooseText(ClipboardField, "Password"));
+  ASSERT_TRUE(accounts.Press(PlaceOnClipboardButton));
+  ASSERT_EQ(ui_.Backend().Clipboard(), StoredPassword);
+
+  ASSERT_TRUE(Frame().Press(ExitItem));
+  ASSERT_TRUE(ui_.WaitThreadEnded(1));
+  EXPECT_EQ(ui_.Backend().Clipboard(), "");
+  EXPECT_EQ(rt::test::LiveBlocksHolding({StoredPassword, UserName, Notes}), "") << "kept on the heap";
+  EXPECT_EQ(rt::test::ProgramDataHolding({StoredPassword, UserName, Notes}), "") << "kept in static records";
 }
 
 }  // namespace
