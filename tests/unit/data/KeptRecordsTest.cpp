@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/core/Secret.h"
@@ -64,6 +65,9 @@ TEST_F(KeptRecords, TheWipeClearsTheCallingThreadsBuffersAndTheProcessBuffersNob
   StoreAndReadAccount();
   // A process buffer of a table nobody has open (the export's), and one of a table in use.
   *EXPAS = *PAS;
+  // The word list's first open looks for it and names it where it was found (beside the test
+  // program, in a build that ships one): the name is put back for the tests that follow.
+  const std::string wordList(OVWRD.Name());
   ASSERT_EQ(OVWRDAccess->Open(), 0);
   WRD->Word = "Zk3vQ9";
   rt::WipeKeptSecrets();
@@ -71,6 +75,7 @@ TEST_F(KeptRecords, TheWipeClearsTheCallingThreadsBuffersAndTheProcessBuffersNob
   EXPECT_TRUE(Cleared(ExPAS, *EXPAS)) << "a process buffer nobody uses";
   EXPECT_EQ(WRD->Word.Clip(), "Zk3vQ9") << "a process buffer in use stays as its user left it";
   OVWRDAccess->Close();
+  OVWRD.SetName(wordList);
   rt::WipeKeptSecrets();
   EXPECT_TRUE(Cleared(OVWRD, *WRD));
   // The handle kept open has let go of what it read: its order must be set again, and reading
