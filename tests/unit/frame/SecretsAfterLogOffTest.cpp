@@ -45,17 +45,23 @@ class SecretsAfterLogOff : public FrameTest {
     // The test's own thread wrote the data: its record buffers go as a thread's go when it ends.
     rt::DiscardThreadData(rt::ThreadKey());
   }
+
+  // The frame started, logged on (blank master password), its account list's row chosen.
+  void StartOnTheAccount(int& list) {
+    StartFrame();
+    ASSERT_TRUE(LoggedOn.load());
+    list = AccountListThread.load();
+    ASSERT_NE(list, 0);
+    ASSERT_TRUE(ui_.ActiveWindow(list).Choose(AccountList, 1));
+  }
 };
 
 TEST_F(SecretsAfterLogOff, NothingOfTheAccountIsLeftInMemoryOrOnTheClipboard) {
   ORVALIS_NEEDS_HEAP_WATCH();
   const rt::os::WindowHandle target = AddProgramWindow("Bank Login");
-  StartFrame();
-  ASSERT_TRUE(LoggedOn.load());
-  const int list = AccountListThread.load();
-  ASSERT_NE(list, 0);
+  int list = 0;
+  ASSERT_NO_FATAL_FAILURE(StartOnTheAccount(list));
   auto accounts = ui_.ActiveWindow(list);
-  ASSERT_TRUE(accounts.Choose(AccountList, 1));
 
   // A new password typed into the account form and stored.
   ASSERT_TRUE(accounts.Press(ChangeButton));
@@ -100,12 +106,9 @@ TEST_F(SecretsAfterLogOff, NothingOfTheAccountIsLeftInMemoryOrOnTheClipboard) {
 // are closed.
 TEST_F(SecretsAfterLogOff, ExitWhileLoggedOnLeavesNothingInMemoryOrOnTheClipboard) {
   ORVALIS_NEEDS_HEAP_WATCH();
-  StartFrame();
-  ASSERT_TRUE(LoggedOn.load());
-  const int list = AccountListThread.load();
-  ASSERT_NE(list, 0);
+  int list = 0;
+  ASSERT_NO_FATAL_FAILURE(StartOnTheAccount(list));
   auto accounts = ui_.ActiveWindow(list);
-  ASSERT_TRUE(accounts.Choose(AccountList, 1));
   ASSERT_TRUE(accounts.ChooseText(ClipboardField, "Password"));
   ASSERT_TRUE(accounts.Press(PlaceOnClipboardButton));
   ASSERT_EQ(ui_.Backend().Clipboard(), StoredPassword);
