@@ -344,7 +344,10 @@ class BrowseOVPASWindow : public ListWindow {
                   {"Custom 1", "Custom1"},  {"Custom 2", "Custom2"}, {"Custom 3", "Custom3"}};
     for (const auto& f : fields) {
       if (choice != f.choice) continue;
-      rt::SetClipboard(rt::Clip(layout.Get(OVPAS.Buffer(), layout.Find(f.field)).ToText()));
+      // Read in place: an account's field is copied only onto the clipboard.
+      const rt::FieldDecl& field = layout.Field(layout.Find(f.field));
+      rt::PlaceSecretOnClipboard(
+          rt::Clip(std::string_view(static_cast<const char*>(OVPAS.Buffer()) + field.offset, field.size)));
       return;
     }
   }

@@ -21,21 +21,27 @@ std::atomic<bool> sendRunning{false};
 
 struct Token {
   std::string_view text;
-  std::string (*value)(const PasswordRecord& account, int today);
+  rt::SecretString (*value)(const PasswordRecord& account, int today);
 };
+
+// An account's field without its padding, read in place.
+template <std::size_t N>
+rt::SecretString FieldText(const rt::String<N>& field) {
+  return rt::SecretString(rt::Clip(field.Raw()));
+}
 
 // The tokens in their order; a token is found wherever it starts, in any letter case.
 const std::array<Token, 10> Tokens{{
-    {"[PASSWORD]", [](const PasswordRecord& a, int) { return a.Password.Clip(); }},
-    {"[DESCRIPTION]", [](const PasswordRecord& a, int) { return a.Description.Clip(); }},
-    {"[NAME]", [](const PasswordRecord& a, int) { return a.Name.Clip(); }},
-    {"[URL]", [](const PasswordRecord& a, int) { return a.URL.Clip(); }},
-    {"[CUSTOM1]", [](const PasswordRecord& a, int) { return a.Custom1.Clip(); }},
-    {"[CUSTOM2]", [](const PasswordRecord& a, int) { return a.Custom2.Clip(); }},
-    {"[CUSTOM3]", [](const PasswordRecord& a, int) { return a.Custom3.Clip(); }},
-    {"[NOTES]", [](const PasswordRecord& a, int) { return a.Notes.Clip(); }},
-    {"[CATEGORY]", [](const PasswordRecord& a, int) { return a.Category.Clip(); }},
-    {"[TODAY]", [](const PasswordRecord&, int today) { return rt::Format(rt::Value(today), "@d17"); }},
+    {"[PASSWORD]", [](const PasswordRecord& a, int) { return FieldText(a.Password); }},
+    {"[DESCRIPTION]", [](const PasswordRecord& a, int) { return FieldText(a.Description); }},
+    {"[NAME]", [](const PasswordRecord& a, int) { return FieldText(a.Name); }},
+    {"[URL]", [](const PasswordRecord& a, int) { return FieldText(a.URL); }},
+    {"[CUSTOM1]", [](const PasswordRecord& a, int) { return FieldText(a.Custom1); }},
+    {"[CUSTOM2]", [](const PasswordRecord& a, int) { return FieldText(a.Custom2); }},
+    {"[CUSTOM3]", [](const PasswordRecord& a, int) { return FieldText(a.Custom3); }},
+    {"[NOTES]", [](const PasswordRecord& a, int) { return FieldText(a.Notes); }},
+    {"[CATEGORY]", [](const PasswordRecord& a, int) { return FieldText(a.Category); }},
+    {"[TODAY]", [](const PasswordRecord&, int today) { return rt::SecretString(rt::Format(rt::Value(today), "@d17")); }},
 }};
 
 const Token* TokenAt(std::string_view text, std::size_t at) {
@@ -120,7 +126,7 @@ std::vector<SendPart> ExpandActionTokens(const PasswordRecord& account, int toda
   const std::string_view action = rt::Clip(account.Action.Raw());
   std::vector<SendPart> parts;
   std::size_t size = 0;
-  auto add = [&](std::string text, bool literal) {
+  auto add = [&](rt::SecretString text, bool literal) {
     if (size >= ActionTextSize || text.empty()) return;
     text.resize(rt::CutPoint(text, ActionTextSize - size));
     size += text.size();
@@ -135,12 +141,12 @@ std::vector<SendPart> ExpandActionTokens(const PasswordRecord& account, int toda
     if (action[at] != '[') continue;
     const Token* token = TokenAt(action, at);
     if (!token) continue;
-    add(std::string(action.substr(plain, at - plain)), false);
+    add(rt::SecretString(action.substr(plain, at - plain)), false);
     add(token->value(account, today), true);
     at += token->text.size() - 1;
     plain = at + 1;
   }
-  add(std::string(action.substr(plain)), false);
+  add(rt::SecretString(action.substr(plain)), false);
   return parts;
 }
 

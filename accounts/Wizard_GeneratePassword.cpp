@@ -70,13 +70,13 @@ rt::WindowDecl Layout(Values& v) {
 // The last word read for an identifier drawn from 1 to the number of words, tried up to `tries`
 // times until `fits` says yes; "" when no word was read at all. The word list must be open.
 template <class Fits>
-std::string DrawWord(long long words, Fits fits) {
-  std::string last;
+rt::SecretString DrawWord(long long words, Fits fits) {
+  rt::SecretString last;
   for (int attempt = 0; attempt < Tries && words > 0; ++attempt) {
     WRD->WRD_ID = rt::Random(1, static_cast<int>(std::min<long long>(words, 0x7FFFFFFF)));
     if (OVWRDAccess->TryFetch(WRD_K_ID) != 0) continue;
-    last = std::string(WRD->Word.Clip());
-    if (fits(last)) break;
+    last = rt::Clip(WRD->Word.Raw());
+    if (fits(last.view())) break;
   }
   return last;
 }
@@ -84,7 +84,8 @@ std::string DrawWord(long long words, Fits fits) {
 class GeneratePasswordWindow : public rt::WindowController {
  public:
   GeneratePasswordWindow() : WindowController(Layout(values_)) {}
-  ~GeneratePasswordWindow() override { password_ = ""; }
+  // The generated password leaves nothing behind in the window object.
+  ~GeneratePasswordWindow() override { rt::WipeBytes(&password_, sizeof password_); }
 
   int Init() override {
     GlobalErrorReporter.PushProcedure(Procedure);
@@ -169,9 +170,12 @@ class GeneratePasswordWindow : public rt::WindowController {
     // never outgrows its 128 characters.
     values_.size = std::clamp<int>(values_.size, MinSize, MaxSize);
     if (!GenerateSelectedType()) return;
-    const std::string shown(password_.Clip());
-    rt::Message("The generated password is " + shown + ".", "Generation Complete", rt::MessageIcon::Information);
-    PAS->Password = shown;
+    const rt::SecretString shown(rt::Clip(password_.Raw()));
+    rt::SecretString message("The generated password is ");
+    message += shown;
+    message += ".";
+    rt::Message(message, "Generation Complete", rt::MessageIcon::Information);
+    PAS->Password = shown.view();
     SetResponse(rt::RequestCompleted);
     W().Close();
   }
@@ -185,7 +189,7 @@ class GeneratePasswordWindow : public rt::WindowController {
     } else if (rt::SameText(type, "Concatenated Words")) {
       GenerateWordPair();
     } else {
-      password_ = GenerateCharacters(type, values_.size);
+      password_ = GenerateCharacters(type, values_.size).view();
     }
     if (password_.IsBlank()) {
       rt::Message(wordListOpened_ ? "No password was generated: the word list holds no words."
@@ -193,19 +197,19 @@ class GeneratePasswordWindow : public rt::WindowController {
                   "Generate Password", rt::MessageIcon::Exclamation);
       return false;
     }
-    rt::SetClipboard(password_.Clip());
+    rt::PlaceSecretOnClipboard(rt::Clip(password_.Raw()));
     return true;
   }
 
   void GenerateWord() {
     const int size = values_.size;
-    std::string word;
+    rt::SecretString word;
     {
       std::lock_guard lock(wordListTurn);
       if (!EnsureWordList()) return;
-      word = DrawWord(OVWRD.Handle().Records(), [size](const std::string& w) { return static_cast<int>(w.size()) == size; });
+      word = DrawWord(OVWRD.Handle().Records(), [size](std::string_view w) { return static_cast<int>(w.size()) == size; });
     }
-    password_ = word;
+    password_ = word.view();
     if (static_cast<int>(word.size()) != size && !word.empty())
       rt::Message("There are no words that size in the database - a random word has been picked.", "Warning",
                   rt::MessageIcon::Exclamation);
@@ -216,13 +220,14 @@ class GeneratePasswordWindow : public rt::WindowController {
     if (!EnsureWordList()) return;
     const long long words = OVWRD.Handle().Records();
     if (words <= 0) return;
-    auto fits = [](const std::string& w) { return w.size() >= 4 && w.size() <= 7; };
-    std::string joined = DrawWord(words, fits);
+    auto fits = [](std::string_view w) { return w.size() >= 4 && w.size() <= 7; };
+    rt::SecretString joined = DrawWord(words, fits);
     const std::string separator = values_.separator.Clip();
     if (rt::SameText(separator, "Plus Sign")) joined += '+';
     else if (rt::SameText(separator, "Hyphen")) joined += '-';
     else joined += static_cast<char>('0' + rt::Random(1, 9));
-    password_ = joined + DrawWord(words, fits);
+    joined += DrawWord(words, fits);
+    password_ = joined.view();
   }
 
   // Opens the word list when this window could not open it at its start. Under wordListTurn.
@@ -239,12 +244,12 @@ class GeneratePasswordWindow : public rt::WindowController {
 
 }  // namespace
 
-std::string GenerateCharacters(std::string_view type, int size) {
+rt::SecretString GenerateCharacters(std::string_view type, int size) {
   std::string_view set = AllCharactersSet;
   if (rt::SameText(type, "Alphabet Only")) set = AlphabetOnlySet;
   else if (rt::SameText(type, "Alphanumeric")) set = AlphanumericSet;
   size = std::clamp(size, 0, MaxSize);
-  std::string out;
+  rt::SecretString out;
   out.reserve(static_cast<std::size_t>(size));
   for (int i = 0; i < size; ++i) out += set[static_cast<std::size_t>(rt::Random(1, static_cast<int>(set.size())) - 1)];
   return out;

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Secret.h"
 #include "platform/ui/Events.h"
 
 void Wizard_GeneratePassword();
@@ -39,4 +40,4 @@ inline constexpr std::string_view AllCharactersSet =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!@#$%&*(";
 
 // `size` characters of the type's set, each drawn with the same chance (1 to 128 characters).
-std::string GenerateCharacters(std::string_view type, int size);
+rt::SecretString GenerateCharacters(std::string_view type, int size);

@@ -183,7 +183,7 @@ class OVPASAccessClass : public ProgramTableAccess {
     int result = ProgramTableAccess::ValidateField(field);
     if (field != 2) return result;
     Reporter().SetField("Category of account");
-    std::string saved = OVCATAccess->SaveBuffer();
+    const rt::SecretString saved = OVCATAccess->SaveBuffer();
     CAT->Category = PAS->Category;
     // A look-up, not an open of the categories for work: when OVCAT cannot be opened the check
     // fails with its own message below; the open's recovery (its messages, a wait, the fatal

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/core/Wildcard.h"
 #include "platform/ui/Events.h"
@@ -14,6 +15,13 @@ namespace {
 std::mutex lastMutex;
 rt::String<256> lastCompletion;
 
+// What was typed into an entry of an account's form: overwritten at log-off and at the end.
+void WipeLastCompletion() {
+  std::lock_guard lock(lastMutex);
+  rt::WipeBytes(&lastCompletion, sizeof lastCompletion);
+  lastCompletion = "";
+}
+
 }  // namespace
 
 std::string AutoCompleteClass::LastCompletionText() {
@@ -22,6 +30,8 @@ std::string AutoCompleteClass::LastCompletionText() {
 }
 
 void AutoCompleteClass::SetLastCompletionText(std::string_view text) {
+  static const bool wipes = (rt::AddSecretWipe(&WipeLastCompletion), true);
+  (void)wipes;
   std::lock_guard lock(lastMutex);
   lastCompletion = text;
 }

@@ -159,6 +159,11 @@ class KeySender {
     if (target_ != 0 && !desktop_.AwaitInput(target_, static_cast<unsigned>(events.size()))) stopped_ = true;
   }
 
+  // Keys and characters of a password: nothing of them stays in the freed events.
+  static void Forget(std::vector<InputEvent>& events) {
+    rt::WipeBytes(events.data(), events.capacity() * sizeof(InputEvent));
+  }
+
   bool InFront() {
     if (target_ != 0 && desktop_.Foreground() != target_) stopped_ = true;
     return !stopped_;
@@ -205,6 +210,7 @@ class KeySender {
       if (code & m.bit) events.push_back(InputEvent::KeyUp(m.virtualKey, desktop_.ScanCode(m.virtualKey)));
     }
     Inject(events);
+    Forget(events);
   }
 
   // A character with no key of its own on the layout (or outside ASCII) is typed as itself.
@@ -221,6 +227,7 @@ class KeySender {
       unit(static_cast<char16_t>(c));
     }
     Inject(events);
+    Forget(events);
   }
 
   void TypeChar(char32_t c) {
@@ -256,7 +263,7 @@ class KeySender {
   const SendKeysClass& keys_;
   rt::os::Desktop& desktop_;
   WindowHandle target_;
-  std::string text_;
+  rt::SecretString text_;
   std::vector<bool> literal_;
   bool stopped_ = false;
   bool typedAny_ = false;
@@ -280,7 +287,7 @@ void SendKeysClass::LoadKeyTable(std::size_t tableSize, const unsigned char* tab
 int SendKeysClass::ParseKey(std::string_view token) const { return ParseKeyString(token, TRNQ, SendKeyBits); }
 
 void SendKeysClass::SendString(std::string_view text) {
-  const SendPart part{std::string(text), false};
+  const SendPart part{rt::SecretString(text), false};
   SendParts(std::span(&part, 1));
 }
 

@@ -16,12 +16,13 @@
 
 #include "desktop/KeyNames.h"
 #include "platform/core/Queue.h"
+#include "platform/core/Secret.h"
 #include "platform/os/Desktop.h"
 
 // A piece of a send: text whose bracketed tokens are keys, or (literal) a value that is typed
 // exactly as it stands, so that a delimiter inside it never starts or ends a token.
 struct SendPart {
-  std::string text;
+  rt::SecretString text;
   bool literal = false;
 };
 

@@ -106,6 +106,9 @@ enum : Control {
 constexpr const char* Procedure = "Main";
 // How long the frame waits at its end for the windows of the other threads to close.
 constexpr int OtherThreadsTimeoutMs = 30000;
+// How long a log-off waits for the windows of the other threads to close before it wipes what the
+// program keeps of the accounts; a thread that takes longer is waited for on the timer's ticks.
+constexpr int LogOffWaitMs = 5000;
 constexpr int TimerInterval = 100;   // hundredths of a second
 
 // Seven day names of nine characters, Sunday first.
@@ -326,6 +329,7 @@ class MainFrame : public rt::WindowController {
   void ShowDefaultTarget();
   void KeepPosition();
   bool Hidden();
+  void WipeOnceAlone();
 
   FrameTrayIconClass FrameTrayIcon;
   HotKeyClass FrameHotKeys;
@@ -336,6 +340,9 @@ class MainFrame : public rt::WindowController {
   rt::ToolbarRouter toolbar_;
   bool exit_ = false;
   bool tablesOpened_ = false;
+  // After a log-off: what the program keeps of the accounts is wiped once the threads that showed
+  // them have ended.
+  bool wipeWhenAlone_ = false;
   MasterRecord startMaster_{};
 };
 
@@ -427,7 +434,7 @@ void MainFrame::KeepLowestMasterRecord() {
 
 // Whether the master table holds a record (read on the frame's thread, whose buffer is kept).
 bool MainFrame::MasterRecordStored() {
-  const std::string saved = OVMASAccess->SaveBuffer();
+  const rt::SecretString saved = OVMASAccess->SaveBuffer();
   rt::Table& masters = OVMAS.Handle();
   const bool found = masters.SetKeyOrder(MAS_K_MAS_ID) == 0 && masters.Next() == 0;
   OVMASAccess->RestoreBuffer(saved);
@@ -477,6 +484,8 @@ int MainFrame::FrameKill() {
     OVPASRelations->Close();
     tablesOpened_ = false;
   }
+  // Nothing of the accounts outlives the program's end in its memory or on the clipboard.
+  rt::WipeKeptSecrets();
   FrameSessionEnd.Kill();
   mouseWheel_.Kill();
   FrameHotKeys.Kill();
@@ -593,6 +602,7 @@ int MainFrame::FrameWindowEvent() {
       TrackForegroundWindow();
       CheckInactivity();
       WatchTargetWindows();
+      WipeOnceAlone();
       break;
     default: break;
   }
@@ -680,6 +690,18 @@ void MainFrame::LogOff() {
   QD.clear();
   trayMenu_.SetItemEnabled("Logon", true);
   trayMenu_.SetItemEnabled("Logoff", false);
+  // What the program keeps of the accounts (record buffers, decoded pages, saved records, the
+  // clipboard's password) is wiped once the threads that used it have closed their windows and
+  // ended, each wiping its own record buffers as it ends.
+  wipeWhenAlone_ = true;
+  WaitForOtherThreads(LogOffWaitMs);
+  WipeOnceAlone();
+}
+
+void MainFrame::WipeOnceAlone() {
+  if (!wipeWhenAlone_ || OtherThreadsRunning()) return;
+  wipeWhenAlone_ = false;
+  if (!LoggedOn.load()) rt::WipeKeptSecrets();
 }
 
 void MainFrame::TrayDoubleClick() {

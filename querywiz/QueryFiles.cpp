@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/store/Table.h"
 #include "platform/ui/Dialogs.h"
@@ -106,10 +107,17 @@ rt::TableDecl Decl(const char* label, const rt::RecordLayout& layout, int versio
   return d;
 }
 
+// The saved queries' records hold what the user looked for (a condition's value, the filter), a
+// password perhaps: they are overwritten at log-off and at the end while no window of the wizard
+// has the tables open.
+void WipeQueryRecords();
+
 rt::Table& MakeTable(rt::TableDecl decl, void* buffer) {
   // Never destroyed: the library may be unloaded after the runtime has let its files go.
   auto* table = new rt::Table(std::move(decl));
   table->SetBuffer(buffer);
+  static const bool wipes = (rt::AddSecretWipe(&WipeQueryRecords), true);
+  (void)wipes;
   return *table;
 }
 
@@ -149,6 +157,17 @@ rt::Table& KQQW_Fields() {
                                   &KQQW_FD);
   return t;
 }
+
+namespace {
+void WipeQueryRecords() {
+  rt::Table* tables[] = {&KQQW_Queries(), &KQQW_Elements()};
+  for (rt::Table* t : tables)
+    if (t->IsOpen()) return;
+  rt::WipeBytes(&KQQW_QR, sizeof KQQW_QR);
+  rt::WipeBytes(&KQQW_EL, sizeof KQQW_EL);
+  for (rt::Table* t : tables) t->ForgetRecords();
+}
+}  // namespace
 
 std::string QueriesTableName() { return NameOf(&Names::queries); }
 std::string ElementsTableName() { return NameOf(&Names::elements); }

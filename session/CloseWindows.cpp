@@ -18,6 +18,8 @@ bool OthersRunning(int self) {
 
 }  // namespace
 
+bool OtherThreadsRunning() { return OthersRunning(rt::ThisThread()); }
+
 bool CloseEveryWindowOf(int thread) { return rt::PostToEveryWindow(rt::EventCloseWindow, thread); }
 
 bool WithdrawWindowsOf(int thread) {
@@ -30,6 +32,11 @@ bool EndOtherThreads(int timeoutMs) {
   for (int t = 1; t <= rt::MaxThreads; ++t) {
     if (t != self) WithdrawWindowsOf(t);
   }
+  return WaitForOtherThreads(timeoutMs);
+}
+
+bool WaitForOtherThreads(int timeoutMs) {
+  const int self = rt::ThisThread();
   // Waited in real time through the backend, which keeps answering the system for the caller's
   // windows (a list window closing on its thread talks to the frame's window).
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -13,6 +13,13 @@ bool CloseEveryWindowOf(int thread);
 // False when no window is open on it.
 bool WithdrawWindowsOf(int thread);
 
+// True while a runtime thread other than the caller's runs.
+bool OtherThreadsRunning();
+
+// Waits, with the caller's windows kept alive, until no runtime thread other than the caller's
+// runs or `timeoutMs` has passed; true when they all ended.
+bool WaitForOtherThreads(int timeoutMs);
+
 // Withdraws and closes down every runtime thread other than the caller's and waits, with the
 // caller's windows kept alive, until those threads have ended or `timeoutMs` has passed; true
 // when they all ended. The frame does it before it closes, so that nothing still runs on the

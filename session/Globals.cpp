@@ -53,7 +53,7 @@ std::mutex stampMutex;
 std::string KeptFileEncryptionStamp(std::int32_t id) {
   std::lock_guard lock(stampMutex);
   if (OVMASAccess == nullptr) return NewFileEncryptionStamp();
-  const std::string saved = OVMASAccess->SaveBuffer();
+  const rt::SecretString saved = OVMASAccess->SaveBuffer();
   std::string stamp;
   if (OVMASAccess->Open() == 0) {
     MAS->MAS_ID = id;

@@ -1,6 +1,7 @@
 #include "platform/classlib/FormController.h"
 
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "platform/ui/Run.h"
@@ -10,6 +11,18 @@ namespace rt {
 namespace {
 // A form's history record lives for the process; two copies of a form may run on two threads.
 std::mutex historyMutex;
+
+// Every history record a form has used (under historyMutex), with its length.
+std::map<void*, std::size_t>& HistoryRecords() {
+  static auto* all = new std::map<void*, std::size_t>;
+  return *all;
+}
+
+// The last stored record of each form holds an account's fields for as long as the process runs.
+void WipeHistoryRecords() {
+  std::lock_guard lock(historyMutex);
+  for (auto& [record, length] : HistoryRecords()) WipeBytes(record, length);
+}
 
 ErrorReporter& FallbackReporter() {
   static auto* r = new ErrorReporter;
@@ -33,7 +46,7 @@ int FormController::PrepareRecord() {
     }
     default: break;
   }
-  snapshot_ = record_ ? record_->Snapshot() : std::string();
+  snapshot_ = record_ ? record_->Snapshot() : SecretString();
   return LevelBenign;
 }
 
@@ -48,6 +61,11 @@ void FormController::SetHistory(const RecordLayout& layout, std::function<void*(
   historyCurrent_ = std::move(current);
   history_ = history;
   historyKey_ = key;
+  if (!history) return;
+  std::lock_guard lock(historyMutex);
+  HistoryRecords()[history] = layout.Length();
+  static const bool wipes = (AddSecretWipe(&WipeHistoryRecords), true);
+  (void)wipes;
 }
 
 void FormController::AddHistoryField(Control c, int field) { historyFields_[c] = field; }
@@ -64,7 +82,7 @@ void FormController::Open() {
 // The record itself is left as it was.
 void FormController::RememberShownRecord() {
   if (!record_ || !prepared_ || !Opened()) return;
-  const std::string before = record_->Snapshot();
+  const SecretString before = record_->Snapshot();
   W().Display();
   W().Update();
   snapshot_ = record_->Snapshot();

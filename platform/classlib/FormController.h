@@ -14,6 +14,7 @@
 #include "platform/classlib/ToolbarRouter.h"
 #include "platform/classlib/WindowController.h"
 #include "platform/core/Layout.h"
+#include "platform/core/Secret.h"
 
 namespace rt {
 
@@ -26,8 +27,8 @@ class FormRecord {
   virtual int Update() = 0;
   virtual int Delete() = 0;
   // The record's bytes, to tell whether the user changed it, and putting them back.
-  virtual std::string Snapshot() const = 0;
-  virtual void Restore(const std::string& snapshot) = 0;
+  virtual SecretString Snapshot() const = 0;
+  virtual void Restore(std::string_view snapshot) = 0;
 };
 
 class FormController : public WindowController, public ToolbarTarget {
@@ -50,6 +51,7 @@ class FormController : public WindowController, public ToolbarTarget {
 
   // The history key (Ctrl+' by default) in a control puts the field of the history record into
   // it. `current` gives the form's record buffer; the history record takes it as OK stores it.
+  // History records are overwritten by rt::WipeKeptSecrets() (log-off and the end).
   void SetHistory(const RecordLayout& layout, std::function<void*()> current, void* history,
                   int key = 0x200 + 0xDE);
   void AddHistoryField(Control c, int field);
@@ -76,7 +78,7 @@ class FormController : public WindowController, public ToolbarTarget {
   FormRecord* record_ = nullptr;
   ErrorReporter* reporter_ = nullptr;
   bool askOnClose_ = true;
-  std::string snapshot_;
+  SecretString snapshot_;
   bool prepared_ = false;
   const RecordLayout* historyLayout_ = nullptr;
   std::function<void*()> historyCurrent_;

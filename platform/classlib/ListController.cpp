@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Run.h"
@@ -47,7 +48,7 @@ void StepLongClass::Reset(ViewAccess& view, int field) {
   if (field == 0 || !view.ViewReady()) return;
   bool any = false;
   const RecordLayout& layout = view.Primary().Layout();
-  std::string keep(static_cast<const char*>(view.Primary().Buffer()), layout.Length());
+  SecretString keep(std::string_view(static_cast<const char*>(view.Primary().Buffer()), layout.Length()));
   view.StartAtFirst();
   while (view.Fetch(+1) == 0) {
     std::int64_t v = layout.Get(view.Primary().Buffer(), field).ToInteger();
@@ -68,17 +69,23 @@ Value StepLongClass::ValueAt(int percent) const {
   return Value(low_ + (high_ - low_) * std::clamp(percent, 0, 100) / 100);
 }
 
+StepCustomClass::~StepCustomClass() {
+  for (Value& v : samples_) v.Wipe();
+}
+
 void StepCustomClass::Reset(ViewAccess& view, int field) {
+  for (Value& v : samples_) v.Wipe();
   samples_.clear();
   if (field == 0 || !view.ViewReady()) return;
   const RecordLayout& layout = view.Primary().Layout();
-  std::string keep(static_cast<const char*>(view.Primary().Buffer()), layout.Length());
+  SecretString keep(std::string_view(static_cast<const char*>(view.Primary().Buffer()), layout.Length()));
   std::vector<Value> all;
   view.StartAtFirst();
   while (view.Fetch(+1) == 0) all.push_back(layout.Get(view.Primary().Buffer(), field));
   std::memcpy(view.Primary().Buffer(), keep.data(), keep.size());
-  if (all.empty()) return;
-  for (int p = 0; p <= 100; ++p) samples_.push_back(all[(all.size() - 1) * static_cast<std::size_t>(p) / 100]);
+  if (!all.empty())
+    for (int p = 0; p <= 100; ++p) samples_.push_back(all[(all.size() - 1) * static_cast<std::size_t>(p) / 100]);
+  for (Value& v : all) v.Wipe();
 }
 
 int StepCustomClass::Percentile(const Value& value) const {
@@ -99,7 +106,10 @@ Value StepCustomClass::ValueAt(int percent) const {
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-ListController::~ListController() { Kill(); }
+ListController::~ListController() {
+  Kill();
+  WipeText(typed_);
+}
 
 void ListController::Init(Control list, QueueBase& queue, TableAccess& primary, WindowController& window) {
   LISTCONTROL = list;
@@ -270,7 +280,7 @@ void ListController::OnEvent() {
       if (field == LISTCONTROL) {
         // A row the user chose starts the typed locator over; the one it located does not.
         if (CurrentRow() != locatedRow_) {
-          typed_.clear();
+          WipeText(typed_);
           typedEntry_ = 0;
         }
         // Another tab's order has another entry: what was typed in the former one is done with.
@@ -525,7 +535,7 @@ void ListController::MakeRow() {
   // PrimeRow may change the record to make the row (a masked password): the buffer is put back
   // once the row has what it shows.
   const RecordLayout& record = Primary().Layout();
-  std::string keep(static_cast<const char*>(Primary().Buffer()), record.Length());
+  SecretString keep(std::string_view(static_cast<const char*>(Primary().Buffer()), record.Length()));
   LISTQUEUE->ClearBuffer();
   PrimeRow();
   for (const Binding& b : bindings_)
@@ -647,7 +657,7 @@ bool ListController::ScrollPage(int direction) {
 
 bool ListController::Locate(const Value& value) {
   if (!WINDOW || !WINDOW->Opened() || FreeElementField() == 0) return false;
-  const std::string keepRecord(static_cast<const char*>(Primary().Buffer()), Primary().Layout().Length());
+  const SecretString keepRecord(std::string_view(static_cast<const char*>(Primary().Buffer()), Primary().Layout().Length()));
   StartAtValue(value);
   int rc = Fetch(+1);
   if (rc != 0) {
@@ -674,7 +684,7 @@ int ListController::ThumbPercent() {
   SortInfo* info = CurrentInfo();
   const int field = FreeElementField();
   if (!info || !info->step || field == 0 || CurrentRow() == 0) return 0;
-  std::string keep(static_cast<const char*>(Primary().Buffer()), Primary().Layout().Length());
+  SecretString keep(std::string_view(static_cast<const char*>(Primary().Buffer()), Primary().Layout().Length()));
   int percent = 0;
   if (Primary().Handle().Reget(RowPosition(CurrentRow())) == 0)
     percent = info->step->Percentile(Primary().Layout().Get(Primary().Buffer(), field));
@@ -726,7 +736,7 @@ void ListController::VisitRows(const std::function<void()>& row) {
     return;
   }
   const RecordLayout& record = Primary().Layout();
-  std::string keep(static_cast<const char*>(Primary().Buffer()), record.Length());
+  SecretString keep(std::string_view(static_cast<const char*>(Primary().Buffer()), record.Length()));
   StartAtFirst();
   while (Fetch(+1) == 0) {
     MakeRow();

@@ -78,6 +78,7 @@ class StepLongClass : public StepClass {
 // Any values: 100 samples of the view's values in order, taken when reset.
 class StepCustomClass : public StepClass {
  public:
+  ~StepCustomClass() override;
   void Reset(ViewAccess& view, int field) override;
   int Percentile(const Value& value) const override;
   Value ValueAt(int percent) const override;

@@ -1,10 +1,13 @@
 #include "platform/classlib/TableAccess.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "platform/classlib/ErrorReporter.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 
 namespace rt {
@@ -24,26 +27,73 @@ void UseTableOpener(TableOpener opener) { tableOpener.store(opener); }
 
 struct TableFile::Slot {
   std::unique_ptr<unsigned char[]> buffer;
+  std::size_t length = 0;
   std::unique_ptr<Table> handle;
   int users = 0;
+
+  Slot() = default;
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  // A record buffer holds an account's fields until it is overwritten: the memory never goes back
+  // with them (a thread's slot goes when the thread ends).
+  ~Slot() { WipeBytes(buffer.get(), length); }
 };
 
 namespace {
 constexpr std::size_t NameVariableSize = 255;
+
+// Every table object of the process, for the wipe at log-off and at the end.
+std::mutex& FilesMutex() {
+  static auto* m = new std::mutex;
+  return *m;
 }
+std::vector<TableFile*>& Files() {
+  static auto* all = new std::vector<TableFile*>;
+  return *all;
+}
+
+void WipeEveryTableBuffer() {
+  std::lock_guard lock(FilesMutex());
+  for (TableFile* file : Files()) file->WipeBuffer();
+}
+}  // namespace
 
 TableFile::TableFile(TableDecl decl, Scope scope) : decl_(std::move(decl)), scope_(scope) {
   decl_.name = decl_.name.substr(0, CutPoint(decl_.name, NameVariableSize));
   std::string owner = decl_.owner;
   owner_ = [owner] { return owner; };
   if (scope_ == OnePerThread) threadSlots_ = std::make_unique<rt::PerThread<Slot>>([this] { return MakeSlot(); });
+  std::lock_guard lock(FilesMutex());
+  Files().push_back(this);
+  static const bool wipes = (AddSecretWipe(&WipeEveryTableBuffer), true);
+  (void)wipes;
 }
 
-TableFile::~TableFile() = default;
+TableFile::~TableFile() {
+  std::lock_guard lock(FilesMutex());
+  auto& all = Files();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void TableFile::WipeBuffer() {
+  Slot* slot = nullptr;
+  if (threadSlots_) {
+    slot = threadSlots_->Find(ThreadKey());
+  } else if (processSlotReady_.load()) {
+    slot = processSlot_.get();
+    // A table in use keeps its buffer: its last user's thread ends, or the next wipe comes.
+    if (slot->users > 0 || slot->handle->IsOpen()) return;
+  }
+  if (!slot) return;
+  WipeBytes(slot->buffer.get(), slot->length);
+  Layout().Clear(slot->buffer.get());
+  slot->handle->ForgetRecords();
+}
 
 std::unique_ptr<TableFile::Slot> TableFile::MakeSlot() {
   auto slot = std::make_unique<Slot>();
-  slot->buffer = std::make_unique<unsigned char[]>(Layout().Length());
+  slot->length = Layout().Length();
+  slot->buffer = std::make_unique<unsigned char[]>(slot->length);
   Layout().Clear(slot->buffer.get());
   TableDecl decl = CurrentDecl();
   // The open creates a missing table itself (TableAccess), so that it can tell a failed
@@ -56,7 +106,10 @@ std::unique_ptr<TableFile::Slot> TableFile::MakeSlot() {
 
 TableFile::Slot& TableFile::Current() {
   if (threadSlots_) return threadSlots_->Get();
-  std::call_once(processSlotMade_, [this] { processSlot_ = MakeSlot(); });
+  std::call_once(processSlotMade_, [this] {
+    processSlot_ = MakeSlot();
+    processSlotReady_.store(true);
+  });
   return *processSlot_;
 }
 
@@ -367,11 +420,11 @@ int TableAccess::DeleteRecord() {
   return table.Delete();
 }
 
-std::string TableAccess::SaveBuffer() {
-  return std::string(static_cast<const char*>(file_->Buffer()), file_->Layout().Length());
+SecretString TableAccess::SaveBuffer() {
+  return SecretString(std::string_view(static_cast<const char*>(file_->Buffer()), file_->Layout().Length()));
 }
 
-void TableAccess::RestoreBuffer(const std::string& saved) {
+void TableAccess::RestoreBuffer(std::string_view saved) {
   if (saved.size() == file_->Layout().Length()) std::memcpy(file_->Buffer(), saved.data(), saved.size());
 }
 

@@ -21,6 +21,7 @@
 // Results: 0 for success, else an error code (platform/core/Errors.h), also left for
 // rt::ErrorCode(); a failed field check gives FieldCheckFailed (its message has been shown).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include <string_view>
 
 #include "platform/core/Layout.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Threads.h"
 #include "platform/store/Table.h"
 
@@ -90,6 +92,12 @@ class TableFile {
   // per-thread table).
   int& Users();
 
+  // Overwrites the calling thread's record buffer (a per-thread table) or the process's (when no
+  // thread has the table open) and what its handle keeps of the records it read; the buffer then
+  // reads as a cleared record. A thread's buffer is overwritten anyway when the thread ends, the
+  // process's when the table object goes. Every table's is wiped by rt::WipeKeptSecrets().
+  void WipeBuffer();
+
  private:
   struct Slot;
   Slot& Current();
@@ -101,6 +109,7 @@ class TableFile {
   std::function<std::string()> owner_;
   std::once_flag processSlotMade_;
   std::unique_ptr<Slot> processSlot_;
+  std::atomic<bool> processSlotReady_{false};
   std::unique_ptr<rt::PerThread<Slot>> threadSlots_;
 };
 
@@ -202,9 +211,9 @@ class TableAccess {
   // Deletes the record last read, without looking at related tables.
   int DeleteRecord();
 
-  // A copy of the buffer, to put back later.
-  std::string SaveBuffer();
-  void RestoreBuffer(const std::string& saved);
+  // A copy of the buffer (wiped when it goes), to put back later.
+  SecretString SaveBuffer();
+  void RestoreBuffer(std::string_view saved);
 
   // Reports an insert or update failure: the duplicate key's description, or the error.
   int ReportWriteError(int code, bool adding);

@@ -21,8 +21,8 @@ class TableFormRecord : public FormRecord {
   int Insert() override { return access_.Insert(); }
   int Update() override { return relations_ ? relations_->Update() : access_.Update(); }
   int Delete() override { return relations_ ? relations_->Delete() : access_.DeleteRecord(); }
-  std::string Snapshot() const override { return access_.SaveBuffer(); }
-  void Restore(const std::string& snapshot) override { access_.RestoreBuffer(snapshot); }
+  SecretString Snapshot() const override { return access_.SaveBuffer(); }
+  void Restore(std::string_view snapshot) override { access_.RestoreBuffer(snapshot); }
 
  private:
   TableAccess& access_;

@@ -54,14 +54,14 @@ class ScratchHandle {
   ScratchHandle& operator=(const ScratchHandle&) = delete;
 
   Table& table() { return table_; }
-  std::string& record() { return record_; }
+  SecretString& record() { return record_; }
   // Keeps the record last read as it is now (after a cascade changed it).
   void ForgetPosition() { position_.clear(); }
 
  private:
   TableFile& file_;
   Table& table_;
-  std::string record_;
+  SecretString record_;
   std::vector<std::string> blobs_;
   Position position_;
 };
@@ -109,7 +109,7 @@ int TableRelations::Close() {
   return rc;
 }
 
-bool TableRelations::StoredRecord(std::string& record) {
+bool TableRelations::StoredRecord(SecretString& record) {
   TableFile& file = access_->File();
   if (!file.Handle().IsOpen() || file.Handle().CurrentPosition().empty()) return false;
   ScratchHandle scratch(file);
@@ -118,7 +118,7 @@ bool TableRelations::StoredRecord(std::string& record) {
   return true;
 }
 
-int TableRelations::FindChildren(const Relation& relation, const std::string& parent,
+int TableRelations::FindChildren(const Relation& relation, std::string_view parent,
                                  std::vector<Position>& children) {
   const RecordLayout& parentLayout = access_->File().Layout();
   TableFile& childFile = relation.related->Access().File();
@@ -140,7 +140,7 @@ int TableRelations::FindChildren(const Relation& relation, const std::string& pa
 }
 
 // Writes the parent's new linking values into its children, each child before its own children.
-int TableRelations::CascadeUpdate(const std::string& before, const std::string& after) {
+int TableRelations::CascadeUpdate(std::string_view before, std::string_view after) {
   const RecordLayout& layout = access_->File().Layout();
   for (const auto& r : relations_) {
     if (r.onUpdate != RelationRule::Cascade) continue;
@@ -157,7 +157,7 @@ int TableRelations::CascadeUpdate(const std::string& before, const std::string& 
     ScratchHandle scratch(childFile);
     for (const Position& position : children) {
       if (int rc = scratch.table().Reget(position); rc != 0) return rc;
-      std::string childBefore = scratch.record();
+      SecretString childBefore = scratch.record();
       for (const auto& [parentField, childField] : r.links)
         childLayout.Set(scratch.record().data(), childField, layout.Get(after.data(), parentField));
       if (int rc = scratch.table().Put(); rc != 0) return rc;
@@ -169,7 +169,7 @@ int TableRelations::CascadeUpdate(const std::string& before, const std::string& 
 
 // Restrict rules first, so that a refused delete changes nothing even without a transaction;
 // then the cascades, each child's own rules before the child.
-int TableRelations::ApplyDeleteRules(const std::string& record) {
+int TableRelations::ApplyDeleteRules(std::string_view record) {
   for (const auto& r : relations_) {
     if (r.onDelete != RelationRule::Restrict) continue;
     std::vector<Position> children;
@@ -253,9 +253,9 @@ int TableRelations::InTransaction(bool forUpdate, Step step) {
 int TableRelations::Update() {
   if (int rc = access_->ValidateRecord(); rc != 0) return rc;
   Table& table = access_->File().Handle();
-  std::string before;
+  SecretString before;
   if (!StoredRecord(before)) return access_->Update();
-  std::string after = access_->SaveBuffer();
+  SecretString after = access_->SaveBuffer();
   int rc = InTransaction(true, [&] {
     if (int put = table.Put(); put != 0) return put;
     return CascadeUpdate(before, after);
@@ -269,7 +269,7 @@ int TableRelations::Update() {
 
 int TableRelations::Delete() {
   Table& table = access_->File().Handle();
-  std::string record;
+  SecretString record;
   if (!StoredRecord(record)) return Fail(table.IsOpen() ? NoRecord : FileNotOpen);
   int rc = InTransaction(false, [&] {
     if (int applied = ApplyDeleteRules(record); applied != 0) return applied;

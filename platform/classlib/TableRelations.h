@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/classlib/TableAccess.h"
+#include "platform/core/Secret.h"
 
 namespace rt {
 
@@ -74,11 +75,11 @@ class TableRelations {
   };
 
   // The stored form of the record last read (what the file holds, before the buffer's changes).
-  bool StoredRecord(std::string& record);
+  bool StoredRecord(SecretString& record);
   // The positions of the children of a parent record (its stored bytes) in a relation.
-  int FindChildren(const Relation& relation, const std::string& parent, std::vector<Position>& children);
-  int CascadeUpdate(const std::string& before, const std::string& after);
-  int ApplyDeleteRules(const std::string& record);
+  int FindChildren(const Relation& relation, std::string_view parent, std::vector<Position>& children);
+  int CascadeUpdate(std::string_view before, std::string_view after);
+  int ApplyDeleteRules(std::string_view record);
   void CollectTables(std::vector<Table*>& tables, bool forUpdate);
   template <typename Step>
   int InTransaction(bool forUpdate, Step step);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 
 namespace rt {
@@ -39,17 +40,33 @@ std::string_view FieldNameOf(std::string_view text) {
 // Keeps the buffer as it was while something reads into it.
 class SavedBuffer {
  public:
-  explicit SavedBuffer(TableFile& t) : table_(t), bytes_(static_cast<const char*>(t.Buffer()), t.Layout().Length()) {}
+  explicit SavedBuffer(TableFile& t)
+      : table_(t), bytes_(std::string_view(static_cast<const char*>(t.Buffer()), t.Layout().Length())) {}
   void Restore() { std::memcpy(table_.Buffer(), bytes_.data(), bytes_.size()); }
 
  private:
   TableFile& table_;
-  std::string bytes_;
+  SecretString bytes_;
 };
 
 }  // namespace
 
-ViewAccess::~ViewAccess() = default;
+ViewAccess::~ViewAccess() {
+  WipeEntries();
+  pendingValue_.Wipe();
+  // A filter's constants may be a password the user looked for.
+  for (auto& [name, text] : filters_) WipeText(text);
+  WipeText(filterText_);
+  WipeText(viewFilter_);
+}
+
+// The sorted entries hold the values of the order's fields (an account's name, its password when
+// the list is sorted by it).
+void ViewAccess::WipeEntries() {
+  for (Entry& e : entries_)
+    for (Value& v : e.values) v.Wipe();
+  entries_.clear();
+}
 
 void ViewAccess::InitView(TableFile& primary) {
   primary_ = &primary;
@@ -182,6 +199,7 @@ int ViewAccess::StartAtPosition(const Position& position, bool including) {
 
 int ViewAccess::StartAtValue(const Value& value) {
   pending_ = Pending::Value;
+  pendingValue_.Wipe();
   pendingValue_ = value;
   return 0;
 }
@@ -287,7 +305,7 @@ int ViewAccess::CompareEntry(const std::vector<Value>& a, const std::vector<Valu
 }
 
 int ViewAccess::BuildSorted() {
-  entries_.clear();
+  WipeEntries();
   const std::vector<OrderField> fields = OrderFieldsOf(current_);
   Table& t = primary_->Handle();
   SavedBuffer saved(*primary_);

@@ -137,6 +137,7 @@ class ViewAccess {
   int SortedFetch(int direction);
   int BuildSorted();
   int CompareEntry(const std::vector<Value>& a, const std::vector<Value>& b) const;
+  void WipeEntries();
 
   TableFile* primary_ = nullptr;
   std::vector<Order> orders_;

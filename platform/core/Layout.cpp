@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 
 namespace rt {
@@ -94,6 +95,7 @@ void RecordLayout::Set(void* record, int number, const Value& v) const {
       std::size_t n = CutPoint(s, f.size);
       std::memcpy(p, s.data(), n);
       std::memset(p + n, ' ', f.size - n);
+      WipeText(s);  // an account's field, perhaps
       break;
     }
     case FieldType::CString: {
@@ -101,6 +103,7 @@ void RecordLayout::Set(void* record, int number, const Value& v) const {
       std::size_t n = CutPoint(s, f.size - 1);
       std::memcpy(p, s.data(), n);
       std::memset(p + n, 0, f.size - n);
+      WipeText(s);
       break;
     }
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 
 namespace rt {
@@ -29,7 +30,13 @@ int CompareNumbers(const Value& a, const Value& b) {
 
 }  // namespace
 
-QueueBase::~QueueBase() = default;
+QueueBase::~QueueBase() { Free(); }
+
+// Rows may hold an account's fields: their bytes are overwritten before the memory goes back.
+void QueueBase::Drop(std::unique_ptr<unsigned char[]>& row) const {
+  WipeBytes(row.get(), layout_->Length());
+  row.reset();
+}
 
 const void* QueueBase::RowData(int position) const {
   if (position < 1 || position > Records()) return nullptr;
@@ -119,6 +126,7 @@ bool QueueBase::Delete() {
     SetError(NoRecord);
     return false;
   }
+  Drop(rows_[static_cast<std::size_t>(position_ - 1)]);
   rows_.erase(rows_.begin() + (position_ - 1));
   position_ = 0;
   ClearError();
@@ -136,6 +144,7 @@ bool QueueBase::Sort(std::string_view order) {
 }
 
 void QueueBase::Free() {
+  for (auto& row : rows_) Drop(row);
   rows_.clear();
   position_ = 0;
 }

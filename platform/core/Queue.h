@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/core/Layout.h"
+#include "platform/core/Secret.h"
 
 namespace rt {
 
@@ -66,6 +67,7 @@ class QueueBase {
   bool Delete();                           // the current row
   bool Sort(std::string_view order);
   void Free();                             // every row; the buffer stays as it is
+  // Rows are overwritten when they are deleted or freed, and the buffer when the queue goes.
   void ClearBuffer() { layout_->Clear(buffer_); }
 
  protected:
@@ -79,6 +81,7 @@ class QueueBase {
   bool ParseFields(std::string_view text, bool allowDirection, std::vector<SortField>& out) const;
   int CompareRows(const void* a, const void* b, const std::vector<SortField>& order) const;
   std::unique_ptr<unsigned char[]> CopyOfBuffer() const;
+  void Drop(std::unique_ptr<unsigned char[]>& row) const;
   bool Insert(std::size_t index);
 
   const RecordLayout* layout_;
@@ -98,6 +101,8 @@ class Queue : public QueueBase {
   Queue() : QueueBase(Row::Layout(), &buffer_) {
     if (Row::Layout().Length() != sizeof(Row)) throw std::logic_error("queue row and its layout differ in size");
   }
+
+  ~Queue() override { WipeBytes(&buffer_, sizeof buffer_); }
 
   Row& Buffer() { return buffer_; }
   const Row& Buffer() const { return buffer_; }

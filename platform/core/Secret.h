@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/Crypto.h"
 
@@ -76,5 +77,44 @@ class SecretString : public std::basic_string<char, std::char_traits<char>, Wipi
  private:
   void WipeStorage() noexcept { WipeBytes(Base::data(), Base::capacity()); }
 };
+
+// A vector whose storage is overwritten before it is freed (when it grows or goes).
+template <class T>
+using SecretVector = std::vector<T, WipingAllocator<T>>;
+
+// Overwrites the whole storage of an ordinary string (the room past its end too: a shorter text
+// assigned later leaves the rest of a longer one there) and empties it. For strings that generic
+// code fills (a control's text, a key image) where a SecretString cannot be used.
+template <class Char>
+void WipeText(std::basic_string<Char>& text) noexcept {
+  WipeBytes(text.data(), text.capacity() * sizeof(Char));
+  text.clear();
+}
+
+// Puts a text into a string whose old text may be a secret: a string that must grow for it has
+// its old storage overwritten before it is freed (a plain assignment would free it as it is).
+template <class Char>
+void AssignText(std::basic_string<Char>& to, std::basic_string_view<Char> from) {
+  if (from.size() > to.capacity()) {
+    std::basic_string<Char> grown;
+    grown.reserve(from.size());
+    grown.assign(from.data(), from.size());
+    WipeText(to);
+    to.swap(grown);
+    return;
+  }
+  to.assign(from.data(), from.size());
+}
+inline void AssignText(std::string& to, std::string_view from) { AssignText<char>(to, from); }
+
+// ---- What the program keeps: wiped at log-off and at the end
+// A part of the program that keeps secrets beyond the moment it needs them (record buffers,
+// caches of decoded pages, lists of rows, the clipboard's text) adds a routine that overwrites
+// them, once, when it first keeps any. The frame runs every routine on its own thread when the
+// user has logged off and the other threads have closed their windows and ended, and when the
+// program ends. A routine wipes the calling thread's own per-thread data and the process's data
+// that no thread is using; a thread's own data is wiped as it ends.
+void AddSecretWipe(void (*wipe)());
+void WipeKeptSecrets();
 
 }  // namespace rt

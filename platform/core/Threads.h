@@ -56,6 +56,13 @@ class PerThread : public PerThreadBase {
     return *slot;
   }
 
+  // The thread's T when it has one, else nullptr (none is made).
+  T* Find(int threadKey) {
+    std::lock_guard lock(mutex_);
+    auto it = data_.find(threadKey);
+    return it == data_.end() ? nullptr : it->second.get();
+  }
+
   void Discard(int threadKey) override {
     std::unique_ptr<T> gone;
     std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 
 namespace rt {
@@ -91,6 +92,11 @@ bool Value::LooksNumeric(std::string_view text) {
     else return false;
   }
   return digits;
+}
+
+void Value::Wipe() {
+  if (auto* text = std::get_if<std::string>(&v_)) WipeText(*text);
+  v_ = std::int64_t{0};
 }
 
 }  // namespace rt

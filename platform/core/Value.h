@@ -39,6 +39,9 @@ class Value {
   // True when a text spells a number (sign, digits, at most one point) with only blanks around it.
   static bool LooksNumeric(std::string_view text);
 
+  // Overwrites a text's storage (a value taken from an account's field) and makes the value 0.
+  void Wipe();
+
   friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
  private:

@@ -116,6 +116,10 @@ class TableDriver {
   virtual std::string Send(std::string_view /*command*/) { return ""; }
   virtual int BuildKeys(const BuildProgress& /*progress*/) { return 0; }
   virtual int Pack() { return 0; }
+  // Overwrites and lets go of what the handle keeps of the records it read (a record read aside,
+  // pages it holds on to, key values of its place in sequential reading); the table stays open,
+  // and the next sequential read needs its order set again.
+  virtual void ForgetRecords() {}
 
   // Transactions (BeginTransaction and friends call these for each table named): a driver
   // without transactions accepts them and writes at once.

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/core/Value.h"
 #include "platform/store/Driver.h"
@@ -67,6 +68,12 @@ Table::~Table() {
     LeaveTransaction(this);
     driver_->Close();
   }
+  for (auto& b : blobs_) WipeText(b);
+}
+
+void Table::ForgetRecords() {
+  for (auto& b : blobs_) WipeText(b);
+  if (driver_) driver_->ForgetRecords();
 }
 
 void Table::SetName(std::string_view name) { decl_.name = std::string(name); }
@@ -101,7 +108,7 @@ int Table::OpenWith(int mode, bool asStored) {
   if (rc == 0 || rc == KeysNeedRebuild) {
     // A table whose keys must be rebuilt stays open so that BuildKeys can run on it.
     driver_ = std::move(driver);
-    for (auto& b : blobs_) b.clear();
+    for (auto& b : blobs_) WipeText(b);
     return Done(rc);
   }
   if (rc == LayoutDiffers) {
@@ -119,6 +126,7 @@ int Table::Close() {
   LeaveTransaction(this);
   int rc = driver_->Close();
   driver_.reset();
+  for (auto& b : blobs_) WipeText(b);
   return Done(rc);
 }
 

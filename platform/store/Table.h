@@ -225,6 +225,10 @@ class Table {
   // Rewrites the table compactly and gives unused space back.
   int Pack();
 
+  // Overwrites what the handle keeps of the records it read: the BLOBs of the current record and
+  // the driver's copies (see TableDriver::ForgetRecords). The caller's record buffer is its own.
+  void ForgetRecords();
+
   // ---- BLOBs of the current record, numbered from 1 (at most 2 GiB - 1 bytes each). They
   // travel with the record: a read loads them, Add and Put store them.
   std::int64_t BlobSize(int blob) const;

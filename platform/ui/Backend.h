@@ -66,8 +66,12 @@ class Backend {
   virtual bool RunColorDialog(const std::string& title, int& colour) = 0;
   // A popup menu at the mouse position; the chosen item's position (from 1), 0 for none.
   virtual int RunPopup(const std::vector<PopupItem>& items) = 0;
-  virtual void SetClipboard(const std::string& text) = 0;
+  // The clipboard's text. SetClipboard gives a stamp of the clipboard as it left it (0 when it
+  // could not set it); EmptyClipboardIf empties the clipboard, its text overwritten where the
+  // program can reach it, only while nothing has been put there since that stamp.
+  virtual std::uint64_t SetClipboard(const std::string& text) = 0;
   virtual std::string Clipboard() = 0;
+  virtual void EmptyClipboardIf(std::uint64_t stamp) = 0;
   virtual void ShowHelp(const std::string& file, const std::string& topic, HelpCommand command) = 0;
   virtual bool RunProgram(const std::string& commandLine) = 0;
   virtual void SetBusy(bool busy) = 0;

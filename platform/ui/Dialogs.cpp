@@ -1,7 +1,9 @@
 #include "platform/ui/Dialogs.h"
 
+#include <atomic>
 #include <mutex>
 
+#include "platform/core/Secret.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/ThreadTable.h"
@@ -9,6 +11,13 @@
 namespace rt {
 
 namespace {
+
+// The clipboard as the program's last secret left it (0: none of the program's is there).
+std::atomic<std::uint64_t> secretOnClipboard{0};
+
+void TakeSecretOffClipboard() {
+  if (const std::uint64_t stamp = secretOnClipboard.exchange(0)) CurrentBackend().EmptyClipboardIf(stamp);
+}
 
 std::mutex& HelpMutex() {
   static auto* m = new std::mutex;
@@ -67,6 +76,14 @@ int PopupAtCursor(const std::vector<PopupItem>& items) {
 
 void SetClipboard(std::string_view text) { CurrentBackend().SetClipboard(std::string(text)); }
 std::string Clipboard() { return CurrentBackend().Clipboard(); }
+
+void PlaceSecretOnClipboard(std::string_view text) {
+  std::string copy(text);
+  secretOnClipboard.store(CurrentBackend().SetClipboard(copy));
+  WipeText(copy);
+  static const bool wipes = (AddSecretWipe(&TakeSecretOffClipboard), true);
+  (void)wipes;
+}
 
 void SetHelpFile(std::string_view file) {
   std::lock_guard lock(HelpMutex());

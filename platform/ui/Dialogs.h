@@ -69,6 +69,9 @@ int PopupAtCursor(const std::vector<PopupItem>& items);
 
 void SetClipboard(std::string_view text);
 std::string Clipboard();
+// Puts a secret on the clipboard (an account's field, a generated password): at log-off and at
+// the end (rt::WipeKeptSecrets) it is taken off again, unless something else was put there since.
+void PlaceSecretOnClipboard(std::string_view text);
 
 // The help file the topics belong to ("Orvalis.hlp").
 void SetHelpFile(std::string_view file);

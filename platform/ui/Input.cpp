@@ -2,6 +2,7 @@
 // operation queues the events the input gives, in the order the user would see them handled.
 #include <algorithm>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
@@ -165,6 +166,14 @@ struct InputOps {
       std::size_t end = std::min(static_cast<std::size_t>(c.selEnd), t.size());
       t.erase(caret, end - std::min(end, caret));
     }
+    // A text that grows as it is typed (a password) leaves its shorter storage overwritten.
+    if (t.size() + insert.size() > t.capacity()) {
+      std::string grown;
+      grown.reserve(std::max(t.capacity() * 2, t.size() + insert.size()));
+      grown.assign(t);
+      WipeText(t);
+      t.swap(grown);
+    }
     t.insert(caret, insert);
     c.selStart = static_cast<int>(caret + insert.size()) + 1;
     c.selEnd = 0;
@@ -250,8 +259,8 @@ struct InputOps {
     c.choice = to;
     B().PropertyChanged(w, c.number, Prop::Choice, 0);
     if (c.kind == ControlKind::DropList || c.kind == ControlKind::Combo) {
-      c.text = c.source && to >= 1 ? c.source->Cell(to, c.sourceColumn).ToText() : std::string();
-      c.text = std::string(Clip(c.text));
+      const Value cell = c.source && to >= 1 ? c.source->Cell(to, c.sourceColumn) : Value(std::string());
+      AssignText(c.text, Clip(cell.ToText()));
       c.selStart = static_cast<int>(c.text.size()) + 1;
       c.selEnd = 0;
       B().PropertyChanged(w, c.number, Prop::Text, 0);
@@ -267,7 +276,7 @@ struct InputOps {
     if (c.readOnly) return false;
     long long v = Value(c.text).ToInteger() + static_cast<long long>(direction) * c.step;
     v = std::clamp<long long>(v, c.rangeLow, c.rangeHigh);
-    c.text = std::to_string(v);
+    AssignText(c.text, std::to_string(v));
     c.modified = true;
     B().PropertyChanged(w, c.number, Prop::Text, 0);
     Queue(w, EventNewSelection, c.number);
@@ -471,7 +480,7 @@ bool Window::InputText(Control c, std::string_view text) {
     InputOps::LeaveFocused(*this, false);
     InputOps::MoveFocus(*this, c);
   }
-  cs->text = std::string(text);
+  AssignText(cs->text, text);
   cs->selStart = static_cast<int>(cs->text.size()) + 1;
   cs->selEnd = 0;
   InputOps::Edited(*this, *cs);
@@ -585,7 +594,7 @@ bool Window::InputChoose(Control c, int choice) {
       Value v(r->trueValue);
       if (cs->use) {
         cs->use->Set(v);
-        cs->lastShown = cs->use->Get().ToText();
+        AssignText(cs->lastShown, cs->use->Get().ToText());
         cs->shown = true;
       } else {
         cs->own = v;

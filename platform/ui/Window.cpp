@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/core/Threads.h"
 #include "platform/ui/Dialogs.h"
@@ -397,7 +398,7 @@ void Window::Display(Control which, bool force) {
     std::string key = v.ToText();
     if (!force && c.shown && key == c.lastShown) continue;
     c.shown = true;
-    c.lastShown = key;
+    AssignText(c.lastShown, key);
     c.modified = false;
     switch (c.kind) {
       case ControlKind::Check:
@@ -415,7 +416,7 @@ void Window::Display(Control which, bool force) {
       }
       case ControlKind::DropList:
         c.choice = RowOfText(c, std::string(Clip(key)));
-        c.text = std::string(Clip(key));
+        AssignText(c.text, Clip(key));
         B().PropertyChanged(*this, c.number, Prop::Choice, 0);
         break;
       case ControlKind::Sheet:
@@ -427,7 +428,7 @@ void Window::Display(Control which, bool force) {
         break;
       default:
         if (ShowsBoundText(c.kind)) {
-          c.text = FormatPicture(v, c.picture);
+          AssignText(c.text, FormatPicture(v, c.picture));
           int len = static_cast<int>(c.text.size());
           if (c.selStart > len + 1) c.selStart = len + 1;
           if (c.selEnd > len) c.selEnd = len;
@@ -700,7 +701,7 @@ void Window::Set(Control c, Prop p, const Value& v, int index) {
   if (!cs) return;
   switch (p) {
     case Prop::Text:
-      cs->text = v.ToText();
+      AssignText(cs->text, v.ToText());
       if (IsEntryLike(cs->kind)) {
         cs->modified = true;
         int len = static_cast<int>(cs->text.size());
@@ -754,7 +755,7 @@ void Window::Set(Control c, Prop p, const Value& v, int index) {
         cs->own = v;
         p = Prop::Value;
       } else {
-        cs->text = v.ToText();
+        AssignText(cs->text, v.ToText());
         p = Prop::Text;
       }
       break;
@@ -775,7 +776,7 @@ void Window::Set(Control c, Prop p, const Value& v, int index) {
       int n = static_cast<int>(v.ToInteger());
       cs->choice = std::max(0, n);
       if (cs->kind == ControlKind::DropList && cs->source && n >= 1 && n <= cs->source->Rows())
-        cs->text = cs->source->Cell(n, cs->sourceColumn).ToText();
+        AssignText(cs->text, cs->source->Cell(n, cs->sourceColumn).ToText());
       break;
     }
     case Prop::SelStart: cs->selStart = std::max(1, static_cast<int>(v.ToInteger())); break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Bindings.h"
+#include "platform/core/Secret.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/Window.h"
@@ -49,6 +50,16 @@ struct ControlState {
   std::string dragId, dropId;
   Control dropFrom = 0;     // the last drop on the list: where its rows came from, the row under
   int dropRow = 0;          // the mouse
+
+  ControlState() = default;
+  ControlState(const ControlState&) = delete;
+  ControlState& operator=(const ControlState&) = delete;
+  // What an entry shows may be an account's field: overwritten when the control goes.
+  ~ControlState() {
+    WipeText(text);
+    WipeText(lastShown);
+    own.Wipe();
+  }
 };
 
 struct Window::Impl {

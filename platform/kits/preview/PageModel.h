@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Secret.h"
+
 namespace rt::preview {
 
 constexpr int MilsPerInch = 1000;
@@ -25,6 +27,14 @@ struct PageItem {
   std::string fontName;    // blank: the standard face (Arial)
   char align = 'L';        // 'L', 'R' or 'C'
   int shade = -1;          // Box: fill grey 0 (black) .. 255 (white); -1 no fill
+
+  PageItem() = default;
+  PageItem(const PageItem&) = default;
+  PageItem(PageItem&&) = default;
+  PageItem& operator=(const PageItem&) = default;
+  PageItem& operator=(PageItem&&) = default;
+  // A report's texts are accounts' fields: overwritten when the page goes.
+  ~PageItem() { WipeText(text); }
 };
 
 struct Page {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 
 namespace rt::os {
@@ -275,14 +276,16 @@ std::vector<InputEvent> FakeDesktop::Inputs() const {
 
 void FakeDesktop::ClearInputs() {
   std::lock_guard lock(mutex_);
+  WipeBytes(inputs_.data(), inputs_.capacity() * sizeof(InputEvent));
   inputs_.clear();
+  // What was typed may have been a password: nothing of it stays behind.
   for (auto& [h, w] : windows_) w.typed.clear();
 }
 
 std::string FakeDesktop::Typed(WindowHandle window) const {
   std::lock_guard lock(mutex_);
   const Window* w = Find(window);
-  return w ? w->typed : std::string();
+  return w ? std::string(w->typed.view()) : std::string();
 }
 
 std::vector<std::string> FakeDesktop::Calls() const {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Secret.h"
 #include "platform/os/Desktop.h"
 
 namespace rt::os {
@@ -89,6 +90,7 @@ class FakeDesktop final : public Desktop {
 
   // --- Looking at what happened
   std::vector<InputEvent> Inputs() const;
+  // Forgets the events and what each window received (overwritten: it may have been a password).
   void ClearInputs();
   std::string Typed(WindowHandle window) const;
   // Calls that changed something, in order: "SetForeground 0x101", "SetFocus 0x101",
@@ -173,7 +175,7 @@ class FakeDesktop final : public Desktop {
     ProcHandle proc = 0;
     std::vector<Message> received;
     std::map<unsigned, MessageResult> answers;
-    std::string typed;
+    SecretString typed;  // a password perhaps: its storage is overwritten as it grows or goes
   };
 
   Window* Find(WindowHandle window);

@@ -156,7 +156,10 @@ class Win32Desktop final : public Desktop {
       }
     }
     if (inputs.empty()) return 0;
-    return ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    const unsigned sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    // The characters of a password went through here.
+    SecureZeroMemory(inputs.data(), inputs.size() * sizeof(INPUT));
+    return sent;
   }
 
   // Injected input waits in the target thread's queue, and whatever focus that thread has when it

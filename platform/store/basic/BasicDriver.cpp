@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Secret.h"
 #include "platform/store/basic/CommaText.h"
 #include "platform/store/dos/PlainFile.h"
 
@@ -14,6 +15,18 @@ namespace rt {
 namespace {
 
 constexpr std::size_t ReadChunk = 64 * 1024;
+
+// A record's texts (an exported account's fields, in clear) are overwritten when the scope that
+// used them ends, whichever way it ends.
+struct WipeOnExit {
+  std::vector<std::string>* fields = nullptr;
+  std::string* line = nullptr;
+  ~WipeOnExit() {
+    if (fields)
+      for (std::string& f : *fields) WipeText(f);
+    if (line) WipeText(*line);
+  }
+};
 
 class BasicDriver final : public TableDriver {
  public:
@@ -33,7 +46,14 @@ class BasicDriver final : public TableDriver {
     if (written_ && !file_.File().Sync()) rc = plainfile::OsFailure();
     written_ = false;
     file_.Close();
+    ForgetRecords();
     return rc;
+  }
+
+  // The window holds the file's lines: exported accounts in clear.
+  void ForgetRecords() override {
+    window_.clear();
+    windowFileSize_ = ~std::uint64_t{0};
   }
 
   int Create() override { return plainfile::Create(table_.Decl().name); }
@@ -102,6 +122,7 @@ class BasicDriver final : public TableDriver {
     std::uint64_t size = 0;
     if (!file_.File().Size(size)) return plainfile::OsFailure();
     std::string line = commatext::FormatRecord(table_.Layout(), table_.Buffer());
+    const WipeOnExit wiped{nullptr, &line};
     std::uint64_t start = size;
     if (size > 0) {
       char last = 0;
@@ -145,6 +166,7 @@ class BasicDriver final : public TableDriver {
     std::size_t start = 0, next = 0;
     commatext::Parse result = commatext::Parse::End;
     commatext::Fault fault;
+    const WipeOnExit wiped{&fields};
     if (int rc = ParseAt(offset, fields, start, next, result, &fault); rc != 0) return rc;
     if (result == commatext::Parse::Record && !commatext::CheckFields(table_.Layout(), fields, start, fault))
       result = commatext::Parse::Malformed;
@@ -229,6 +251,7 @@ class BasicDriver final : public TableDriver {
   int Scan(std::vector<std::uint64_t>& starts) {
     std::uint64_t offset = 0;
     std::vector<std::string> fields;
+    const WipeOnExit wiped{&fields};
     for (;;) {
       std::size_t start = 0, next = 0;
       commatext::Parse result = commatext::Parse::End;
@@ -244,8 +267,9 @@ class BasicDriver final : public TableDriver {
   std::optional<std::uint64_t> current_;  // where the record last read or added starts
   std::uint64_t end_ = 0;                 // where the one after it starts
   std::optional<std::uint64_t> from_;     // where the next read starts after SetPosition
-  // The part of the file read last (its size when read tells whether it is still current).
-  std::string window_;
+  // The part of the file read last (its size when read tells whether it is still current);
+  // overwritten as it moves, grows and goes.
+  SecretString window_;
   std::uint64_t windowStart_ = 0;
   std::uint64_t windowFileSize_ = ~std::uint64_t{0};
 };

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/core/Date.h"
+#include "platform/core/Secret.h"
 
 namespace rt::commatext {
 
@@ -87,10 +88,26 @@ const FieldDecl* NthField(const RecordLayout& layout, int n) {
   return nullptr;
 }
 
+// The fields read are an exported account's, in clear: a list that must grow has its old storage
+// overwritten (short fields live inside it) before it goes.
+void AddField(std::vector<std::string>& fields, std::string_view text) {
+  if (fields.size() == fields.capacity()) {
+    std::vector<std::string> grown;
+    grown.reserve(2 * fields.capacity() + 8);
+    for (std::string& f : fields) {
+      grown.emplace_back(f);
+      WipeText(f);
+    }
+    fields.swap(grown);
+  }
+  fields.emplace_back(text);
+}
+
 }  // namespace
 
 Parse ReadRecord(std::string_view data, std::size_t pos, bool atEnd, std::vector<std::string>& fields,
                  std::size_t& start, std::size_t& next, Fault* fault) {
+  for (std::string& f : fields) WipeText(f);
   fields.clear();
   auto fail = [&](Fault f) {
     if (fault) *fault = f;
@@ -116,7 +133,7 @@ Parse ReadRecord(std::string_view data, std::size_t pos, bool atEnd, std::vector
     return atEnd ? Parse::End : Parse::NeedMore;
   }
   start = pos;
-  std::string field;
+  SecretString field;  // overwritten as it grows and goes
   bool fieldStarted = false;
   while (pos < data.size()) {
     const char c = data[pos];
@@ -155,7 +172,7 @@ Parse ReadRecord(std::string_view data, std::size_t pos, bool atEnd, std::vector
       continue;
     }
     if (c == ',') {
-      fields.push_back(std::move(field));
+      AddField(fields, field);
       field.clear();
       fieldStarted = false;
       ++pos;
@@ -164,7 +181,7 @@ Parse ReadRecord(std::string_view data, std::size_t pos, bool atEnd, std::vector
     const int end = lineEnd(pos);
     if (end < 0) return Parse::NeedMore;
     if (end > 0) {
-      fields.push_back(std::move(field));
+      AddField(fields, field);
       next = pos + static_cast<std::size_t>(end);
       return Parse::Record;
     }
@@ -173,7 +190,7 @@ Parse ReadRecord(std::string_view data, std::size_t pos, bool atEnd, std::vector
     ++pos;
   }
   if (!atEnd) return Parse::NeedMore;
-  fields.push_back(std::move(field));
+  AddField(fields, field);
   next = pos;
   return Parse::Record;
 }
@@ -249,7 +266,11 @@ void LineCounter::Add(std::string_view piece) {
 }
 
 std::string FormatRecord(const RecordLayout& layout, const void* record) {
+  // Room for the longest line the fields can make (every byte a doubled quote, numbers at their
+  // longest) and a line break before it, so that the line never moves and leaves no copy of an
+  // account's fields behind.
   std::string line;
+  line.reserve(2 * layout.Length() + 40 * static_cast<std::size_t>(layout.Count()) + 8);
   bool first = true;
   for (int i = 1; i <= layout.Count(); ++i) {
     const FieldDecl& f = layout.Field(i);
@@ -289,7 +310,9 @@ void StoreRecord(const RecordLayout& layout, void* record, const std::vector<std
     const std::string& text = fields[n++];
     auto* p = static_cast<unsigned char*>(record) + f.offset;
     if (IsText(f.type)) {
-      layout.Set(record, i, Value(text));
+      Value value(text);
+      layout.Set(record, i, value);
+      value.Wipe();
     } else if (f.type == FieldType::Real) {
       double v = 0;
       if (!ParseNumber(text, v)) v = 0;

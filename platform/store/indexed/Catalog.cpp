@@ -127,9 +127,11 @@ std::string CatalogPrefix(std::string_view tableName) {
 }
 
 // Run-length packing: [0][length][bytes] for literal bytes, [1][length][byte] for a run.
-std::string PackRecord(const void* record, std::size_t length) {
+SecretString PackRecord(const void* record, std::size_t length) {
   const auto* p = static_cast<const unsigned char*>(record);
   Writer w;
+  // Room for the worst case, so that no copy of the record is left behind by a growing buffer.
+  w.out.reserve(2 * length + 32);
   std::size_t i = 0, literal = 0;
   auto flushLiteral = [&](std::size_t end) {
     if (literal == end) return;
@@ -153,7 +155,9 @@ std::string PackRecord(const void* record, std::size_t length) {
     i = j;
   }
   flushLiteral(length);
-  return w.out;
+  SecretString packed(w.out);
+  WipeText(w.out);
+  return packed;
 }
 
 bool PackedFits(std::string_view packed, std::size_t length) {

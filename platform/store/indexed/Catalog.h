@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Layout.h"
 #include "platform/store/Table.h"
 #include "platform/store/indexed/Pager.h"
@@ -49,7 +50,7 @@ bool DecodeDesc(std::string_view bytes, TableDesc& d);
 std::string CatalogPrefix(std::string_view tableName);
 
 // Record values.
-std::string PackRecord(const void* record, std::size_t length);
+SecretString PackRecord(const void* record, std::size_t length);
 // True when packed bytes unpack to exactly `length` bytes.
 bool PackedFits(std::string_view packed, std::size_t length);
 // Unpacks; nothing is written when the bytes do not fit.

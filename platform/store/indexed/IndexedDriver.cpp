@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/core/Threads.h"
 #include "platform/store/indexed/BTree.h"
@@ -305,6 +306,15 @@ struct Place {
   std::string highNext;      // PrefixSuccessor(high): the entries below it start with high or less
   bool taken = false;        // a record has been read since the place was set
   std::uint64_t id = 0;      // that record
+
+  Place() = default;
+  Place(const Place&) = default;
+  Place& operator=(const Place&) = default;
+  // Key images spell the fields of their key (an account's name, its description).
+  ~Place() { WipeImages(); }
+  void WipeImages() {
+    for (std::string* image : {&nextFrom, &prevFrom, &at, &low, &high, &highNext}) WipeText(*image);
+  }
 };
 
 // Where one operation reads and writes.
@@ -356,6 +366,7 @@ class IndexedStoreDriver final : public TableDriver {
   std::string Send(std::string_view command) override;
   int BuildKeys(const BuildProgress& progress) override;
   int Pack() override;
+  void ForgetRecords() override;
 
   int TransactionBegin(int waitSeconds) override;
   int TransactionCommit() override;
@@ -372,7 +383,7 @@ class IndexedStoreDriver final : public TableDriver {
   int BeginAccess(Access& a, ThreadTxn* tt, const Meta* meta = nullptr);
   int DescIn(ThreadTxn& tt, TableDesc*& out, bool mustExist = true);
 
-  int LoadRecord(Access& a, std::uint64_t id, bool intoBuffer, std::string* bytes, std::uint64_t* stamp);
+  int LoadRecord(Access& a, std::uint64_t id, bool intoBuffer, SecretString* bytes, std::uint64_t* stamp);
   int RecordFromCursor(Access& a, const Cursor& c, std::uint64_t& id);
   int UnpackAside();
   int TakeRecord(Access& a, std::uint64_t id);
@@ -390,7 +401,7 @@ class IndexedStoreDriver final : public TableDriver {
   int PutKeys(Access& a, const void* oldRec, const void* newRec, std::uint64_t id);
   int WriteRecord(Access& a, std::uint64_t id, const void* record, bool replace);
   int EraseRecord(Access& a, std::uint64_t id);
-  int StoredCurrent(Access& a, std::vector<unsigned char>& old);
+  int StoredCurrent(Access& a, SecretVector<unsigned char>& old);
   int AutoNumber(Access& a);
   int WritableCheck();
   int AcquireOpenLocks(int waitMs, const std::function<void()>& whileAlone);
@@ -426,7 +437,7 @@ class IndexedStoreDriver final : public TableDriver {
   std::uint64_t descTxn_ = 0;
 
   Place seq_;                          // the handle's own sequential reading
-  std::vector<unsigned char> aside_;   // a record read aside for a view's check
+  SecretVector<unsigned char> aside_;  // a record read aside for a view's check
   std::unique_ptr<NodeMemo> memo_ = std::make_unique<NodeMemo>();
 
   bool hasCurrent_ = false;
@@ -438,7 +449,7 @@ class IndexedStoreDriver final : public TableDriver {
   std::uint64_t held_ = 0;
   CommandSwitches switches_;
   bool tableLocked_ = false;
-  std::string scratch_;             // a record value of several chunks, gathered
+  SecretString scratch_;            // a record value of several chunks, gathered
   std::string_view value_;           // the value of the record read last (RecordFromCursor)
   NodePtr valueLeaf_;                // the leaf that holds value_ when it is one chunk
   std::vector<Run> blanks_;          // runs of blanks in aside_
@@ -900,7 +911,7 @@ std::int64_t IndexedStoreDriver::Records() {
 }
 
 // Reads record `id` (its value into `bytes` when asked, into the buffer when intoBuffer).
-int IndexedStoreDriver::LoadRecord(Access& a, std::uint64_t id, bool intoBuffer, std::string* bytes,
+int IndexedStoreDriver::LoadRecord(Access& a, std::uint64_t id, bool intoBuffer, SecretString* bytes,
                                    std::uint64_t* stamp) {
   Cursor c;
   int rc = SeekGE(*a.src, a.desc->recordsRoot, RecordKey(id, 0), c);
@@ -967,6 +978,16 @@ int IndexedStoreDriver::UnpackAside() {
   aside_.resize(length);
   if (!UnpackForLook(value_.substr(12), aside_.data(), length, *shape_, blanks_, used_)) return InvalidFile;
   return 0;
+}
+
+void IndexedStoreDriver::ForgetRecords() {
+  WipeBytes(aside_.data(), aside_.capacity());
+  scratch_.clear();
+  value_ = {};
+  valueLeaf_.reset();
+  memo_ = std::make_unique<NodeMemo>();
+  seq_.WipeImages();
+  seq_ = Place();
 }
 
 // Puts value_ (record `id`) into the buffer, loads its BLOBs and makes it the current record.
@@ -1110,9 +1131,9 @@ int IndexedStoreDriver::PlaceAt(Place& p, int key, std::uint64_t id, bool includ
     }
   } else {
     // The record's own key value, read without touching the buffer.
-    std::vector<unsigned char> record(layout_->Length());
+    SecretVector<unsigned char> record(layout_->Length());
     int rc = Read([&](Access& a) -> int {
-      std::string bytes;
+      SecretString bytes;
       int r = LoadRecord(a, id, false, &bytes, nullptr);
       if (r) return r;
       if (!UnpackRecord(std::string_view(bytes).substr(12), record.data(), record.size())) return InvalidFile;
@@ -1234,7 +1255,7 @@ int IndexedStoreDriver::RegetIn(Place& p, std::uint64_t id, const RecordCheck* c
     std::string entry;
     if (p.key > 0) {
       // The key's value needs the whole record, blanks and all.
-      std::vector<unsigned char> whole(layout_->Length());
+      SecretVector<unsigned char> whole(layout_->Length());
       std::size_t length = GetLE(reinterpret_cast<const unsigned char*>(value_.data()) + 8, 4);
       if (length != whole.size() || !UnpackRecord(value_.substr(12), whole.data(), whole.size())) return InvalidFile;
       const KeyDecl& k = keys_[static_cast<std::size_t>(p.key - 1)];
@@ -1414,8 +1435,8 @@ int IndexedStoreDriver::AutoNumber(Access& a) {
         layout_->Set(table_.Buffer(), field, Value(highest + 1));
         continue;
       }
-      std::string bytes;
-      std::vector<unsigned char> other(layout_->Length());
+      SecretString bytes;
+      SecretVector<unsigned char> other(layout_->Length());
       rc = LoadRecord(a, GetBE(c.key(), c.key().size() - 8, 8), false, &bytes, nullptr);
       if (rc) return rc == RecordNotFound ? InvalidFile : rc;
       if (!UnpackRecord(std::string_view(bytes).substr(12), other.data(), other.size())) return InvalidFile;
@@ -1470,8 +1491,8 @@ int IndexedStoreDriver::EraseRecord(Access& a, std::uint64_t id) {
 int IndexedStoreDriver::WriteRecord(Access& a, std::uint64_t id, const void* record, bool replace) {
   int rc = 0;
   if (replace && (rc = EraseRecord(a, id))) return rc;
-  std::string value;
-  AppendBE(value, 0, 0);
+  SecretString value;
+  value.reserve(12 + 2 * layout_->Length() + 32);
   value.resize(12);
   PutLE(reinterpret_cast<unsigned char*>(value.data()), a.txn->txn(), 8);
   PutLE(reinterpret_cast<unsigned char*>(value.data()) + 8, layout_->Length(), 4);
@@ -1509,8 +1530,8 @@ int IndexedStoreDriver::Add() {
 
 // The current record as stored, for a write that replaces it; RecordChanged when it is watched
 // and another opener wrote it since it was read.
-int IndexedStoreDriver::StoredCurrent(Access& a, std::vector<unsigned char>& old) {
-  std::string bytes;
+int IndexedStoreDriver::StoredCurrent(Access& a, SecretVector<unsigned char>& old) {
+  SecretString bytes;
   std::uint64_t stamp = 0;
   int rc = LoadRecord(a, current_, false, &bytes, &stamp);
   if (rc) return rc;
@@ -1523,7 +1544,7 @@ int IndexedStoreDriver::StoredCurrent(Access& a, std::vector<unsigned char>& old
 int IndexedStoreDriver::Put() {
   if (!hasCurrent_) return open_ ? NoRecord : FileNotOpen;
   return Write([&](Access& a) -> int {
-    std::vector<unsigned char> old;
+    SecretVector<unsigned char> old;
     int rc = StoredCurrent(a, old);
     if (rc) return rc;
     const void* record = table_.Buffer();
@@ -1539,7 +1560,7 @@ int IndexedStoreDriver::Put() {
 int IndexedStoreDriver::Delete() {
   if (!hasCurrent_) return open_ ? NoRecord : FileNotOpen;
   return Write([&](Access& a) -> int {
-    std::vector<unsigned char> old;
+    SecretVector<unsigned char> old;
     int rc = StoredCurrent(a, old);
     if (rc) return rc;
     if ((rc = PutKeys(a, old.data(), nullptr, current_))) return rc;
@@ -1640,7 +1661,7 @@ int IndexedStoreDriver::RebuildKeys(Access& a, const RecordLayout& layout, const
                                     KeyFormat format, const std::function<void(int, int)>& tell) {
   const std::size_t nk = keys.size();
   std::vector<std::vector<std::pair<std::string, std::string>>> entries(nk);
-  std::vector<unsigned char> record(layout.Length());
+  SecretVector<unsigned char> record(layout.Length());
   Cursor c;
   int r = SeekFirst(*a.src, a.desc->recordsRoot, c);
   std::uint64_t done = 0, total = std::max<std::uint64_t>(a.desc->records, 1);

@@ -15,6 +15,15 @@ namespace rt::store {
 
 namespace {
 
+// A page's body in clear, on the stack only while it is decoded or encoded.
+struct ClearBody {
+  unsigned char bytes[PageBodySize];
+  ClearBody() = default;
+  ClearBody(const ClearBody&) = delete;
+  ClearBody& operator=(const ClearBody&) = delete;
+  ~ClearBody() { os::Wipe(bytes, sizeof bytes); }
+};
+
 constexpr std::size_t CacheBudget = 96u << 20;
 constexpr std::size_t RunsPerPage = (PageBodySize - 1 - 12 - 2) / 8;
 constexpr std::size_t RunsPerPairPage = (PageBodySize - 1 - 2 - 2) / 8;
@@ -103,6 +112,17 @@ std::mutex registryMutex;
 std::map<std::string, std::weak_ptr<StoreFile>>& Registry() {
   static std::map<std::string, std::weak_ptr<StoreFile>> registry;
   return registry;
+}
+
+// What every open file of the process keeps decoded is dropped at log-off and at the end.
+void ForgetEveryFilesPages() {
+  std::vector<std::shared_ptr<StoreFile>> live;
+  {
+    std::lock_guard lock(registryMutex);
+    for (auto& [id, file] : Registry())
+      if (auto f = file.lock()) live.push_back(std::move(f));
+  }
+  for (auto& f : live) f->ForgetDecodedPages();
 }
 
 inline std::uint64_t CacheKey(PageRef r) { return (r.gen * 0x9E3779B97F4A7C15ull) ^ r.pgno; }
@@ -317,13 +337,13 @@ void Node::Recount() {
 
 std::uint32_t Node::Append(std::string_view s) {
   // A view into our own bytes is copied before the buffer may move.
-  std::string own;
+  SecretString own;
   if (!s.empty() && s.data() >= data_.data() && s.data() < data_.data() + data_.size()) {
     own.assign(s);
     s = own;
   }
   if (data_.size() > 2 * live_ + 4096) {  // mostly bytes of entries gone: start afresh
-    std::string fresh;
+    SecretString fresh;
     fresh.reserve(live_ + s.size() + 256);
     for (Item& it : items_) {
       std::uint32_t k = static_cast<std::uint32_t>(fresh.size());
@@ -760,6 +780,8 @@ std::shared_ptr<StoreFile> StoreFile::Acquire(const std::string& path, std::stri
   if (err) return nullptr;
   file->identity_ = id;
   registry[id] = file;
+  static const bool forgets = (AddSecretWipe(&ForgetEveryFilesPages), true);
+  (void)forgets;
   return file;
 }
 
@@ -960,6 +982,29 @@ bool StoreFile::ChangedSince(std::uint64_t txn) {
   return m.txn != txn;
 }
 
+std::size_t StoreFile::DecodedPages() {
+  std::lock_guard lock(cacheMutex_);
+  return cache_.size();
+}
+
+std::size_t DecodedPagesKept() {
+  std::vector<std::shared_ptr<StoreFile>> live;
+  {
+    std::lock_guard lock(registryMutex);
+    for (auto& [id, file] : Registry())
+      if (auto f = file.lock()) live.push_back(std::move(f));
+  }
+  std::size_t pages = 0;
+  for (auto& f : live) pages += f->DecodedPages();
+  return pages;
+}
+
+void StoreFile::ForgetDecodedPages() {
+  std::lock_guard lock(cacheMutex_);
+  cache_.clear();
+  cacheBytes_ = 0;
+}
+
 void StoreFile::CachePut(PageRef ref, NodePtr node) {
   std::size_t bytes = node->Footprint();
   std::lock_guard lock(cacheMutex_);
@@ -994,11 +1039,11 @@ int StoreFile::Load(PageRef ref, NodePtr& out, bool keepLeaf, NodeMemo* spares) 
       return 0;
     }
   }
-  unsigned char body[PageBodySize];
-  int rc = ReadPageBody(ref.pgno, ref.gen, body);
+  ClearBody body;
+  int rc = ReadPageBody(ref.pgno, ref.gen, body.bytes);
   if (rc) return rc;
   auto node = spares ? spares->TakeSpare() : std::make_shared<Node>();
-  if (node->Decode(body)) return InvalidFile;
+  if (node->Decode(body.bytes)) return InvalidFile;
   for (const auto& kid : node->kids)
     if (kid.gen > ref.gen) return InvalidFile;  // children are never younger than their parent
   out = node;
@@ -1157,7 +1202,8 @@ int StoreFile::Commit(WriteTxn& t) {
   m.slot = t.base_.slot ^ 1;
 
   std::vector<unsigned char>& batch = writeBuffer_;  // kept, so that commits do not grow the heap each time
-  unsigned char plain[PageBodySize];
+  ClearBody clear;
+  unsigned char* const plain = clear.bytes;
   unsigned char nonce[12];
   const bool journaled = listed && pages.size() <= JournalPagesPerRecord && OpenJournal(true) == 0;
   if (journaled) {
@@ -1425,7 +1471,9 @@ int StoreFile::ReplayJournal() {
   jEpoch_ = jTail_ = jLastTxn_ = 0;
   if (!os::FileExists(journalPath_) || OpenJournal(false) != 0) return 0;
   std::vector<unsigned char> record, pages;
-  unsigned char head[PageSize], body[PageBodySize], aad[32], tag[16];
+  unsigned char head[PageSize], aad[32], tag[16];
+  ClearBody clear;
+  unsigned char* const body = clear.bytes;
   static const unsigned char zeros[PageBodySize] = {};
   std::uint64_t at = 0, epoch = 0, last = 0;
   // The records follow the file as it was last synced: a first record that follows a state newer

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Secret.h"
 #include "platform/os/Crypto.h"
 #include "platform/os/File.h"
 #include "platform/store/Table.h"
@@ -81,13 +82,14 @@ class Node {
   std::uint32_t Append(std::string_view s);
   int DecodePacked(Reader& r, std::size_t count, bool isLeaf);
   std::size_t PackedSize(std::string_view before, std::string_view key, std::size_t valLen) const;
-  std::string data_;
+  // Records and keys in clear: overwritten when the node goes or its buffer grows.
+  SecretString data_;
   std::vector<Item> items_;
   std::size_t live_ = 0;  // bytes of data_ that entries use
   // A branch's body as it was last decoded or encoded, kept while its keys stay as they were (empty
   // otherwise), and where each child's reference lies in it: a commit that copies a branch to
   // change a child (the usual case) then writes the image again with the children, not every entry.
-  mutable std::string image_;
+  mutable SecretString image_;
   mutable std::vector<std::uint16_t> kidAt_;
 };
 using NodePtr = std::shared_ptr<const Node>;
@@ -158,6 +160,11 @@ class StoreFile {
   int LockWriter(int waitMs);
   void UnlockWriter();
   int Commit(WriteTxn& txn);
+  // Drops the decoded pages this file keeps for later reads; a node still in use goes (and is
+  // overwritten) when its last user lets go of it.
+  void ForgetDecodedPages();
+  std::size_t DecodedPages();
+
   // Cuts the file after its last used page when no other opener maps it (best effort).
   void TrimTail(std::uint32_t pageCount);
   // The file's page count when a commit last looked for pages to move down and found few (0: it
@@ -245,6 +252,9 @@ class StoreFile {
   bool jUnusable_ = false;  // the journal cannot be made (a folder we may not write in)
   std::unique_ptr<HomeWriter> homeWriter_;  // declared after io_: it goes first
 };
+
+// How many decoded pages the process's files keep for later reads (for tests).
+std::size_t DecodedPagesKept();
 
 // The journal beside the file that `f` has open (named `path`): named after the file as the
 // system names it, so that every opener finds the same journal however it names the file.

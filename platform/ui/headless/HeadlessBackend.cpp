@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/core/Secret.h"
 #include "platform/core/Threads.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/ThreadTable.h"
@@ -149,9 +150,17 @@ int HeadlessBackend::RunPopup(const std::vector<PopupItem>& items) {
   return a.item;
 }
 
-void HeadlessBackend::SetClipboard(const std::string& text) {
+std::uint64_t HeadlessBackend::SetClipboard(const std::string& text) {
   std::lock_guard lock(mutex_);
-  clipboard_ = text;
+  AssignText(clipboard_, text);
+  return ++clipboardStamp_;
+}
+
+void HeadlessBackend::EmptyClipboardIf(std::uint64_t stamp) {
+  std::lock_guard lock(mutex_);
+  if (stamp != clipboardStamp_) return;
+  WipeText(clipboard_);
+  ++clipboardStamp_;
 }
 
 std::string HeadlessBackend::Clipboard() {

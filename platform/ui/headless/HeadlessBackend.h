@@ -64,8 +64,9 @@ class HeadlessBackend : public Backend {
   bool RunFileDialog(const FileDialogRequest& request, std::string& path) override;
   bool RunColorDialog(const std::string& title, int& colour) override;
   int RunPopup(const std::vector<PopupItem>& items) override;
-  void SetClipboard(const std::string& text) override;
+  std::uint64_t SetClipboard(const std::string& text) override;
   std::string Clipboard() override;
+  void EmptyClipboardIf(std::uint64_t stamp) override;
   void ShowHelp(const std::string& file, const std::string& topic, HelpCommand command) override;
   bool RunProgram(const std::string& commandLine) override;
   void SetBusy(bool busy) override;
@@ -117,6 +118,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::shared_ptr<ShownDialog>> pending_;
   std::deque<std::pair<DialogKind, DialogAnswer>> scripts_;
   std::string clipboard_;
+  std::uint64_t clipboardStamp_ = 0;  // counts the clipboard's changes
   std::vector<HelpShown> help_;
   std::vector<std::string> programs_;
   std::vector<int> withdrawals_;

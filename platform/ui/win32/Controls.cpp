@@ -413,6 +413,41 @@ bool IsEditable(ControlKind k) {
   return k == ControlKind::Entry || k == ControlKind::Text || k == ControlKind::Spin || k == ControlKind::Combo;
 }
 
+namespace {
+
+// An edit control keeps its text in a buffer of its own and frees it as it is when the control
+// goes. A multi-line one hands its buffer out, which is overwritten where it lies. A single-line
+// one is given a text of the same length, which it writes over the old one in place; it copies
+// the text it replaces aside first and frees that copy, so the same is done once more: the copy
+// aside is then made of the first filler, in the block the first copy was freed from.
+void OverwriteEditText(HWND edit) {
+  if (!edit) return;
+  if (GetWindowLongPtrW(edit, GWL_STYLE) & ES_MULTILINE) {
+    if (HLOCAL text = reinterpret_cast<HLOCAL>(SendMessageW(edit, EM_GETHANDLE, 0, 0))) {
+      if (void* p = LocalLock(text)) {
+        SecureZeroMemory(p, LocalSize(text));
+        LocalUnlock(text);
+      }
+    }
+    return;
+  }
+  const int length = GetWindowTextLengthW(edit);
+  if (length <= 0) return;
+  const std::wstring filler(static_cast<std::size_t>(length), L' ');
+  for (int pass = 0; pass < 2; ++pass) SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(filler.c_str()));
+  SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+}
+
+}  // namespace
+
+void OverwriteEditTexts(NativeWindow& nw) {
+  ApplyingScope quiet;
+  for (auto& [number, nc] : nw.controls) {
+    if (!nc.hwnd || !IsEditable(nc.kind)) continue;
+    OverwriteEditText(nc.kind == ControlKind::Combo ? FindWindowExW(nc.hwnd, nullptr, WC_EDITW, nullptr) : nc.hwnd);
+  }
+}
+
 HFONT FontOf(const NativeWindow& nw, const NativeControl& nc) { return nc.font ? nc.font : nw.font; }
 
 NativeControl* ControlOfHandle(NativeWindow& nw, HWND hwnd) {
@@ -554,6 +589,8 @@ void DestroyNativeControl(NativeWindow& nw, Control c) {
   NativeControl& nc = it->second;
   ApplyingScope quiet;
   RemoveTip(nw, nc);
+  if (nc.hwnd && IsEditable(nc.kind))
+    OverwriteEditText(nc.kind == ControlKind::Combo ? FindWindowExW(nc.hwnd, nullptr, WC_EDITW, nullptr) : nc.hwnd);
   if (nc.hwnd) DestroyWindow(nc.hwnd);
   if (nc.buddy) DestroyWindow(nc.buddy);
   if (nc.font) DeleteObject(nc.font);

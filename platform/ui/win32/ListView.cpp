@@ -299,7 +299,7 @@ bool ListNotify(NativeWindow& nw, NativeControl& nc, NMHDR* hdr, LRESULT& result
       if (item.iSubItem < 0 || item.iSubItem >= static_cast<int>(nc.columns.size())) return true;
       int column = nc.columns[static_cast<std::size_t>(item.iSubItem)];
       if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        nc.cellText = Wide(w.CellText(nc.number, row, column));
+        AssignText<wchar_t>(nc.cellText, Wide(w.CellText(nc.number, row, column)));
         lstrcpynW(item.pszText, nc.cellText.c_str(), item.cchTextMax);
       }
       if (item.mask & LVIF_IMAGE) {

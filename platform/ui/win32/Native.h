@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Secret.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Window.h"
 
@@ -76,6 +77,12 @@ struct NativeControl {
 
   // Lines: from bottom-left to top-right (else top-left to bottom-right).
   bool lineRising = false;
+
+  NativeControl() = default;
+  NativeControl(NativeControl&&) = default;
+  NativeControl& operator=(NativeControl&&) = default;
+  // The last cell handed out may be an account's password.
+  ~NativeControl() { WipeText(cellText); }
 };
 
 // A row of a list being dragged by the mouse (ListDrag.cpp).
@@ -240,6 +247,9 @@ void HandleFixFocus(NativeWindow& nw);
 HFONT FontOf(const NativeWindow& nw, const NativeControl& nc);
 // The key a control of the window takes as its own (editing keys in entries and lists).
 bool IsEditable(ControlKind kind);
+// Overwrites the texts that the window's edit controls keep, before the window is destroyed: an
+// entry may have shown an account's password.
+void OverwriteEditTexts(NativeWindow& nw);
 
 // ---- lists (ListView.cpp) ----
 HWND CreateList(NativeWindow& nw, NativeControl& nc, DWORD style);
@@ -360,8 +370,9 @@ int RunMessageBox(const MessageRequest& request);
 bool IsMessageBox(HWND h);
 bool RunFileBox(const FileDialogRequest& request, std::string& path);
 bool RunColourBox(const std::string& title, int& colour);
-void SetClipboardText(const std::string& text);
+std::uint64_t SetClipboardText(const std::string& text);
 std::string ClipboardText();
+void EmptyClipboardIfStill(std::uint64_t stamp);
 bool StartProgram(const std::string& commandLine);
 void SetBusyCursor(bool busy);
 void OpenHelp(const std::string& file, const std::string& topic, HelpCommand command);

@@ -189,7 +189,10 @@ void DestroyBuried() {
   gone.swap(buried);
   for (auto& nw : gone) {
     ApplyingScope quiet;
-    if (nw->hwnd && IsWindow(nw->hwnd)) DestroyWindow(nw->hwnd);
+    if (nw->hwnd && IsWindow(nw->hwnd)) {
+      OverwriteEditTexts(*nw);
+      DestroyWindow(nw->hwnd);
+    }
     for (auto& [n, nc] : nw->controls) {
       if (nc.font) DeleteObject(nc.font);
       if (nc.brush) DeleteObject(nc.brush);

@@ -40,22 +40,53 @@ std::wstring ProgramPath(const std::wstring& program) {
   return std::wstring(buffer, n);
 }
 
+void WipeGlobal(HANDLE memory) {
+  if (void* p = GlobalLock(memory)) {
+    SecureZeroMemory(p, GlobalSize(memory));
+    GlobalUnlock(memory);
+  }
+}
+
 }  // namespace
 
-void SetClipboardText(const std::string& text) {
+std::uint64_t SetClipboardText(const std::string& text) {
   std::wstring w = Wide(text);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
-  if (!memory) return;
-  auto* p = static_cast<wchar_t*>(GlobalLock(memory));
-  w.copy(p, w.size());
-  p[w.size()] = L'\0';
-  GlobalUnlock(memory);
+  const std::size_t bytes = (w.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  auto* p = memory ? static_cast<wchar_t*>(GlobalLock(memory)) : nullptr;
+  if (p) {
+    w.copy(p, w.size());
+    p[w.size()] = L'\0';
+    GlobalUnlock(memory);
+  }
+  SecureZeroMemory(w.data(), w.capacity() * sizeof(wchar_t));
+  if (!p) {
+    if (memory) GlobalFree(memory);
+    return 0;
+  }
   if (!OpenClipboardPatiently()) {
+    WipeGlobal(memory);
     GlobalFree(memory);
-    return;
+    return 0;
   }
   EmptyClipboard();
-  if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  if (!set) {
+    WipeGlobal(memory);
+    GlobalFree(memory);
+  }
+  CloseClipboard();
+  return set ? GetClipboardSequenceNumber() : 0;
+}
+
+void EmptyClipboardIfStill(std::uint64_t stamp) {
+  if (stamp == 0 || !OpenClipboardPatiently()) return;
+  // Nothing else can be put there while it is open.
+  if (GetClipboardSequenceNumber() == stamp) {
+    // The text as the clipboard holds it for this program is overwritten before it is let go.
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) WipeGlobal(h);
+    EmptyClipboard();
+  }
   CloseClipboard();
 }
 

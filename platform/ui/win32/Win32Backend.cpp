@@ -34,6 +34,7 @@ class Win32Backend final : public Backend {
       // A window the model never closed goes with its thread.
       if (std::unique_ptr<NativeWindow> gone = Unregister(nw); gone && gone->hwnd && IsWindow(gone->hwnd)) {
         ApplyingScope quiet;
+        OverwriteEditTexts(*gone);
         DestroyWindow(gone->hwnd);
       }
     }
@@ -128,8 +129,9 @@ class Win32Backend final : public Backend {
   bool RunFileDialog(const FileDialogRequest& request, std::string& path) override { return RunFileBox(request, path); }
   bool RunColorDialog(const std::string& title, int& colour) override { return RunColourBox(title, colour); }
   int RunPopup(const std::vector<PopupItem>& items) override { return RunPopupMenu(items); }
-  void SetClipboard(const std::string& text) override { SetClipboardText(text); }
+  std::uint64_t SetClipboard(const std::string& text) override { return SetClipboardText(text); }
   std::string Clipboard() override { return ClipboardText(); }
+  void EmptyClipboardIf(std::uint64_t stamp) override { EmptyClipboardIfStill(stamp); }
   void ShowHelp(const std::string& file, const std::string& topic, HelpCommand command) override {
     OpenHelp(file, topic, command);
   }

@@ -30,7 +30,7 @@ class Notepad : public ::testing::Test {
   bool Type(const std::string& text) {
     SendMessageW(notepad->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     if (!rt::test::ToFront(notepad->window)) return false;
-    const std::vector<SendPart> parts{{text, false}};
+    const std::vector<SendPart> parts{{rt::SecretString(text), false}};
     return GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(notepad->window));
   }
 

@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Secret.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ThreadTable.h"
 #include "platform/ui/win32/Native.h"
@@ -291,6 +293,50 @@ TEST(Services, TheClipboardHoldsUnicodeText) {
   CloseClipboard();
   EXPECT_EQ(native, L"Grüße, € 5");
   EXPECT_EQ(rt::Clipboard(), "Grüße, € 5");
+}
+
+// The Windows clipboard: a secret the program placed there is taken off by the wipe at log-off
+// and at the end, unless another copy (another program's, or the program's own ordinary one)
+// replaced it since.
+TEST(Services, TheWipeTakesTheProgramsSecretOffTheWindowsClipboardOnly) {
+  NativeDriver ui;
+  auto copyElsewhere = [](const wchar_t* text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(GlobalLock(memory), text, bytes);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    std::string left;
+  } cases[] = {
+      {"the program's secret", [] { rt::PlaceSecretOnClipboard("Pw7xQz3kLm9Yd"); }, ""},
+      {"another program copied since",
+       [&] {
+         rt::PlaceSecretOnClipboard("Pw7xQz3kLm9Yd");
+         copyElsewhere(L"their text");
+       },
+       "their text"},
+      {"an ordinary copy", [] { rt::SetClipboard("a url"); }, "a url"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    copyElsewhere(L"");
+    c.before();
+    rt::WipeKeptSecrets();
+    EXPECT_EQ(rt::Clipboard(), c.left);
+  }
+  // Emptied, not merely overwritten: nothing of the program's is offered to a paste.
+  rt::PlaceSecretOnClipboard("Pw7xQz3kLm9Yd");
+  rt::WipeKeptSecrets();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+  CloseClipboard();
 }
 
 TEST(Services, AProgramStartsByItsFullPathWithoutWaiting) {

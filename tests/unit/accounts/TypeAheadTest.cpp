@@ -3,6 +3,8 @@
 // must hold a value of the table.
 #include <mutex>
 
+#include "desktop/AutoCompleteClass.h"
+#include "platform/core/Secret.h"
 #include "tests/unit/accounts/AccountsFixture.h"
 
 namespace accountstest {
@@ -57,6 +59,15 @@ TEST_F(TypeAhead, EachCharacterCompletesToTheFirstCategoryThatBeginsWithTheText)
     EXPECT_TRUE(f.TypeKeys(CategoryEntry, key));
     EXPECT_EQ(Shown(f), shown) << key;
   }
+}
+
+// What was typed last is one text for the process: the wipe at log-off leaves it blank.
+TEST_F(TypeAhead, TheWipeForgetsTheLastTextTyped) {
+  WindowProbe f = Form({"Bank", "Business"});
+  ASSERT_TRUE(f.TypeKeys(CategoryEntry, "bu"));
+  ASSERT_NE(AutoCompleteClass::LastCompletionText(), "");
+  rt::WipeKeptSecrets();
+  EXPECT_EQ(AutoCompleteClass::LastCompletionText(), "");
 }
 
 TEST_F(TypeAhead, TheSameCharacterCompletesAgainWhenTheEntryIsEnteredAgain) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Queue.h"
 #include "platform/core/Threads.h"
+#include "tests/support/HeapWatch.h"
 
 namespace {
 
@@ -197,6 +199,28 @@ TEST(Queue, PerThreadQueuesAreSeparate) {
   }).join();
   EXPECT_EQ(otherCount, 2);
   EXPECT_EQ(windows->Records(), 1);
+}
+
+// A queue's rows may be accounts: a row deleted, the rows freed and the queue gone leave nothing of
+// them in the memory the queue gives back.
+TEST(Queue, RowsGoBackToTheHeapOverwritten) {
+  ORVALIS_NEEDS_HEAP_WATCH();
+  const std::vector<std::pair<const char*, std::function<void(Accounts&)>>> ways = {
+      {"Delete", [](Accounts& q) { q.Get(1), q.Delete(); }},
+      {"Free", [](Accounts& q) { q.Free(); }},
+      {"the queue going", [](Accounts&) {}},
+  };
+  for (const auto& [name, drop] : ways) {
+    SCOPED_TRACE(name);
+    rt::test::FreedMemoryWatch watch({"Zq7Xk9Lm", "kP4#Qd"});
+    {
+      Accounts q;
+      AddRow(q, "Zq7Xk9Lm", 1, 0, "kP4#Qd");
+      drop(q);
+    }
+    watch.Stop();
+    EXPECT_EQ(watch.Found(), "");
+  }
 }
 
 }  // namespace

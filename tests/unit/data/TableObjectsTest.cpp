@@ -138,7 +138,7 @@ TEST_F(TableObjects, PreparingANewRecordKeepsTheRecordLastRead) {
   for (const char* d : {"first", "second", "third"}) AddAccount("Personal", d);
   PAS->PAS_ID = 1;
   ASSERT_EQ(OVPASAccess->TryFetch(PAS_K_PAS_ID), 0);
-  const std::string first = OVPASAccess->SaveBuffer();
+  const rt::SecretString first = OVPASAccess->SaveBuffer();
   OVPASAccess->PrimeRecord();  // as a list does before it opens a form to add
   EXPECT_EQ(PAS->PAS_ID, 4);
   // A change of the record read before goes to that record, not to the last one.
@@ -223,7 +223,7 @@ TEST_F(TableObjects, ACategoryWithAccountsIsNotDeletedAndARenameFollowsIntoItsAc
   ASSERT_EQ(OVCATRelations->Update(), 0);
   std::multiset<std::string> categories;
   ASSERT_EQ(OVPAS.Handle().SetFileOrder(), 0);
-  std::string saved = OVPASAccess->SaveBuffer();
+  rt::SecretString saved = OVPASAccess->SaveBuffer();
   while (OVPAS.Handle().Next() == 0) categories.insert(PAS->Category.Clip() + "/" + PAS->Description.Clip());
   EXPECT_EQ(categories, (std::multiset<std::string>{"Home/Mail", "Home/Bank", "Work/Intranet"}));
   // The renamed category can now be deleted only once its accounts are gone.

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Secret.h"
 #include "platform/store/basic/CommaText.h"
 #include "platform/store/Table.h"
 #include "platform/store/View.h"
+#include "tests/support/HeapWatch.h"
+#include "tests/support/HeapWatchOperators.h"
 #include "tests/unit/drivers/DriverFixture.h"
 
 namespace {
@@ -299,6 +302,52 @@ TEST_F(BasicDriver, AnOpenerThatDeniesWritesKeepsWritersOut) {
   first.Close();
   ASSERT_EQ(second.Open(rt::ReadWriteDenyAll), 0);
   EXPECT_EQ(first.Open(rt::ReadOnly), rt::AccessDenied);
+}
+
+// An export file's lines are accounts in clear: what the driver writes and reads of them goes back
+// to the heap overwritten, and what it keeps of the file (the part read last) is overwritten when
+// the handle forgets its records or the table closes. A short field (inside a string's own room)
+// and a long one.
+TEST_F(BasicDriver, WhatItWroteAndReadGoesBackOverwrittenAndNothingIsKept) {
+  ORVALIS_NEEDS_HEAP_WATCH();
+  static constexpr char Short[] = "Pw7xQz3kLm9Y";
+  static constexpr char Long[] = "Nt8bVc6xZaQs, \"remember\" the PIN of the second card";
+  rt::test::FreedMemoryWatch freed({Short, Long});
+  {
+    rt::Table file(SampleDecl(Path("secret.bas")));
+    Sample buffer;
+    file.SetBuffer(&buffer);
+    ASSERT_EQ(file.Open(rt::ReadWriteDenyNone), 0);
+    for (int i = 1; i <= 40; ++i) {  // a file longer than one record, read in one window
+      buffer.Id = i;
+      buffer.Short = Short;
+      buffer.Notes = Long;
+      ASSERT_EQ(file.Add(), 0);
+    }
+    rt::WipeBytes(&buffer, sizeof buffer);
+    ASSERT_EQ(file.SetFileOrder(), 0);
+    int read = 0;
+    while (file.Next() == 0) {
+      ASSERT_EQ(rt::Clip(buffer.Short.Raw()), Short);
+      ASSERT_EQ(rt::Clip(buffer.Notes.Raw()), Long);
+      ++read;
+    }
+    EXPECT_EQ(read, 40);
+    EXPECT_EQ(file.Records(), 40);
+    rt::WipeBytes(&buffer, sizeof buffer);  // the caller's buffer is the caller's to wipe
+    std::string held = rt::test::LiveBlocksHolding({Short, Long});
+    EXPECT_NE(held, "") << "the window of the file read last";
+    rt::WipeText(held);  // it names them
+    file.ForgetRecords();
+    EXPECT_EQ(rt::test::LiveBlocksHolding({Short, Long}), "") << "kept after the handle forgot";
+    ASSERT_EQ(file.SetFileOrder(), 0);
+    ASSERT_EQ(file.Next(), 0);
+    rt::WipeBytes(&buffer, sizeof buffer);
+    file.Close();
+    EXPECT_EQ(rt::test::LiveBlocksHolding({Short, Long}), "") << "kept after the close";
+  }
+  freed.Stop();
+  EXPECT_EQ(freed.Found(), "") << "freed without being overwritten";
 }
 
 }  // namespace

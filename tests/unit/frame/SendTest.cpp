@@ -4,6 +4,7 @@
 
 #include "accounts/Send.h"
 #include "platform/core/Picture.h"
+#include "tests/support/HeapWatch.h"
 #include "tests/unit/frame/FrameFixture.h"
 
 namespace frametest {
@@ -152,6 +153,25 @@ TEST_F(SendTest, TypesTheActionIntoTheFirstMatchingWindow) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// The text composed from the account and the key sender's working text and keystrokes hold the
+// password; they go back to the heap overwritten, and so does the thread's record buffer when the
+// thread ends.
+TEST_F(SendTest, WhatTheSendComposedGoesBackToTheHeapOverwritten) {
+  ORVALIS_NEEDS_HEAP_WATCH();
+  const WindowHandle notepad = AddProgramWindow("Untitled - Notepad");
+  // Not copied into the thread's procedure, whose storage the thread frees as it ends.
+  static const AccountSpec account{.name = "Nm5rTy2uJhWe", .password = "Pw7xQz3kLm9Yd", .pattern = "*Notepad*"};
+  rt::test::FreedMemoryWatch freed({"Pw7xQz3kLm9Yd", "Nm5rTy2uJhWe"});
+  const int t = ui_.Start([] {
+    FillAccount(account);
+    SendToTargetWindow();
+  });
+  EXPECT_TRUE(ui_.WaitThreadEnded(t));
+  freed.Stop();
+  EXPECT_EQ(freed.Found(), "");
+  EXPECT_EQ(desktop_.Typed(notepad), "Nm5rTy2uJhWe\tPw7xQz3kLm9Yd\n");
+}
+
 TEST_F(SendTest, ABlankPatternTypesIntoTheWindowLastInFront) {
   const WindowHandle notepad = AddProgramWindow("Untitled - Notepad");
   const WindowHandle other = AddProgramWindow("Calculator");
@@ -235,7 +255,7 @@ TEST_F(SendTest, TheDelayStartsTheTypingLaterWithTheTargetInFrontAgain) {
 // The parts as one text: literal values in « ».
 std::string Render(const std::vector<SendPart>& parts) {
   std::string out;
-  for (const SendPart& p : parts) out += p.literal ? "«" + p.text + "»" : p.text;
+  for (const SendPart& p : parts) out += p.literal ? "«" + std::string(p.text.view()) + "»" : std::string(p.text.view());
   return out;
 }
 

@@ -4,6 +4,7 @@
 #ifndef _WIN32
 
 #include "platform/core/Picture.h"
+#include "platform/core/Secret.h"
 #include "querywiz/Conditions.h"
 #include "querywiz/Library.h"
 #include "querywiz/QueryFiles.h"
@@ -141,6 +142,22 @@ TEST_F(SavedQueriesTest, AQueryIsSavedWithItsConditionsAndLoadsBackAsItWasShown)
   EXPECT_EQ(ReadAll<QueryRow>(QueriesDecl())[1].MANUAL, 1);
   EXPECT_EQ(conditions_.Records(), 0);
   EXPECT_EQ(ReadAll<ElementRow>(ElementsDecl()).size(), 1u);
+}
+
+// The records of the saved queries may hold a password looked for: the wipe at log-off
+// overwrites them while no window of the wizard has the tables open.
+TEST_F(SavedQueriesTest, TheWipeOverwritesTheQueryRecordsOnceTheirTablesAreClosed) {
+  {
+    TableUse queries(KQQW_Queries());
+    ASSERT_TRUE(queries.Ok());
+    KQQW_QR.QUERYSTRING = "PAS:Password = 'Pw7xQz3kLm9Yd'";
+    KQQW_EL.VALUE = "Pw7xQz3kLm9Yd";
+    rt::WipeKeptSecrets();
+    EXPECT_EQ(KQQW_QR.QUERYSTRING.Clip(), "PAS:Password = 'Pw7xQz3kLm9Yd'") << "in use: kept";
+  }
+  rt::WipeKeptSecrets();
+  EXPECT_EQ(std::string_view(KQQW_QR.QUERYSTRING.Raw()).find("Pw7x"), std::string_view::npos);
+  EXPECT_EQ(std::string_view(KQQW_EL.VALUE.Raw()).find("Pw7x"), std::string_view::npos);
 }
 
 TEST_F(SavedQueriesTest, NumbersFollowTheHighestAndCancellingANewQueryLeavesNothing) {

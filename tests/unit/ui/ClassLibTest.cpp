@@ -149,8 +149,10 @@ class FakeRecord : public rt::FormRecord {
     return 1;
   }
   int Delete() override { return ++deletes, 0; }
-  std::string Snapshot() const override { return std::string(reinterpret_cast<const char*>(&r_), sizeof r_); }
-  void Restore(const std::string& s) override {
+  rt::SecretString Snapshot() const override {
+    return rt::SecretString(std::string_view(reinterpret_cast<const char*>(&r_), sizeof r_));
+  }
+  void Restore(std::string_view s) override {
     if (s.size() == sizeof r_) std::memcpy(static_cast<void*>(&r_), s.data(), sizeof r_);
   }
   int inserts = 0, updates = 0, deletes = 0;

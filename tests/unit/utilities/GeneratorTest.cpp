@@ -7,7 +7,10 @@
 
 #include "accounts/Wizard_GeneratePassword.h"
 #include "platform/core/Random.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
+#include "tests/support/HeapWatch.h"
+#include "tests/support/HeapWatchOperators.h"
 #include "tests/unit/utilities/WizardsFixture.h"
 
 namespace {
@@ -101,6 +104,27 @@ TEST_F(Generator, CharactersComeFromTheChosenSetInTheChosenLength) {
     std::lock_guard lock(outcome.mutex);
     EXPECT_EQ(outcome.response, rt::RequestCompleted);
   }
+}
+
+// The generated password goes to the account and the clipboard; once the generator has closed
+// and the user logs off, the clipboard is empty again and no block of the heap or static record
+// holds the password.
+TEST_F(Generator, AfterItHasClosedTheWipeLeavesThePasswordNowhere) {
+  ORVALIS_NEEDS_HEAP_WATCH();
+  {
+    rt::ScriptedRandom draws({17, 23, 4, 25, 11, 9, 26, 2, 20, 13, 5, 16});
+    ASSERT_EQ(Generate(AlphabetRadio, 12), "qwdykizbtmep");
+  }
+  EXPECT_EQ(ui_->Backend().Clipboard(), "qwdykizbtmep");
+  rt::WipeKeptSecrets();
+  EXPECT_EQ(ui_->Backend().Clipboard(), "");
+  {
+    std::lock_guard lock(outcome.mutex);
+    rt::WipeText(outcome.password);  // the test's own copy
+  }
+  ui_->Backend().Reset();  // and the test double's record of the message that showed it
+  EXPECT_EQ(rt::test::LiveBlocksHolding({"qwdykizbtmep"}), "");
+  EXPECT_EQ(rt::test::ProgramDataHolding({"qwdykizbtmep"}), "");
 }
 
 TEST_F(Generator, EachCharacterIsTheDrawnPositionOfItsSet) {
