@@ -240,9 +240,7 @@ TEST_F(MemoryAfterLogOff, NoFieldOfTheViewedAccountIsLeft) {
   EXPECT_TRUE(found.empty()) << "found after the log-off: " << Describe(found);
 }
 
-// Waits for the master password's own wiping (the log-on dialogs and the master record kept in
-// memory), which is another piece of work; enable it once that has landed.
-TEST_F(MemoryAfterLogOff, DISABLED_TheMasterPasswordIsNotLeft) {
+TEST_F(MemoryAfterLogOff, TheMasterPasswordIsNotLeft) {
   Program program(folder_);
   ASSERT_TRUE(program.Started());
   const std::map<std::string, std::string> texts = {{"master password", MasterPassword}};
