@@ -75,8 +75,7 @@ class WizardsOnScreen : public ::testing::Test {
   // The keyboard is in the account list (it takes it once it has loaded): the frame's shortcuts
   // work from there.
   bool KeyboardInTheList() {
-    rt::test::ToFront(frame_);
-    return rt::test::PumpUntil([&] {
+    return rt::test::ToFront(frame_) && rt::test::PumpUntil([&] {
       HWND focus = rt::test::FocusOnThreadOf(frame_);
       return focus && IsChild(list_, focus);
     });
