@@ -4,95 +4,76 @@
 #include <utility>
 
 #include "accounts/AccountEntrySteps.h"
-#include "accounts/BrowseOVCAT.h"
 #include "accounts/SendChoices.h"
-#include "accounts/Wizard_GeneratePassword.h"
 #include "data/Names.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "desktop/Calendar.h"
-#include "desktop/FormWindow.h"
-#include "desktop/WindowList.h"
 #include "session/Globals.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
-#include "platform/core/Wildcard.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/Decl.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/ListSource.h"
 
 namespace {
 
 using namespace accountform;
 
-// The lookup of the form (RunForm): the category list, to pick a category.
-constexpr int CategoryLookup = 1;
-
-rt::Use PasField(const char* name) {
-  return rt::UseField(PasswordLayout(), [] { return OVPAS.Buffer(); }, name);
-}
-
-// The choices of the Interaction tab's three lists.
-struct Choices {
-  rt::String<20> modifier;
-  rt::String<20> key;
-  rt::String<20> value;
-};
-
-rt::ControlDecl Entry(rt::Control c, const char* picture, rt::Rect r, const char* field, const char* tip) {
-  return rt::entry(c, picture, r).use(PasField(field)).tip(tip).msg(tip);
-}
-
 rt::ControlDecl Lookup(rt::Control c, rt::Rect r) { return rt::button(c, "...", r); }
 
-rt::WindowDecl Layout(Choices& choices) {
+rt::WindowDecl Layout(SendTokenChoices& choices) {
   constexpr int L = 12, E = 84, W = 204;  // prompts, entries and their width
   return rt::window("Password", {0, 0, 304, 200})
       .help(procedure::UpdateOVPAS)
       .add(rt::sheet(AccountSheet, {4, 4, 296, 170})
                .add(rt::tab(BasicTab, "Basic")
                         .add(rt::prompt(CategoryPrompt, "&Category:", {L, 26, 70, 10}))
-                        .add(Entry(CategoryEntry, "@s30", {E, 25, 120, 11}, "Category", "Category of account"))
+                        .add(AccountFieldEntry(CategoryEntry, "@s30", {E, 25, 120, 11}, "Category",
+                                               "Category of account"))
                         .add(Lookup(CategoryLookupButton, {E + 123, 24, 16, 13}))
                         .add(rt::prompt(DescriptionPrompt, "&Description:", {L, 44, 70, 10}))
-                        .add(Entry(DescriptionEntry, "@s60", {E, 43, W, 11}, "Description",
-                                   "Description of password entry"))
+                        .add(AccountFieldEntry(DescriptionEntry, "@s60", {E, 43, W, 11}, "Description",
+                                               "Description of password entry"))
                         .add(rt::prompt(NamePrompt, "&Name:", {L, 62, 70, 10}))
-                        .add(Entry(NameEntry, "@s128", {E, 61, W, 11}, "Name", "Name used on this account (optional)"))
+                        .add(AccountFieldEntry(NameEntry, "@s128", {E, 61, W, 11}, "Name",
+                                               "Name used on this account (optional)"))
                         .add(rt::prompt(PasswordPrompt, "&Password:", {L, 80, 70, 10}))
-                        .add(Entry(PasswordEntry, "@s128", {E, 79, W, 11}, "Password", "Password used on this account"))
+                        .add(AccountFieldEntry(PasswordEntry, "@s128", {E, 79, W, 11}, "Password",
+                                               "Password used on this account"))
                         .add(rt::button(GenerateButton, "Generate random password", {E, 94, 104, 14}))
                         .add(rt::prompt(UrlPrompt, "&URL/Document:", {L, 118, 70, 10}))
-                        .add(Entry(UrlEntry, "@s255", {E, 117, W - 19, 11}, "URL",
-                                   "Internet address associated with this account (optional)"))
+                        .add(AccountFieldEntry(UrlEntry, "@s255", {E, 117, W - 19, 11}, "URL",
+                                               "Internet address associated with this account (optional)"))
                         .add(Lookup(UrlLookupButton, {E + W - 16, 116, 16, 13})))
                .add(rt::tab(NotesTab, "Notes/Custom")
                         .add(rt::prompt(Custom1Prompt, "&Custom 1:", {L, 26, 70, 10}))
-                        .add(Entry(Custom1Entry, "@s128", {E, 25, W, 11}, "Custom1", "Custom data field #1"))
+                        .add(AccountFieldEntry(Custom1Entry, "@s128", {E, 25, W, 11}, "Custom1",
+                                               "Custom data field #1"))
                         .add(rt::prompt(Custom2Prompt, "Custom 2:", {L, 44, 70, 10}))
-                        .add(Entry(Custom2Entry, "@s128", {E, 43, W, 11}, "Custom2", "Custom data field #2"))
+                        .add(AccountFieldEntry(Custom2Entry, "@s128", {E, 43, W, 11}, "Custom2",
+                                               "Custom data field #2"))
                         .add(rt::prompt(Custom3Prompt, "Custom 3:", {L, 62, 70, 10}))
-                        .add(Entry(Custom3Entry, "@s128", {E, 61, W, 11}, "Custom3", "Custom data field #3"))
+                        .add(AccountFieldEntry(Custom3Entry, "@s128", {E, 61, W, 11}, "Custom3",
+                                               "Custom data field #3"))
                         .add(rt::prompt(NotesPrompt, "No&tes:", {L, 80, 70, 10}))
-                        .add(rt::text(NotesText, {E, 79, W, 86}).use(PasField("Notes")).vscroll()))
+                        .add(rt::text(NotesText, {E, 79, W, 86}).use(AccountField("Notes")).vscroll()))
                .add(rt::tab(InteractionTab, "Interaction")
                         .add(rt::prompt(TargetPrompt, "&Target window:", {L, 26, 70, 10}))
                         .add(rt::combo(TargetCombo, "@s128", {E, 24, W, 12})
-                                 .use(PasField("TargetWindow"))
+                                 .use(AccountField("TargetWindow"))
                                  .vscroll()
                                  .tip("Target this window title when sending text or monitoring")
                                  .msg("Target this window title when sending text or monitoring"))
                         .add(rt::prompt(RequiredTextPrompt, "Required te&xt:", {L, 44, 70, 10}))
                         .add(rt::combo(RequiredTextCombo, "@s60", {E, 42, W, 12})
-                                 .use(PasField("TargetWindowText"))
+                                 .use(AccountField("TargetWindowText"))
                                  .vscroll()
                                  .tip("Text a window must contain in order to be confirmed as the target")
                                  .msg("Text a window must contain in order to be confirmed as the target"))
                         .add(rt::prompt(SendPrompt, "&Send:", {L, 62, 70, 10}))
-                        .add(Entry(SendEntry, "@s255", {E, 61, W, 11}, "Action",
-                                   "Text or key presses to send to the target window"))
+                        .add(AccountFieldEntry(SendEntry, "@s255", {E, 61, W, 11}, "Action",
+                                               "Text or key presses to send to the target window"))
                         .add(rt::group(ActionGroup, "Action", {L, 78, 276, 46}))
                         .add(rt::group(KeyCodeGroup, "Key Code", {L + 6, 88, 150, 30}))
                         .add(rt::droplist(ModifierList, {L + 12, 100, 54, 12})
@@ -111,26 +92,26 @@ rt::WindowDecl Layout(Choices& choices) {
                                  .use(rt::Use(choices.value, "LOC:Value")))
                         .add(rt::button(AppendValueButton, "A&ppend", {L + 230, 99, 34, 14}))
                         .add(rt::check(WatchCheck, "&Watch", {L, 134, 40, 10})
-                                 .use(PasField("Watch"))
+                                 .use(AccountField("Watch"))
                                  .values("1", "0")
                                  .tip("Watch for the target window and automatically send (true/false)")
                                  .msg("Watch for the target window and automatically send (true/false)"))
                         .add(rt::prompt(WaitPrompt, "- number of seconds to wait before acting:", {L + 44, 134, 150, 10}))
                         .add(rt::spin(WaitSpin, "@n2", {L + 196, 133, 30, 11})
-                                 .use(PasField("Wait"))
+                                 .use(AccountField("Wait"))
                                  .range(0, 99)
                                  .tip("Wait for a period after target window appears before action taken")
                                  .msg("Wait for a period after target window appears before action taken")))
                .add(rt::tab(ExpiryTab, "Expiry")
                         .add(rt::prompt(LastChangedPrompt, "Last changed:", {L, 26, 70, 10}))
-                        .add(rt::string(LastChangedDisplay, "@d17", {E, 26, 60, 10}).use(PasField("LastChange")))
+                        .add(rt::string(LastChangedDisplay, "@d17", {E, 26, 60, 10}).use(AccountField("LastChange")))
                         .add(rt::prompt(ExpiresPrompt, "&Expires:", {L, 44, 70, 10}))
-                        .add(Entry(ExpiresEntry, "@d17b", {E, 43, 60, 11}, "Expires",
-                                   "Date the password on this account expires"))
+                        .add(AccountFieldEntry(ExpiresEntry, "@d17b", {E, 43, 60, 11}, "Expires",
+                                               "Date the password on this account expires"))
                         .add(Lookup(ExpiresLookupButton, {E + 63, 42, 16, 13}))
                         .add(rt::prompt(IntervalPrompt, "Expiry &interval:", {L, 62, 70, 10}))
                         .add(rt::spin(IntervalSpin, "@n_3b", {E, 61, 40, 11})
-                                 .use(PasField("ExpiryInterval"))
+                                 .use(AccountField("ExpiryInterval"))
                                  .range(0, 999)
                                  .tip("The password on this account expires every n days")
                                  .msg("The password on this account expires every n days"))
@@ -146,13 +127,12 @@ PasswordRecord& History() {
   return history;
 }
 
-class UpdateOVPASForm : public FormWindow {
+class UpdateOVPASForm : public AccountEntryForm {
  public:
-  UpdateOVPASForm() : FormWindow(Layout(choices_), procedure::UpdateOVPAS) {
-    SetTitles("New Password Account", "Change Password Account");
+  UpdateOVPASForm()
+      : AccountEntryForm(Layout(choices_), procedure::UpdateOVPAS, AccountEntryControlsOf<accountform::Control>(),
+                         &History(), {{"All Files", "*.*"}}) {
     SetButtons(AccountOkButton, AccountCancelButton, AccountHelpButton);
-    SetTables(*OVPASAccess, *OVPASRelations, *OVCATRelations);
-    SetHistory(PasswordLayout(), [] { return OVPAS.Buffer(); }, &History());
     const std::pair<rt::Control, int> pairs[] = {
         {CategoryEntry, 2},   {DescriptionEntry, 3},  {NameEntry, 4},      {PasswordEntry, 5},
         {UrlEntry, 6},        {Custom1Entry, 7},      {Custom2Entry, 8},   {Custom3Entry, 9},
@@ -164,9 +144,6 @@ class UpdateOVPASForm : public FormWindow {
                          Custom2Entry, Custom3Entry, NotesText, TargetCombo, RequiredTextCombo, SendEntry,
                          ModifierList, KeyList, ValueList, WatchCheck, WaitSpin, ExpiresEntry, IntervalSpin,
                          CategoryLookupButton, UrlLookupButton, ExpiresLookupButton});
-    // A name or password is typed into other programs exactly as stored: blanks at its end
-    // cannot be kept, so they are refused rather than dropped.
-    SetExactTextControls({NameEntry, PasswordEntry});
     choices_.key = "a";
     choices_.value = "NAME";
   }
@@ -182,31 +159,10 @@ class UpdateOVPASForm : public FormWindow {
   }
 
   void SetupWindow() override {
-    rt::Window& w = W();
-    const MasterRecord master = GM_RECORD.Get();
-    if (master.RevealPasswords == 0) w.Set(PasswordEntry, rt::Prop::Password, 1);
-    // The custom fields are named as the master record names them.
-    w.SetText(Custom1Prompt, master.Custom1.Clip());
-    w.SetText(Custom2Prompt, master.Custom2.Clip());
-    w.SetText(Custom3Prompt, master.Custom3.Clip());
-    StartDesktopClasses();
-    for (rt::Prop p : {rt::Prop::Tip, rt::Prop::Msg}) {
-      std::string text = "Select ";
-      text += w.Get(CategoryEntry, p).ToText();
-      w.Set(CategoryLookupButton, p, text);
-    }
-    complete_.Init(w, PasField("Category"), CategoryEntry,
-                   rt::UseField(CategoryLayout(), [] { return OVCAT.Buffer(); }, "Category"), 0, *OVCATAccess,
-                   CAT_K_Category);
-    AutoComplete = &complete_;
+    ShowMasterSettings();
+    StartEntryClasses();
     FollowExpiresEntry();
-    w.SetSource(TargetCombo, &windows_, 1);
-    w.SetSource(RequiredTextCombo, &childWindows_, 1);
     FillTargetWindowList();
-  }
-
-  void RunLookup(int number) override {
-    if (number == CategoryLookup) BrowseOVCAT();
   }
 
   int OnAccepted() override {
@@ -216,25 +172,17 @@ class UpdateOVPASForm : public FormWindow {
     // carried out: the focus is back on the category, where the declined list left it.
     const bool declined = std::exchange(categoryDeclined_, false);
     if (Field() == AccountOkButton && declined && W().Focus() == CategoryEntry) return rt::LevelBenign;
-    switch (Field()) {
-      case AppendKeyButton: AppendKey(); break;
-      case AppendValueButton: AppendValue(); break;
-      case TargetCombo: FillTargetWindowList(); break;
-      default: break;
-    }
+    if (Field() == TargetCombo) FillTargetWindowList();
+    AppendChosenToken(choices_);
     const int level = FormWindow::OnAccepted();
     if (!Opened() || W().Closing()) return level;
-    switch (Field()) {
-      case CategoryEntry: CheckCategory(); break;
-      case CategoryLookupButton: PickCategory(); break;
-      case GenerateButton: GeneratePassword(); break;
-      case UrlLookupButton: ChooseDocument(); break;
-      case ExpiresLookupButton: ChooseExpiry(); break;
-      default: break;
-    }
+    if (Field() == ExpiresLookupButton) ChooseExpiry();
+    else TakeEntryButton();
     FollowExpiresEntry();
     return level;
   }
+
+  void CategoryChecked(bool picked) override { categoryDeclined_ = !picked && !W().AcceptingAll(); }
 
   // OK has taken every entry into the record: the expiry rule, then the class library stores it.
   int OnCompleted() override {
@@ -253,11 +201,6 @@ class UpdateOVPASForm : public FormWindow {
     return FormWindow::OnSelected();
   }
 
-  int OnWindowEvent() override {
-    if (Event() == rt::EventGainFocus && Opened()) FillTargetWindowList();
-    return FormWindow::OnWindowEvent();
-  }
-
   int Init() override {
     const int level = FormWindow::Init();
     startPassword_ = PAS->Password;
@@ -265,36 +208,6 @@ class UpdateOVPASForm : public FormWindow {
   }
 
  private:
-  // "&Append": a key with its modifier, "[CtrlAlt-DELETE]", or alone, "[ENTER]".
-  void AppendKey() {
-    W().Update();
-    Append(KeyToken(choices_.modifier.Clip(), choices_.key.Clip()));
-  }
-
-  // "A&ppend": a value of the account, "[PASSWORD]".
-  void AppendValue() {
-    W().Update();
-    Append(ValueToken(choices_.value.Clip()));
-  }
-
-  void Append(const std::string& token) { AppendSendToken(*this, SendEntry, token); }
-
-  void CheckCategory() {
-    categoryDeclined_ = !CheckAccountCategory(*this, CategoryLookup, CategoryEntry) && !W().AcceptingAll();
-  }
-
-  void PickCategory() { PickAccountCategory(*this, CategoryLookup); }
-
-  // The generator runs on this thread and, on its OK, leaves the new password in this thread's
-  // account buffer; the entries are taken first so that nothing typed is lost.
-  void GeneratePassword() {
-    W().Update();
-    Wizard_GeneratePassword();
-    Reset();
-  }
-
-  void ChooseDocument() { ChooseAccountDocument(*this, UrlEntry, {{"All Files", "*.*"}}); }
-
   void ChooseExpiry() {
     PAS->Expires = Calendar(PAS->Expires, "Select Date");
     W().Display(ExpiresEntry);
@@ -306,14 +219,7 @@ class UpdateOVPASForm : public FormWindow {
     W().Set(ExpiresLookupButton, rt::Prop::Disable, W().Get(ExpiresEntry, rt::Prop::Disable).IsTrue() ? 1 : 0);
   }
 
-  // The target window combo lists the windows open now; the required-text combo the child
-  // windows of the first one whose title matches the target pattern.
-  void FillTargetWindowList() { ::FillTargetWindowList(*this, TargetCombo, RequiredTextCombo); }
-
-  Choices choices_;
-  AutoCompleteClass complete_;
-  rt::QueueRows windows_{*Q_WIN};
-  rt::QueueRows childWindows_{*Q_CWIN};
+  SendTokenChoices choices_;
   rt::String<128> startPassword_;
   bool categoryDeclined_ = false;  // the last accepted control was the category, and no pick came
 };

@@ -5,33 +5,24 @@
 #include <string_view>
 
 #include "accounts/AccountEntrySteps.h"
-#include "accounts/BrowseOVCAT.h"
 #include "accounts/SendChoices.h"
-#include "accounts/Wizard_GeneratePassword.h"
 #include "data/Names.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "desktop/FormWindow.h"
 #include "desktop/WindowList.h"
 #include "desktop/WizardClass.h"
 #include "session/Globals.h"
 #include "platform/classlib/Requests.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
-#include "platform/core/Wildcard.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/Decl.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
-#include "platform/ui/ListSource.h"
 #include "platform/ui/Run.h"
 
 namespace {
 
 using namespace add_password;
-
-// The lookup of the wizard (RunForm): the category list, to pick a category.
-constexpr int CategoryLookup = 1;
 
 // The kinds of account and what is sent, as the two option boxes hold them.
 constexpr const char* ManualSend = "A";
@@ -39,22 +30,12 @@ constexpr const char* AutomaticSend = "B";
 constexpr const char* StoreOnly = "C";
 constexpr const char* OtherInformation = "D";
 
-rt::Use PasField(const char* name) {
-  return rt::UseField(PasswordLayout(), [] { return OVPAS.Buffer(); }, name);
-}
-
 // The values the wizard keeps besides the record.
 struct Values {
   rt::String<1> accountType;
   rt::String<1> sendType;
-  rt::String<20> modifier;
-  rt::String<20> key;
-  rt::String<20> value;
+  SendTokenChoices send;
 };
-
-rt::ControlDecl Entry(rt::Control c, const char* picture, rt::Rect r, const char* field, const char* tip) {
-  return rt::entry(c, picture, r).use(PasField(field)).tip(tip).msg(tip);
-}
 
 // Every page starts with its lines of text at the top of the sheet.
 constexpr int X = 88;
@@ -90,18 +71,19 @@ rt::WindowDecl Layout(Values& v) {
   Explain(description, DescriptionLine1)
       .add(rt::prompt(CategoryPrompt, "You can assign a &category, such as personal, business, credit card, etc:",
                       {X, 50, W, 10}))
-      .add(Entry(CategoryEntry, "@s30", {X, 62, 124, 11}, "Category", "Category of account"))
+      .add(AccountFieldEntry(CategoryEntry, "@s30", {X, 62, 124, 11}, "Category", "Category of account"))
       .add(rt::button(CategoryLookupButton, "...", {X + 127, 61, 16, 13}))
       .add(rt::prompt(DescriptionPrompt, "You can give this account a &description:", {X, 84, W, 10}))
-      .add(Entry(DescriptionEntry, "@s60", {X, 96, W - 20, 11}, "Description", "Description of password entry"));
+      .add(AccountFieldEntry(DescriptionEntry, "@s60", {X, 96, W - 20, 11}, "Description",
+                             "Description of password entry"));
 
   rt::ControlDecl password = rt::tab(PasswordTab, "Password");
   Explain(password, PasswordLine1)
       .add(rt::prompt(NamePrompt, "If there is a &name associated with this account, enter it here:", {X, 50, W, 10}))
-      .add(Entry(NameEntry, "@s128", {X, 62, W - 20, 11}, "Name", "Name used on this account (optional)"))
+      .add(AccountFieldEntry(NameEntry, "@s128", {X, 62, W - 20, 11}, "Name", "Name used on this account (optional)"))
       .add(rt::prompt(PasswordPrompt, "Enter the &password or sensitive information you want to track:",
                       {X, 84, W, 10}))
-      .add(Entry(PasswordEntry, "@s128", {X, 96, W - 20, 11}, "Password", "Password used on this account"))
+      .add(AccountFieldEntry(PasswordEntry, "@s128", {X, 96, W - 20, 11}, "Password", "Password used on this account"))
       .add(rt::button(GenerateButton, "Generate random password", {X, 114, 104, 14}));
 
   std::string startUrlLine(1, '"');
@@ -110,8 +92,8 @@ rt::WindowDecl Layout(Values& v) {
   url.add(Text(UrlLine1, "You can start a document, or internet location automatically be using the", 12))
       .add(Text(UrlLine2, startUrlLine.c_str(), 21))
       .add(Text(UrlLine3, "enter the name of the URL or document here:", 30))
-      .add(Entry(UrlEntry, "@s255", {X, 46, W - 19, 11}, "URL",
-                 "Internet address associated with this account (optional)"))
+      .add(AccountFieldEntry(UrlEntry, "@s255", {X, 46, W - 19, 11}, "URL",
+                             "Internet address associated with this account (optional)"))
       .add(rt::button(UrlLookupButton, "...", {X + W - 16, 45, 16, 13}))
       .add(rt::button(StartUrlButton, "Start this URL or document now", {X, 64, 120, 14}));
 
@@ -131,7 +113,7 @@ rt::WindowDecl Layout(Values& v) {
       .add(Text(InteractionLine6, "- starts with the word \"bank\":  Bank*", 57))
       .add(rt::prompt(TargetPrompt, "What is the title of the window in the target application?", {X, 72, W, 10}))
       .add(rt::combo(TargetCombo, "@s128", {X, 84, W, 12})
-               .use(PasField("TargetWindow"))
+               .use(AccountField("TargetWindow"))
                .vscroll()
                .tip("Target this window title when sending text or monitoring")
                .msg("Target this window title when sending text or monitoring"))
@@ -140,7 +122,7 @@ rt::WindowDecl Layout(Values& v) {
       .add(rt::prompt(RequiredTextPrompt, "The window must contain the following text (optional):",
                       {X + 28, 108, W - 34, 10}))
       .add(rt::combo(RequiredTextCombo, "@s60", {X + 28, 121, W - 34, 12})
-               .use(PasField("TargetWindowText"))
+               .use(AccountField("TargetWindowText"))
                .vscroll()
                .tip("Text a window must contain in order to be confirmed as the target")
                .msg("Text a window must contain in order to be confirmed as the target"));
@@ -153,25 +135,32 @@ rt::WindowDecl Layout(Values& v) {
                .add(rt::radio(NameSendRadio, "Name", {X + 154, 20, 44, 10}).value("C"))
                .add(rt::radio(OtherSendRadio, "Other", {X + 204, 20, 44, 10}).value("D")))
       .add(rt::prompt(SendPrompt, "What should be sent to the target application?", {X, 44, W, 10}))
-      .add(Entry(SendEntry, "@s255", {X, 56, W + 10, 11}, "Action", "Text or key presses to send to the target window"))
+      .add(AccountFieldEntry(SendEntry, "@s255", {X, 56, W + 10, 11}, "Action",
+                             "Text or key presses to send to the target window"))
       .add(rt::group(KeyGroup, "Append a key press", {X, 76, 160, 34}))
-      .add(rt::droplist(ModifierList, {X + 6, 90, 56, 12}).from(SendModifiers).vscroll().use(rt::Use(v.modifier, "LOC:Modifier")))
-      .add(rt::droplist(KeyList, {X + 66, 90, 48, 12}).from(SendKeys).vscroll().use(rt::Use(v.key, "LOC:Key")))
+      .add(rt::droplist(ModifierList, {X + 6, 90, 56, 12})
+               .from(SendModifiers)
+               .vscroll()
+               .use(rt::Use(v.send.modifier, "LOC:Modifier")))
+      .add(rt::droplist(KeyList, {X + 66, 90, 48, 12}).from(SendKeys).vscroll().use(rt::Use(v.send.key, "LOC:Key")))
       .add(rt::button(AppendKeyButton, "&Append", {X + 118, 89, 36, 14}))
       .add(rt::group(ValueGroup, "Append a preset value", {X + 166, 76, 134, 34}))
-      .add(rt::droplist(ValueList, {X + 172, 90, 76, 12}).from(SendValues).vscroll().use(rt::Use(v.value, "LOC:Value")))
+      .add(rt::droplist(ValueList, {X + 172, 90, 76, 12})
+               .from(SendValues)
+               .vscroll()
+               .use(rt::Use(v.send.value, "LOC:Value")))
       .add(rt::button(AppendValueButton, "A&ppend", {X + 252, 89, 40, 14}));
 
   rt::ControlDecl other = rt::tab(OtherTab, "Other");
   other.add(Text(OtherLine, "You may wish to enter some of the following information:", 12))
       .add(rt::prompt(Custom1Prompt, "Custom 1:", {X, 31, 56, 10}))
-      .add(Entry(Custom1Entry, "@s128", {X + 60, 30, W - 50, 11}, "Custom1", "Custom data field #1"))
+      .add(AccountFieldEntry(Custom1Entry, "@s128", {X + 60, 30, W - 50, 11}, "Custom1", "Custom data field #1"))
       .add(rt::prompt(Custom2Prompt, "Custom 2:", {X, 47, 56, 10}))
-      .add(Entry(Custom2Entry, "@s128", {X + 60, 46, W - 50, 11}, "Custom2", "Custom data field #2"))
+      .add(AccountFieldEntry(Custom2Entry, "@s128", {X + 60, 46, W - 50, 11}, "Custom2", "Custom data field #2"))
       .add(rt::prompt(Custom3Prompt, "Custom 3:", {X, 63, 56, 10}))
-      .add(Entry(Custom3Entry, "@s128", {X + 60, 62, W - 50, 11}, "Custom3", "Custom data field #3"))
+      .add(AccountFieldEntry(Custom3Entry, "@s128", {X + 60, 62, W - 50, 11}, "Custom3", "Custom data field #3"))
       .add(rt::prompt(NotesPrompt, "No&tes:", {X, 79, 56, 10}))
-      .add(rt::text(NotesText, {X + 60, 78, W - 50, 74}).use(PasField("Notes")).vscroll());
+      .add(rt::text(NotesText, {X + 60, 78, W - 50, 74}).use(AccountField("Notes")).vscroll());
 
   return rt::window("Password", {0, 0, 400, 194})
       .help(procedure::UpdateOVPAS)
@@ -221,13 +210,15 @@ class AddPasswordWizardSteps : public WizardClass {
   AddPasswordWindow& form_;
 };
 
-class AddPasswordWindow : public FormWindow {
+class AddPasswordWindow : public AccountEntryForm {
  public:
-  AddPasswordWindow() : FormWindow(Layout(values_), procedure::Wizard_AddPassword), steps_(*this) {
-    SetTitles("New Password Account", "Change Password Account");
+  AddPasswordWindow()
+      : AccountEntryForm(Layout(values_), procedure::Wizard_AddPassword,
+                         AccountEntryControlsOf<add_password::Control>(), &History(),
+                         // The URL's "..." offers documents first (the account form: any file).
+                         {{"Documents", "*.doc"}, {"All Files", "*.*"}}),
+        steps_(*this) {
     SetButtons(FinishButton, CancelButton, HelpButton);
-    SetTables(*OVPASAccess, *OVPASRelations, *OVCATRelations);
-    SetHistory(PasswordLayout(), [] { return OVPAS.Buffer(); }, &History());
     const std::pair<rt::Control, int> pairs[] = {
         {CategoryEntry, 2}, {DescriptionEntry, 3}, {NameEntry, 4},        {PasswordEntry, 5},
         {UrlEntry, 6},      {Custom1Entry, 7},     {Custom2Entry, 8},     {Custom3Entry, 9},
@@ -238,13 +229,10 @@ class AddPasswordWindow : public FormWindow {
                          UrlLookupButton, TargetCombo, RequiredTextCombo, SendOption, PasswordSendRadio,
                          NameAndPasswordSendRadio, NameSendRadio, OtherSendRadio, SendEntry, ModifierList, KeyList,
                          ValueList, Custom1Entry, Custom2Entry, Custom3Entry, NotesText});
-    // A name or password is typed into other programs exactly as stored: blanks at its end
-    // cannot be kept, so they are refused rather than dropped.
-    SetExactTextControls({NameEntry, PasswordEntry});
     values_.accountType = ManualSend;
     values_.sendType = "A";
-    values_.key = "a";
-    values_.value = "NAME";
+    values_.send.key = "a";
+    values_.send.value = "NAME";
   }
 
   // Whatever the caller asked for, this wizard adds an account.
@@ -259,9 +247,7 @@ class AddPasswordWindow : public FormWindow {
   int Kill() override {
     if (!posted_ && Response() == rt::RequestCompleted) {
       posted_ = true;
-      rt::Post(AccountsChangedEvent, 0, 1);
-      const int list = AccountListThread.load();
-      if (list != 0 && list != rt::ThisThread()) rt::Post(AccountAddedEvent, 0, list);
+      PostAccountsAdded();
     }
     return FormWindow::Kill();
   }
@@ -287,53 +273,27 @@ class AddPasswordWindow : public FormWindow {
   }
 
   void SetupWindow() override {
-    rt::Window& w = W();
-    const MasterRecord master = GM_RECORD.Get();
-    if (master.RevealPasswords == 0) w.Set(PasswordEntry, rt::Prop::Password, 1);
-    w.SetText(Custom1Prompt, master.Custom1.Clip());
-    w.SetText(Custom2Prompt, master.Custom2.Clip());
-    w.SetText(Custom3Prompt, master.Custom3.Clip());
-
-    steps_.Init(w, Sheet, BackButton, NextButton, FinishButton, CancelButton, 1, 1, 0, 1);
-    StartDesktopClasses();
-    for (rt::Prop p : {rt::Prop::Tip, rt::Prop::Msg}) {
-      std::string text = "Select ";
-      text += w.Get(CategoryEntry, p).ToText();
-      w.Set(CategoryLookupButton, p, text);
-    }
-    complete_.Init(w, PasField("Category"), CategoryEntry,
-                   rt::UseField(CategoryLayout(), [] { return OVCAT.Buffer(); }, "Category"), 0, *OVCATAccess,
-                   CAT_K_Category);
-    AutoComplete = &complete_;
-    w.SetSource(TargetCombo, &windows_, 1);
-    w.SetSource(RequiredTextCombo, &childWindows_, 1);
-
+    ShowMasterSettings();
+    // The stepper before the desktop classes: the tab colours leave a wizard's pages alone.
+    steps_.Init(W(), Sheet, BackButton, NextButton, FinishButton, CancelButton, 1, 1, 0, 1);
+    StartEntryClasses();
     GuessDefaults();
     ApplyAccountType();
     ApplySendType();
   }
 
-  void RunLookup(int number) override {
-    if (number == CategoryLookup) BrowseOVCAT();
-  }
-
   int OnAccepted() override {
     RecordActivity();
     if (!Opened()) return rt::LevelBenign;
-    switch (Field()) {
-      case TypeOption: ApplyAccountType(); break;
-      case TargetCombo: TargetAccepted(); break;
-      case AppendKeyButton: AppendKey(); break;
-      case AppendValueButton: AppendValue(); break;
-      default: break;
-    }
+    if (Field() == TypeOption) ApplyAccountType();
+    else if (Field() == TargetCombo) TargetAccepted();
+    AppendChosenToken(values_.send);
     const int level = FormWindow::OnAccepted();
     if (!Opened() || W().Closing()) return level;
+    TakeEntryButton();
     switch (Field()) {
-      case CategoryEntry: CheckCategory(); break;
-      case CategoryLookupButton: PickCategory(); break;
-      case GenerateButton: GeneratePassword(); break;
-      case UrlLookupButton: ChooseDocument(); break;
+      // After a generated password the keyboard goes on to Next.
+      case GenerateButton: W().Select(NextButton); break;
       case StartUrlButton: StartUrl(); break;
       case SendOption: ApplySendType(); break;
       case BackButton:
@@ -377,11 +337,6 @@ class AddPasswordWindow : public FormWindow {
       }
     }
     return FormWindow::OnSelected();
-  }
-
-  int OnWindowEvent() override {
-    if (Event() == rt::EventGainFocus && Opened()) FillTargetWindowList();
-    return FormWindow::OnWindowEvent();
   }
 
  private:
@@ -495,38 +450,7 @@ class AddPasswordWindow : public FormWindow {
     OfferRequiredText();
   }
 
-  // The target combo lists the windows open now; the required-text combo the child windows of
-  // the first one whose title matches the target pattern.
-  void FillTargetWindowList() { ::FillTargetWindowList(*this, TargetCombo, RequiredTextCombo); }
-
   // ---- buttons
-
-  void AppendKey() {
-    W().Update();
-    Append(KeyToken(values_.modifier.Clip(), values_.key.Clip()));
-  }
-
-  void AppendValue() {
-    W().Update();
-    Append(ValueToken(values_.value.Clip()));
-  }
-
-  void Append(const std::string& token) { AppendSendToken(*this, SendEntry, token); }
-
-  void CheckCategory() { CheckAccountCategory(*this, CategoryLookup, CategoryEntry); }
-
-  void PickCategory() { PickAccountCategory(*this, CategoryLookup); }
-
-  // The generator runs on this thread and, on its OK, leaves the new password in this thread's
-  // account buffer.
-  void GeneratePassword() {
-    W().Update();
-    Wizard_GeneratePassword();
-    Reset();
-    W().Select(NextButton);
-  }
-
-  void ChooseDocument() { ChooseAccountDocument(*this, UrlEntry, {{"Documents", "*.doc"}, {"All Files", "*.*"}}); }
 
   // Opened only here, when the user asks; what the shell makes of it is not examined.
   void StartUrl() {
@@ -567,9 +491,6 @@ class AddPasswordWindow : public FormWindow {
 
   Values values_;
   AddPasswordWizardSteps steps_;
-  AutoCompleteClass complete_;
-  rt::QueueRows windows_{*Q_WIN};
-  rt::QueueRows childWindows_{*Q_CWIN};
   bool posted_ = false;
 };
 

@@ -188,8 +188,9 @@ class GeneratePasswordWindow : public rt::WindowController {
       password_ = GenerateCharacters(type, values_.size);
     }
     if (password_.IsBlank()) {
-      rt::Message("No password was generated: the word list holds no words.", "Generate Password",
-                  rt::MessageIcon::Exclamation);
+      rt::Message(wordListOpened_ ? "No password was generated: the word list holds no words."
+                                  : "No password was generated: the word list could not be opened.",
+                  "Generate Password", rt::MessageIcon::Exclamation);
       return false;
     }
     rt::SetClipboard(password_.Clip());

@@ -6,6 +6,7 @@
 
 #include "data/Tables.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/os/File.h"
 #include "platform/store/Table.h"
@@ -22,7 +23,7 @@ void CopyExportToTheme() { *GSD = *EXGSD; }
 namespace {
 
 std::string LastErrorText() {
-  if (rt::ErrorCode() == rt::DriverError && !rt::FileErrorText().empty()) return rt::FileErrorText();
+  if (rt::HasDriverDetail(rt::ErrorCode()) && !rt::FileErrorText().empty()) return rt::FileErrorText();
   return rt::ErrorText();
 }
 
@@ -156,19 +157,63 @@ bool ExportAside::Finish(bool keep) {
 
 // ---------------------------------------------------------------- the import's file
 
-int CheckImportFile(rt::TableFile& exportFile, std::string& errorText) {
+ImportFileCheck CheckImportFile(rt::TableFile& exportFile) {
+  ImportFileCheck check;
   rt::TableDecl decl = exportFile.CurrentDecl();
   decl.create = true;
-  std::string buffer(decl.layout->Length(), '\0');
+  std::vector<char> buffer(decl.layout->Length());
   rt::Table probe(decl);
   probe.SetBuffer(buffer.data());
   // Read-only when it exists (nothing is made); made empty when it does not.
   int rc = probe.Open(rt::ReadOnlyDenyNone);
   if (rc == rt::FileNotFound) rc = probe.Open(rt::ReadWriteDenyNone);
+  if (rc == 0) {
+    rc = probe.SetFileOrder();
+    while (rc == 0 && (rc = probe.Next()) == 0) ++check.records;
+    if (rc == rt::NoRecord) rc = 0;
+  }
   if (rc != 0) {
-    errorText = LastErrorText();
-    return rc;
+    check.error = rc;
+    check.text = LastErrorText();
   }
   probe.Close();
-  return 0;
+  // The records held passwords in clear.
+  rt::WipeBytes(buffer.data(), buffer.size());
+  return check;
+}
+
+// ---------------------------------------------------------------- the import's records
+
+ImportRecords::ImportRecords(rt::TableAccess& target, void (*copy)()) : target_(target), copy_(copy) {
+  StoreInSlices({&target.File()});
+}
+
+int ImportRecords::TakeRecord() {
+  copy_();
+  // The message of a refused record waits for the user: no other writer may wait that long on the
+  // slice's transaction.
+  if (InSliceTransaction() && target_.CheckRecord() != 0) CommitSlice();
+  const int rc = target_.TryInsert();
+  tally.Count(rc);
+  if (rc == 0) {
+    if (InSliceTransaction()) ++inSlice_;
+  } else if (rc == rt::FieldCheckFailed) {
+    Refused();
+  } else if (rc != rt::DuplicateKey) {
+    // The slice may hold a part of this record.
+    ForgetSlice();
+  }
+  return rt::LevelBenign;
+}
+
+void ImportRecords::SliceEnded(int result) {
+  if (result != 0 && inSlice_ > 0) {
+    if (tally.failed == 0) {
+      tally.firstError = result;
+      tally.firstErrorText = LastErrorText();
+    }
+    tally.written -= inSlice_;
+    tally.failed += inSlice_;
+  }
+  inSlice_ = 0;
 }

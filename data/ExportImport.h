@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/classlib/RecordProcessor.h"
 #include "platform/classlib/TableAccess.h"
 
 // ---- copying one record (the two records have the same fields in the same order)
@@ -93,7 +94,46 @@ class ExportAside {
 
 // ---- the file an import reads
 
+// What the check of an import's file found.
+struct ImportFileCheck {
+  int error = 0;             // 0: the file opens (a missing one was made empty) and every record reads
+  std::string text;          // else why: the open's error, or the line and what is wrong (BadRecord)
+  std::int64_t records = 0;  // the records that read, up to the first that does not
+};
+
 // An import reads the export file where it lies; a missing one is made empty, as the export
-// table's open would make it. 0, or the error that kept the file from being opened or made
-// (ErrorText() then says it): the import then tells the user instead of failing to open.
-int CheckImportFile(rt::TableFile& exportFile, std::string& errorText);
+// table's open would make it. The whole file is read before anything is stored: the comma driver
+// refuses a record that does not read (rt::BadRecord, its line and what is wrong in the text), and
+// an import whose file has one stores nothing. The import tells the user instead of failing to
+// open or storing half a file.
+ImportFileCheck CheckImportFile(rt::TableFile& exportFile);
+
+// ---- the record processor of an import
+
+// Hands each record of the export file (in file order) to the target: copied into the target's
+// buffer and inserted without messages (the field checks still show theirs), the records of a
+// slice stored in one transaction. Counts what became of them. A record that the checks refuse
+// shows its message only after what the slice stored so far is committed; a write that fails
+// halfway forgets the slice, whose records then count as not stored.
+//
+//   ImportRecords process(*OVPASAccess, &CopyExportToAccount);
+//   process.Init(ExPAS, 0);                  // the export file, open on this thread
+//   RunTransferWindow(..., process);          // process.tally says what was stored
+class ImportRecords : public rt::RecordProcessor {
+ public:
+  ImportRecords(rt::TableAccess& target, void (*copy)());
+
+  TransferTally tally;
+
+ protected:
+  // A field check refused the record that the target's buffer holds (its message was shown).
+  virtual void Refused() {}
+
+ private:
+  int TakeRecord() override;
+  void SliceEnded(int result) override;
+
+  rt::TableAccess& target_;
+  void (*copy_)();
+  std::int64_t inSlice_ = 0;  // stored in the slice's transaction, not yet committed
+};

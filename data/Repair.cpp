@@ -4,14 +4,14 @@
 #include <memory>
 #include <mutex>
 
+#include "data/ProgramBeside.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
-#include "platform/os/File.h"
-#include "platform/os/ProgramFolder.h"
 #include "platform/store/Table.h"
+#include "platform/store/indexed/IndexedDriver.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -57,6 +57,8 @@ class Handle {
  public:
   explicit Handle(const RepairTable& table) {
     if (table.dataFile) BuildFileOwnerKey();
+    // The word list the generator uses: the user's own, or the one beside the program.
+    if (table.file == &OVWRD) LocateWordList();
     rt::TableDecl decl = table.file->CurrentDecl();
     decl.create = false;
     buffer_.assign(decl.layout->Length(), '\0');
@@ -85,21 +87,23 @@ void ExclusiveAccessMessage() {
               "File Access Error", rt::MessageIcon::Exclamation);
 }
 
-// What the open of Build, Pack and Release leads to: true when the action may go on. A missing
+// What the open of Build, Pack and Release leads to: Done when the action may go on. A missing
 // file is passed over without a word.
-bool Opened(int rc, bool keysMayNeedRebuild) {
-  if (rc == 0 || (keysMayNeedRebuild && rc == rt::KeysNeedRebuild)) return true;
-  if (rc != rt::FileNotFound) ExclusiveAccessMessage();
-  return false;
+RepairOutcome Opened(int rc, bool keysMayNeedRebuild) {
+  if (rc == 0 || (keysMayNeedRebuild && rc == rt::KeysNeedRebuild)) return RepairOutcome::Done;
+  if (rc == rt::FileNotFound) return RepairOutcome::NoFile;
+  ExclusiveAccessMessage();
+  return RepairOutcome::Failed;
 }
 
 void FailureMessage(const std::string& what) {
   rt::Message(what + "|Error: " + LastErrorText(), "Repair Error", rt::MessageIcon::Exclamation);
 }
 
-void Build(const RepairTable& table, const RepairProgress& progress) {
+RepairOutcome Build(const RepairTable& table, const RepairProgress& progress) {
   Handle handle(table);
-  if (!Opened(OpenForMaintenance(table, *handle), true)) return;
+  if (RepairOutcome opened = Opened(OpenForMaintenance(table, *handle), true); opened != RepairOutcome::Done)
+    return opened;
   handle->Send("FULLBUILD=on");
   int last = -1;
   auto report = [&](int event, int percent) {
@@ -110,19 +114,29 @@ void Build(const RepairTable& table, const RepairProgress& progress) {
     last = value;
     return true;
   };
-  if (handle->BuildKeys(report) != 0) FailureMessage("The keys of " + std::string(table.label) + " could not be built.");
+  if (handle->BuildKeys(report) != 0) {
+    FailureMessage("The keys of " + std::string(table.label) + " could not be built.");
+    return RepairOutcome::Failed;
+  }
+  return RepairOutcome::Done;
 }
 
-void Pack(const RepairTable& table) {
+RepairOutcome Pack(const RepairTable& table) {
   Handle handle(table);
-  if (!Opened(OpenForMaintenance(table, *handle), true)) return;
-  if (handle->Pack() != 0) FailureMessage(std::string(table.label) + " could not be packed.");
+  if (RepairOutcome opened = Opened(OpenForMaintenance(table, *handle), true); opened != RepairOutcome::Done)
+    return opened;
+  if (handle->Pack() != 0) {
+    FailureMessage(std::string(table.label) + " could not be packed.");
+    return RepairOutcome::Failed;
+  }
+  return RepairOutcome::Done;
 }
 
-void Release(const RepairTable& table, const RepairProgress& progress) {
+RepairOutcome Release(const RepairTable& table, const RepairProgress& progress) {
   Handle handle(table);
   handle->Send("RECOVER=1");
-  if (!Opened(OpenForMaintenance(table, *handle), false)) return;
+  if (RepairOutcome opened = Opened(OpenForMaintenance(table, *handle), false); opened != RepairOutcome::Done)
+    return opened;
   handle->Send("IGNORESTATUS=ON");
   const std::int64_t total = std::max<std::int64_t>(handle->Records(), 1);
   std::int64_t read = 0;
@@ -138,13 +152,17 @@ void Release(const RepairTable& table, const RepairProgress& progress) {
   }
   handle->Send("RECOVER=0");
   handle->Send("IGNORESTATUS=OFF");
-  if (rc != rt::NoRecord) FailureMessage("The held records of " + std::string(table.label) + " could not all be released.");
+  if (rc != rt::NoRecord) {
+    FailureMessage("The held records of " + std::string(table.label) + " could not all be released.");
+    return RepairOutcome::Failed;
+  }
+  return RepairOutcome::Done;
 }
 
-void Fix(const RepairTable& table) {
+RepairOutcome Fix(const RepairTable& table) {
   if (table.encrypted) {
     rt::Message(std::string("Can't fix encrypted file : ") + table.label);
-    return;
+    return RepairOutcome::NotDone;
   }
   std::string name(rt::Clip(table.file->Name()));
   if (std::size_t bang = name.find('!'); bang != std::string::npos) {
@@ -152,43 +170,41 @@ void Fix(const RepairTable& table) {
         "This is a multi-table TPS file. You can try using Fix, but the results are not guarenteed and could damage "
         "your file further.  Do you want to continue ? ",
         "Warning", rt::MessageIcon::Question, rt::ButtonYes | rt::ButtonNo, rt::ButtonNo);
-    if (answer != rt::ButtonYes) return;
+    if (answer != rt::ButtonYes) return RepairOutcome::NotDone;
     std::size_t cut = name.find("\\!");
     name = name.substr(0, cut != std::string::npos ? cut : bang);
   }
   const std::string made = rt::ds_MakeTPE(name);
   if (made == "1") {
     rt::Message("Unable to create TPE Example file.", "Error", rt::MessageIcon::Exclamation);
-    return;
+    return RepairOutcome::Failed;
   }
   if (made == "2") {
     rt::Message("Not a TOPSPEED file.", "Error", rt::MessageIcon::Exclamation);
-    return;
+    return RepairOutcome::Failed;
   }
   if (made == "3") {
     rt::Message("Error creating TPE file : " + LastErrorText(), "Error", rt::MessageIcon::Exclamation);
-    return;
-  }
-  // The repair program is started by its full path beside this program, never looked for in the
-  // current folder or along the search path.
-  const std::string program = rt::os::ProgramFolder() + RepairProgramName;
-  if (rt::os::ProgramFolder().empty() || !rt::os::FileExists(program)) {
-    rt::Message("The repair program " + std::string(RepairProgramName) + " was not found beside this program.",
-                "Error", rt::MessageIcon::Exclamation);
-    return;
+    return RepairOutcome::Failed;
   }
   std::string arguments;
   if (std::size_t dot = name.find('.'); dot != std::string::npos)
     arguments = name + "  /E:" + name.substr(0, dot) + ".tpe" + " /K ";
   else
     arguments = name + ".tps" + "  /E:" + name + ".tpe" + " /K ";
-  if (!rt::RunProgram("\"" + program + "\" " + arguments))
-    rt::Message("The repair program " + program + " could not be started.", "Error", rt::MessageIcon::Exclamation);
+  return StartProgramBeside(RepairProgramName, arguments, "The repair program", "Error") ? RepairOutcome::Done
+                                                                                          : RepairOutcome::Failed;
 }
 
-void Info(const RepairTable& table) {
+// Failures are not reported: the row says how it went.
+RepairOutcome Info(const RepairTable& table) {
   Handle handle(table);
-  if (rt::ds_FileOpen(*handle, rt::ReadOnlyDenyNone) == 0) handle->Close();
+  const int rc = rt::ds_FileOpen(*handle, rt::ReadOnlyDenyNone);
+  if (rc == 0) {
+    handle->Close();
+    return RepairOutcome::Done;
+  }
+  return rc == rt::FileNotFound ? RepairOutcome::NoFile : RepairOutcome::Failed;
 }
 
 }  // namespace
@@ -206,7 +222,8 @@ const char* RepairActionName(RepairAction action) {
 
 std::vector<RepairRow> RepairTables() {
   std::vector<RepairRow> rows;
-  for (const RepairTable& t : Tables()) rows.push_back({"", 0, t.description, t.label, t.encrypted ? "1" : ""});
+  for (const RepairTable& t : Tables())
+    rows.push_back({"", 0, t.description, t.label, t.encrypted ? "1" : "", RepairFileOf(t.label), ""});
   std::stable_sort(rows.begin(), rows.end(),
                    [](const RepairRow& a, const RepairRow& b) { return a.description < b.description; });
   return rows;
@@ -222,9 +239,36 @@ void ObserveRepairActions(std::function<void(RepairAction action, const std::str
   observer = std::move(watcher);
 }
 
-void RunRepairAction(RepairAction action, const std::string& label, const RepairProgress& progress) {
+std::string RepairResultText(RepairAction action, RepairOutcome outcome) {
+  switch (outcome) {
+    case RepairOutcome::NoFile: return "No file";
+    case RepairOutcome::Failed: return "Failed";
+    case RepairOutcome::NotDone: return "Not done";
+    case RepairOutcome::Done: break;
+  }
+  switch (action) {
+    case RepairAction::Build: return "Keys built";
+    case RepairAction::Pack: return "Packed";
+    case RepairAction::Release: return "Released";
+    case RepairAction::Fix: return "Repair started";
+    case RepairAction::Info: return "Opened";
+  }
+  return "";
+}
+
+std::string RepairFileOf(const std::string& label) {
   const RepairTable* table = Find(label);
-  if (!table) return;
+  if (!table) return {};
+  if (table->file == &OVWRD) LocateWordList();
+  std::string name(rt::Clip(table->file->Name()));
+  if (table->file->Driver() == rt::IndexedDriver && !rt::store::StoreFilePath(name, name)) return {};
+  const std::size_t slash = name.find_last_of("\\/");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+RepairOutcome RunRepairAction(RepairAction action, const std::string& label, const RepairProgress& progress) {
+  const RepairTable* table = Find(label);
+  if (!table) return RepairOutcome::Failed;
   std::function<void(RepairAction, const std::string&)> watcher;
   {
     std::lock_guard lock(observerMutex);
@@ -232,10 +276,11 @@ void RunRepairAction(RepairAction action, const std::string& label, const Repair
   }
   if (watcher) watcher(action, label);
   switch (action) {
-    case RepairAction::Build: Build(*table, progress); break;
-    case RepairAction::Pack: Pack(*table); break;
-    case RepairAction::Release: Release(*table, progress); break;
-    case RepairAction::Fix: Fix(*table); break;
-    case RepairAction::Info: Info(*table); break;
+    case RepairAction::Build: return Build(*table, progress);
+    case RepairAction::Pack: return Pack(*table);
+    case RepairAction::Release: return Release(*table, progress);
+    case RepairAction::Fix: return Fix(*table);
+    case RepairAction::Info: return Info(*table);
   }
+  return RepairOutcome::Failed;
 }

@@ -26,6 +26,8 @@ struct RepairRow {
   std::string description;  // "Passwords" (40 characters)
   std::string label;        // "OVPAS" (255 characters)
   std::string encrypted;    // "1" for the tables with an owner password
+  std::string file;         // the file that holds the table: "Orvalis.TPS", "ExPas.BAS"
+  std::string result;       // what the last action did to it ("Packed"), blank before any
 };
 
 // The program's tables as the repair window lists them, sorted by description; rows with the
@@ -34,6 +36,22 @@ std::vector<RepairRow> RepairTables();
 
 // The share of the work done, 0 to 100, as an action goes.
 using RepairProgress = std::function<void(int percent)>;
+
+// How an action on one table ended.
+enum class RepairOutcome {
+  Done,     // built, packed, released, opened; for Fix: the repair program was started
+  NoFile,   // the table's file does not exist: passed over
+  Failed,   // it could not be done (a message has said why, except for Info)
+  NotDone,  // refused or declined: Fix on an encrypted table, or the user said No
+};
+
+// What a row of the list shows after an action: "Keys built", "Packed", "Released", "Repair
+// started", "Opened"; "No file", "Failed", "Not done".
+std::string RepairResultText(RepairAction action, RepairOutcome outcome);
+
+// The file name of the file that holds a label's table as the next action finds it ("" for an
+// unknown label).
+std::string RepairFileOf(const std::string& label);
 
 // Runs an action on the table of a label:
 // - Build: opens it for itself, rebuilds every key (reporting the share of records read, then of
@@ -47,7 +65,7 @@ using RepairProgress = std::function<void(int percent)>;
 // The tables of the data file that the frame keeps open while it runs cannot be had alone: for
 // them an open that others exclude falls back to one shared with the other openers (every
 // action commits as one transaction, so the frame's reads see the table before or after it).
-void RunRepairAction(RepairAction action, const std::string& label, const RepairProgress& progress = {});
+RepairOutcome RunRepairAction(RepairAction action, const std::string& label, const RepairProgress& progress = {});
 
 // Tests: hears each action as it starts on a table (null: nobody).
 void ObserveRepairActions(std::function<void(RepairAction action, const std::string& label)> observer);

@@ -14,6 +14,7 @@
 #include "platform/core/Text.h"
 #include "platform/os/File.h"
 #include "platform/os/Desktop.h"
+#include "platform/os/ProgramFolder.h"
 #include "querywiz/Tamsel.h"
 
 rt::TableAccess* OVCATAccess = nullptr;
@@ -67,6 +68,24 @@ std::string GetNetworkUserName() {
   std::lock_guard lock(userNameMutex);
   if (!name.empty()) lastUserName = name;
   return lastUserName.Clip();
+}
+
+// ---------------------------------------------------------------- the word list
+
+WordListPlace LocateWordList() {
+  constexpr const char* File = "OVWRD.TPS";
+  WordListPlace place = WordListPlace::Missing;
+  std::string name = "OVWRD";
+  if (rt::os::FileExists(File)) {
+    place = WordListPlace::CurrentFolder;
+  } else if (const std::string folder = rt::os::ProgramFolder();
+             !folder.empty() && folder.size() + std::string_view(File).size() <= 255 &&
+             rt::os::FileExists(folder + File)) {
+    place = WordListPlace::BesideProgram;
+    name = folder + File;
+  }
+  OVWRD.SetName(name);
+  return place;
 }
 
 // ---------------------------------------------------------------- the table objects
@@ -237,6 +256,25 @@ class ExGSDAccessClass : public ProgramTableAccess {
 
 // The relation objects: the tables of "Orvalis.TPS" build the owner key before they open, and
 // every one releases its table object when it is released.
+// OVWRD: opened where LocateWordList finds it; a missing word list is reported by its users (the
+// generator says that no password was made), never created here.
+class OVWRDAccessClass : public ProgramTableAccess {
+ public:
+  OVWRDAccessClass() : ProgramTableAccess("Password Generation Database [OVWRD]", false) {}
+
+  int Open() override {
+    if (UseCount() == 0) {
+      const WordListPlace place = LocateWordList();
+      if (place == WordListPlace::Missing) {
+        rt::SetError(rt::FileNotFound);
+        return rt::FileNotFound;
+      }
+      SetOpenMode(place == WordListPlace::BesideProgram ? rt::ReadOnlyDenyNone : rt::ReadWriteDenyNone);
+    }
+    return ProgramTableAccess::Open();
+  }
+};
+
 class ProgramTableRelations : public rt::TableRelations {
  public:
   ProgramTableRelations(rt::TableAccess*& accessReference, bool buildsOwnerKey)
@@ -283,7 +321,6 @@ std::unique_ptr<rt::TableAccess> MakePlain() {
 }
 
 constexpr char OVEFText[] = "Secure Encrypted File [OVEF]";
-constexpr char OVWRDText[] = "Password Generation Database [OVWRD]";
 constexpr char ExPASText[] = "Passwords [ExPAS]";
 constexpr char CategoryText[] = "Category [OVCAT]";
 
@@ -299,7 +336,7 @@ Pair pairs[] = {
     {ExGSD, ExGSDAccess, ExGSDRelations, false, &Make<ExGSDAccessClass>},
     {OVGSD, OVGSDAccess, OVGSDRelations, true, &Make<OVGSDAccessClass>},
     {OVEF, OVEFAccess, OVEFRelations, false, &MakePlain<OVEFText>},
-    {OVWRD, OVWRDAccess, OVWRDRelations, false, &MakePlain<OVWRDText>},
+    {OVWRD, OVWRDAccess, OVWRDRelations, false, &Make<OVWRDAccessClass>},
     {ExPAS, ExPASAccess, ExPASRelations, false, &MakePlain<ExPASText>},
     {TagSet_, TagSet_Access, TagSet_Relations, false, &MakeTagAccess},
     {TagFile_, TagFile_Access, TagFile_Relations, false, &MakeTagAccess},
@@ -334,6 +371,8 @@ void RegisterRelations(rt::TableRelations* relations) {
 }  // namespace
 
 void InitTables() {
+  // The word list's place is looked for at its first open (LocateWordList).
+  OVWRD.SetName("OVWRD");
   if (!GlobalErrorReporter.Find(MsgLatestChangesLost))
     GlobalErrorReporter.AddEntry({MsgLatestChangesLost, "Latest Changes Lost",
                                   "The latest changes to %File could not be read, so it was opened as it was before "

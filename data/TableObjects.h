@@ -56,6 +56,14 @@ void KillTables();
 // OVCAT, OVPAS, OVMAS and OVGSD.
 void BuildFileOwnerKey();
 
+// Where the generator's word list is: "OVWRD.TPS" in the current folder when it holds one (a list
+// of the user's own), else the one that ships beside the program. OVWRD's name is pointed at it
+// before each first open; the one beside the program is opened for reading only (a program's
+// folder need not be writable). A word list found nowhere is not created: an empty one in the
+// current folder would hide the shipped list from every later start.
+enum class WordListPlace { CurrentFolder, BesideProgram, Missing };
+WordListPlace LocateWordList();
+
 // The user name that Windows reports for the current user (at most 40 bytes): the default user
 // name of a new account. A failed query gives the name of the last one that succeeded, or "".
 std::string GetNetworkUserName();

@@ -11,6 +11,7 @@
 #include "accounts/BrowseOVPAS.h"
 #include "accounts/Wizard_AddPassword.h"
 #include "accounts/Wizard_GeneratePassword.h"
+#include "data/ProgramBeside.h"
 #include "data/ProgramObjects.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
@@ -510,7 +511,8 @@ void MainFrame::MenuAction(Control c) {
     case PreferencesItem:
     case ChangeSettingsItem: StartSettings(); return;
     case BackupItem:
-      rt::RunProgram("QelBack.EXE Orvalis.TPS");
+      // By its full path beside the program: never a program of that name found elsewhere.
+      StartProgramBeside(BackupProgramName, "Orvalis.TPS", "The backup program", "Backup / Restore");
       Reset();
       return;
     case ExitItem:

@@ -27,6 +27,10 @@ void TrackForegroundWindow();
 // lies from 1 to 100, else 100.
 int FrameTimerInterval(int declared);
 
+// The outside backup program that the Backup / Restore item starts on the data file; it ships
+// beside the program.
+inline constexpr const char* BackupProgramName = "QelBack.EXE";
+
 // The frame's controls that other code posts to.
 enum : int {
   FrameLogonItem = -26,

@@ -7,7 +7,9 @@
 namespace {
 
 // 54 lowercase letters, 54 uppercase letters, 42 digits and 7 marks: 66 different characters,
-// most of them twice, some more often.
+// most of them twice, some four times. Every letter is there twice, "e" and "E" four times. Ten
+// digits twice or four times make at most 40, so 0 to 7 are there four times and 8 and 9 five
+// times; four marks cannot make 7 by twos, so "%" is there once.
 constexpr std::string_view Pool =
     "aabbccddeeffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzzee"
     "AABBCCDDEEFFGGHHIIJJKKLLMMNNOOPPQQRRSSTTUUVVWWXXYYZZEE"

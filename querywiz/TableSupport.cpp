@@ -28,6 +28,10 @@ std::string Describe(int code, const std::string& text, int fileCode, const std:
   return std::string(rt::Clip(text)) + " (" + std::to_string(code) + ")";
 }
 
+// The closing sentence of the warnings about a table that cannot be used: the library gives up
+// what it was doing (its caller goes on).
+constexpr const char* GiveUpText = "  Press OK to cancel this operation.";
+
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -64,19 +68,19 @@ int TableWarning(int id, std::string_view first, std::string_view second) {
   using rt::MessageIcon;
   switch (id) {
     case WarnInvalidFile:
-      rt::Message("Error: (" + d + ") accessing " + t1 + ".", "Invalid File", MessageIcon::Information);
+      rt::Message("Error: (" + d + ") accessing " + t1 + "." + GiveUpText, "Invalid File", MessageIcon::Information);
       return rt::ButtonOk;
     case WarnInvalidKey:
       return rt::Message(t1 + " key file is invalid.  Do you want to rebuild the key?", "Invalid Key",
                          MessageIcon::Exclamation, rt::ButtonYes | rt::ButtonNo, rt::ButtonYes);
     case WarnKeyRebuild:
-      rt::Message("Error: (" + d + ") repairing key for " + t1 + ".", "Key Rebuild Error", MessageIcon::Information);
+      rt::Message("Error: (" + d + ") repairing key for " + t1 + "." + GiveUpText, "Key Rebuild Error", MessageIcon::Information);
       return rt::ButtonOk;
     case WarnCreate:
-      rt::Message("Error: (" + d + ") creating " + t1 + ".", "File Creation Error", MessageIcon::Information);
+      rt::Message("Error: (" + d + ") creating " + t1 + "." + GiveUpText, "File Creation Error", MessageIcon::Information);
       return rt::ButtonOk;
     case WarnOpenCreated:
-      rt::Message("Error: (" + d + ") opening created file:" + t1 + ".", "File Creation Error",
+      rt::Message("Error: (" + d + ") opening created file:" + t1 + "." + GiveUpText, "File Creation Error",
                   MessageIcon::Information);
       return rt::ButtonOk;
     case WarnInsert:
@@ -110,7 +114,7 @@ int TableWarning(int id, std::string_view first, std::string_view second) {
                          "Auto Increment Error", MessageIcon::Information, rt::ButtonRetry | rt::ButtonCancel,
                          rt::ButtonCancel);
     case WarnFileAccess:
-      return rt::Message("File (" + t1 + ") could not be opened.  Error: " + d + ".", "File Access Error",
+      return rt::Message("File (" + t1 + ") could not be opened.  Error: " + d + "." + GiveUpText, "File Access Error",
                          MessageIcon::Information);
     case WarnConfirmDelete:
       return rt::Message(

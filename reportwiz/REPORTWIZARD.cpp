@@ -22,6 +22,10 @@ namespace {
 using namespace reportwizard;
 
 
+// The names of the rows dragged between the two lists of the Layout page.
+constexpr const char* AvailableRows = "AvailableFields";
+constexpr const char* ColumnRows = "ReportColumns";
+
 constexpr const char* EmptyOrderText = "Click the \"Define Sort Order\" button to create your custom sort order.";
 
 struct WizardData {
@@ -53,11 +57,17 @@ rt::WindowDecl Layout(WizardData& d, BRKGRP& b) {
                         .add(rt::prompt(AvailablePrompt, "Available fields:", {84, 36, 90, 10}))
                         .add(rt::list(AvailableList, {84, 46, 90, 104})
                                  .columns({rt::ListColumn(86, "", "@s30")})
-                                 .vscroll())
+                                 .vscroll()
+                                 .dragId(AvailableRows)
+                                 .dropId(ColumnRows))
                         .add(rt::button(AddButton, "Add ->", {180, 66, 46, 14}))
                         .add(rt::button(RemoveButton, "<- Remove", {180, 84, 46, 14}))
                         .add(rt::prompt(ColumnsPrompt, "Show these fields in this order:", {232, 36, 130, 10}))
-                        .add(rt::list(ColumnList, {232, 46, 128, 80}).columns({rt::ListColumn(124, "", "@s30")}).vscroll())
+                        .add(rt::list(ColumnList, {232, 46, 128, 80})
+                                 .columns({rt::ListColumn(124, "", "@s30")})
+                                 .vscroll()
+                                 .dragId(ColumnRows)
+                                 .dropId(AvailableRows))
                         .add(rt::button(MoveUpButton, "Up", {232, 128, 62, 12}).tip("Move field up (left)"))
                         .add(rt::button(MoveDownButton, "Down", {298, 128, 62, 12}).tip("Move field down (right)"))
                         .add(rt::check(AverageCheck, "Average", {232, 144, 60, 10}).use(rt::Use(d.average, "Average")))
@@ -227,6 +237,13 @@ class ReportWizardWindow : public rt::WindowController {
       if (Field() == ColumnList) Remove();
       return rt::LevelBenign;
     }
+    if (Event() == rt::EventDrop) {
+      // A field dropped on the columns goes in at the row under the mouse; a column dropped on
+      // the fields goes back among them.
+      if (Field() == ColumnList) Add(static_cast<int>(W().Get(ColumnList, rt::Prop::DropRow).ToInteger()));
+      if (Field() == AvailableList) Remove();
+      return rt::LevelBenign;
+    }
     return WindowController::OnEvent();
   }
 
@@ -242,7 +259,8 @@ class ReportWizardWindow : public rt::WindowController {
 
  private:
   // ---- Layout
-  void Add() {
+  // The selected field becomes a column: the column `at` when there is one, else the last.
+  void Add(int at = 0) {
     const int row = W().Choice(AvailableList);
     if (row < 1 || !available_.Get(row)) return;
     a_.columns.ClearBuffer();
@@ -250,9 +268,10 @@ class ReportWizardWindow : public rt::WindowController {
     a_.columns->FLDEQUATE = available_->FLDEQUATE;
     a_.columns->NAME = available_->NAME.View();
     a_.columns->TOTAL = available_->TOTAL;
-    a_.columns.Add();
+    if (at < 1 || at > a_.columns.Records()) at = a_.columns.Records() + 1;
+    a_.columns.Add(at);
     available_.Delete();
-    Shown(row, a_.columns.Records());
+    Shown(row, at);
   }
 
   void Remove() {

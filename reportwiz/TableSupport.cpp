@@ -22,8 +22,9 @@ struct Warning {
 constexpr rt::MessageIcon Info = rt::MessageIcon::Information;
 constexpr rt::MessageIcon Excl = rt::MessageIcon::Exclamation;
 
-// The library's warnings. Where the library once ended the caller's program (1 to 5, 30) the
-// failing window closes instead, and the text says so.
+// The library's warnings. Where the library once ended the caller's program (1 to 5, 30) it gives
+// up what it was doing instead (the window that asked does not open), and the texts that said the
+// program would end say that now.
 const Warning Warnings[] = {
     {1, "Invalid File", rt::ButtonOk, rt::ButtonOk, Info, true},
     {2, "Invalid Key", rt::ButtonYes | rt::ButtonNo, rt::ButtonYes, Excl, true},
@@ -45,7 +46,7 @@ const Warning Warnings[] = {
     {36, "View Open Error", rt::ButtonOk, rt::ButtonOk, Info, false},
 };
 
-constexpr const char* CloseWindowText = "  Press OK to close this window.";
+constexpr const char* GiveUpText = "  Press OK to cancel this operation.";
 
 std::string Described(int code, const std::string& text, int fileCode, const std::string& fileText) {
   if (code == rt::DriverError) return std::string(rt::Clip(fileText)) + " (" + std::to_string(fileCode) + ")";
@@ -54,11 +55,11 @@ std::string Described(int code, const std::string& text, int fileCode, const std
 
 std::string TextOf(int id, const std::string& d, const std::string& t1, const std::string& t2, int codeInHand) {
   switch (id) {
-    case 1: return "Error: (" + d + ") accessing " + t1 + "." + CloseWindowText;
+    case 1: return "Error: (" + d + ") accessing " + t1 + "." + GiveUpText;
     case 2: return t1 + " key file is invalid.  Do you want to rebuild the key?";
-    case 3: return "Error: (" + d + ") repairing key for " + t1 + "." + CloseWindowText;
-    case 4: return "Error: (" + d + ") creating " + t1 + "." + CloseWindowText;
-    case 5: return "Error: (" + d + ") opening created file:" + t1 + "." + CloseWindowText;
+    case 3: return "Error: (" + d + ") repairing key for " + t1 + "." + GiveUpText;
+    case 4: return "Error: (" + d + ") creating " + t1 + "." + GiveUpText;
+    case 5: return "Error: (" + d + ") opening created file:" + t1 + "." + GiveUpText;
     case 14: return "An error was experienced during the update of record.  Error: " + d + ".";
     case 15:
       if (codeInHand == 0 || codeInHand == rt::RecordChanged) return "This record was changed by another station.";
@@ -70,7 +71,7 @@ std::string TextOf(int id, const std::string& d, const std::string& t1, const st
     case 23: return "Are you sure you want to cancel?";
     case 24: return "Adding this record creates a duplicate entry for the key:" + t1;
     case 25: return "Attempts to automatically number this record have failed.  Error: " + d + ".";
-    case 30: return "File (" + t1 + ") could not be opened.  Error: " + d + "." + CloseWindowText;
+    case 30: return "File (" + t1 + ") could not be opened.  Error: " + d + "." + GiveUpText;
     case 32: return "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.";
     case 34:
       return "Error: (" + d + ") attempting to frame the " + rt::Lower(t1) + " transaction on " + t2 + ".  " + t1 +

@@ -21,6 +21,7 @@
 #include "reportwiz/ReportFile.h"
 #include "reportwiz/ReportGlobals.h"
 #include "reportwiz/TableSupport.h"
+#include "reportwiz/ThumbStops.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ rt::WindowDecl Layout(Details& d) {
   return rt::window("Custom Reports", {0, 0, 262, 206})
       .centered()
       .add(rt::list(ReportList, {8, 8, 184, 112})
-               .columns({rt::ListColumn(180, "Report Description", "@s40")})
+               .columns({rt::ListColumn(168, "Report Description", "@s40")})  // beside the scroll bar
                .vscroll()
                .immediate())
       .add(rt::button(NewButton, "&New...", {198, 8, 56, 14}))
@@ -138,6 +139,9 @@ class ReportBrowse : public rt::WindowController {
       switch (Event()) {
         case rt::EventScrollDown: Scroll(+1); return rt::LevelBenign;
         case rt::EventScrollUp: Scroll(-1); return rt::LevelBenign;
+        case rt::EventScrollDrag:
+          Jump(static_cast<int>(W().Get(ReportList, rt::Prop::Thumb).ToInteger()));
+          return rt::LevelBenign;
         case rt::EventAlertKey: Key(); return rt::LevelBenign;
         default: break;
       }
@@ -183,6 +187,7 @@ class ReportBrowse : public rt::WindowController {
   // One page of rows from a definition (the first when none is given), filled up backwards at
   // the end of the list.
   void LoadAround(const rt::Position& keep) {
+    ComputeStops();
     const int size = PageRows();
     rows_.Free();
     positions_.clear();
@@ -235,6 +240,50 @@ class ReportBrowse : public rt::WindowController {
     Show(direction > 0 ? rows_.Records() : 1);
   }
 
+  // ---- the scroll thumb
+
+  // The thumb's 100 stops between the first and the last name of the class.
+  void ComputeStops() {
+    stops_.clear();
+    if (view_->First() != 0) return;
+    const std::string first(rt::Clip(RW().DESC_1.Raw()));
+    if (view_->Last() != 0) return;
+    stops_ = ReportThumbStops(first, rt::Clip(RW().DESC_1.Raw()));
+  }
+
+  // The thumb follows the selected row: it stands at the last stop at or before its name.
+  void FollowThumb() {
+    const int row = CurrentRow();
+    if (stops_.empty() || row < 1 || !rows_.Get(row)) return;
+    const std::string name = rt::Upper(rt::Clip(rows_->DESC_1.Raw()));
+    int place = 1;
+    for (int k = 1; k <= static_cast<int>(stops_.size()); ++k)
+      if (rt::Upper(rt::Clip(stops_[static_cast<std::size_t>(k - 1)])) <= name) place = k;
+    W().Set(ReportList, rt::Prop::Thumb, place);
+  }
+
+  // The user dragged the thumb: place 1 is the top, 100 the bottom, any other place the first
+  // definition at or after its stop.
+  void Jump(int place) {
+    if (stops_.empty()) return;
+    if (place <= 1) {
+      LoadAround({});
+      return;
+    }
+    rt::Position at;
+    if (place < 100) {
+      view_->SetPositionFromKey({rt::Value(filterClass_.Clip()), rt::Value(stops_[static_cast<std::size_t>(place - 1)])});
+      if (Read(view_->Next())) at = view_->CurrentPosition();
+    }
+    if (at.empty()) {
+      // The bottom, and a stop after the last name.
+      view_->SetStart();
+      if (!Read(view_->Previous())) return;
+      at = view_->CurrentPosition();
+    }
+    LoadAround(at);
+  }
+
   // Reads the selected definition again, whole, so that nothing acts on what a row shows.
   bool UseRow() {
     const int row = CurrentRow();
@@ -257,6 +306,7 @@ class ReportBrowse : public rt::WindowController {
       details_.sort = DefaultOrderText;
     }
     W().Display();
+    FollowThumb();
   }
 
   // The list again around a definition (its position in the table), the focus on the list.
@@ -386,6 +436,7 @@ class ReportBrowse : public rt::WindowController {
   rt::Queue<ListRow> rows_;
   rt::QueueRows rowSource_;
   std::vector<rt::Position> positions_;
+  std::vector<std::string> stops_;
   std::unique_ptr<rt::View> view_;
   std::int32_t result_ = 0;
   int answer_ = rt::RequestCancelled;

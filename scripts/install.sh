@@ -7,6 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 packages=(
   cmake ninja-build g++ ccache clang libclang-rt-14-dev     # native build, sanitizers, libFuzzer
   googletest libbenchmark-dev libssl-dev libsqlite3-dev      # tests, benchmarks, native crypto
+  libsqlcipher-dev                                           # the benchmarks' encrypted peer
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix        # the two Windows builds
   wine64 fonts-wine                                          # running the win64 build
   xvfb xauth xdotool x11-apps x11-utils imagemagick          # real windows, input, screenshots

@@ -7,6 +7,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 #include "platform/core/Text.h"
+#include "platform/ui/Run.h"
 
 std::atomic<bool> LoggedOn{false};
 std::atomic<double> LastActivity{0.0};
@@ -25,6 +26,12 @@ double ActivityMoment() {
 }
 
 void RecordActivity() { LastActivity.store(ActivityMoment()); }
+
+void PostAccountsAdded() {
+  rt::Post(AccountsChangedEvent, 0, 1);
+  const int list = AccountListThread.load();
+  if (list != 0 && list != rt::ThisThread()) rt::Post(AccountAddedEvent, 0, list);
+}
 
 std::string NewFileEncryptionStamp() {
   static constexpr std::string_view Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

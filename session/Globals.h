@@ -20,9 +20,9 @@ inline constexpr int AccountsChangedEvent = 1100;
 // Posted to thread 1 when the program is started a second time by the same user on the same data:
 // the frame comes forward (the second copy ends).
 inline constexpr int SecondCopyEvent = 1101;
-// Posted to the open account list's thread by a new-account wizard that ran on a thread of its own
-// (the frame's): the list loads its rows again and selects the new account, so the user sees what
-// was added without reopening the list.
+// Posted to the open account list's thread by whatever added accounts on another thread (an
+// import, a new-account wizard started by the frame; PostAccountsAdded): the list loads its rows
+// again and selects the newest account, so the user sees what was added without reopening it.
 inline constexpr int AccountAddedEvent = 1102;
 
 // True while the master password has been given.
@@ -56,6 +56,12 @@ extern Shared<rt::String<128>> FileEncryptionPassword;
 double ActivityMoment();
 // Stores now in LastActivity: every accepted user action does it first.
 void RecordActivity();
+
+// Accounts were added outside the account list's own forms (an import, the new-account wizard
+// started by the frame): the frame rebuilds its watch list (AccountsChangedEvent), and an account
+// list open on another thread loads its rows again and selects the newest (AccountAddedEvent), so
+// the user sees what came in without reopening it.
+void PostAccountsAdded();
 
 // The file-encryption stamp of a master record: its file-encryption password; when that is blank,
 // a new unpredictable value (NewFileEncryptionStamp) that becomes the stored master record's

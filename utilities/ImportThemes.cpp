@@ -7,20 +7,6 @@
 #include "data/Tables.h"
 #include "utilities/TransferWindow.h"
 
-namespace {
-
-class ThemesIn : public rt::RecordProcessor {
- public:
-  TransferTally tally;
-  int TakeRecord() override {
-    CopyExportToTheme();
-    tally.Count(OVGSDAccess->TryInsert());
-    return rt::LevelBenign;
-  }
-};
-
-}  // namespace
-
 void ImportThemes() {
   TransferTurn turn(ExGSD);
   const std::string fileName = turn.FileName();
@@ -28,14 +14,10 @@ void ImportThemes() {
     TransferBusyMessage(fileName);
     return;
   }
-  std::string error;
-  if (CheckImportFile(ExGSD, error) != 0) {
-    ImportFailedMessage("image themes", fileName, {}, error);
-    return;
-  }
+  if (!ImportFileReadable(ExGSD, "image themes", fileName)) return;
   ExGSDRelations->Open();
   OVGSDRelations->Open();
-  ThemesIn process;
+  ImportRecords process(*OVGSDAccess, &CopyExportToTheme);
   process.Init(ExGSD, 0);
   ExGSD.Handle().Send("QUICKSCAN=on");
   RunTransferWindow(procedure::ImportThemes, "Importing themes", process);
@@ -43,6 +25,7 @@ void ImportThemes() {
   ExGSDRelations->Close();
   OVGSDRelations->Close();
 
+  std::string error;
   if (process.ReadError() != 0) error = fileName + " could not be read to its end (" + rt::ErrorTextOf(process.ReadError()) + ")";
   if (process.tally.failed > 0 || !error.empty()) ImportFailedMessage("image themes", fileName, process.tally, error);
 }

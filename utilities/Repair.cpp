@@ -23,15 +23,19 @@ constexpr int WaitTicks = 10;
 
 rt::WindowDecl ListLayout() {
   using rt::ListColumn;
-  constexpr int x = 162, w = 80, h = 13, step = 15;
+  constexpr int x = 274, w = 80, h = 13, step = 15;
   auto button = [&](rt::Control c, const char* text, int row) { return rt::button(c, text, {x, 6 + row * step, w, h}); };
-  return rt::window("Repair", {0, 0, 248, 176})
+  // Beside the description: the file that holds the table (two rows say "Passwords": the export
+  // file and the data file), and what the last action did to it, since an action on a small
+  // table is over before its progress window can be seen.
+  return rt::window("Repair", {0, 0, 360, 176})
       .icon("winpyr.ico")
       .help("Repair")
-      .add(rt::list(FileList, {6, 6, 150, 164})
+      .add(rt::list(FileList, {6, 6, 262, 164})
                .vscroll()
                .icons({"~Check.Ico"})
-               .columns({ListColumn(12, "", "@s2").withIcon().fixed(), ListColumn(130, "File", "@s40")}))
+               .columns({ListColumn(12, "", "@s2").withIcon().fixed(), ListColumn(118, "File", "@s40"),
+                         ListColumn(66, "Stored In", "@s20"), ListColumn(56, "Result", "@s20")}))
       .add(button(FixButton, "&Repair", 0))
       .add(button(BuildButton, "&Build", 1).tip("Build the key files for the tagged data files"))
       .add(button(PackButton, "&Pack", 2).tip("Pack the tagged data files"))
@@ -58,14 +62,21 @@ rt::WindowDecl ProgressLayout() {
       .add(rt::button(CancelButton, "Cancel", {144, 68, 50, 14}));
 }
 
-// The rows of the list: the tag icon (no text of its own) and the description.
+// The rows of the list: the tag icon (no text of its own), the description, the file and the
+// result of the last action.
 class RepairRows : public rt::ListSource {
  public:
   explicit RepairRows(std::vector<RepairRow>& rows) : rows_(rows) {}
   int Rows() const override { return static_cast<int>(rows_.size()); }
   rt::Value Cell(int row, int column) const override {
     if (row < 1 || row > Rows()) return rt::Value(std::string());
-    return rt::Value(column == 2 ? rows_[static_cast<std::size_t>(row - 1)].description : std::string());
+    const RepairRow& r = rows_[static_cast<std::size_t>(row - 1)];
+    switch (column) {
+      case 2: return rt::Value(r.description);
+      case 3: return rt::Value(r.file);
+      case 4: return rt::Value(r.result);
+      default: return rt::Value(std::string());
+    }
   }
   int CellIcon(int row, int column) const override {
     if (column != 1 || row < 1 || row > Rows()) return 0;
@@ -98,6 +109,7 @@ class ActionRun {
     for (int t = 2; t <= rt::MaxThreads; ++t)
       if (t != self) CloseEveryWindowOf(t);
     left_ = std::max(tagged_, 1);
+    for (RepairRow& r : rows_) r.result.clear();
 
     window_ = rt::Window::Open(ProgressLayout());
     if (!window_) return;
@@ -136,7 +148,7 @@ class ActionRun {
     rt::Window& w = *window_;
     if (started_) left_ = std::max(left_ - 1, 0);
     started_ = true;
-    const RepairRow* row = NextRow();
+    RepairRow* row = NextRow();
     if (!row) {
       w.Close();
       return;
@@ -144,18 +156,20 @@ class ActionRun {
     w.SetText(FilesLeft, std::to_string(left_));
     w.SetText(TableLabel, row->label);
     Show(0);
-    RunRepairAction(action_, row->label, [this](int percent) { Show(percent); });
+    const RepairOutcome outcome = RunRepairAction(action_, row->label, [this](int percent) { Show(percent); });
+    row->result = RepairResultText(action_, outcome);
+    row->file = RepairFileOf(row->label);
     w.Post(RepairStepEvent);
   }
 
-  const RepairRow* NextRow() {
+  RepairRow* NextRow() {
     if (tagged_ == 0) {
       if (doneSelected_ || selected_ < 1 || selected_ > static_cast<int>(rows_.size())) return nullptr;
       doneSelected_ = true;
       return &rows_[static_cast<std::size_t>(selected_ - 1)];
     }
     while (next_ < rows_.size()) {
-      const RepairRow& row = rows_[next_++];
+      RepairRow& row = rows_[next_++];
       if (row.tag == "1") return &row;
     }
     return nullptr;

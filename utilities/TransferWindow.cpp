@@ -6,6 +6,7 @@
 #include "desktop/MouseWheelClass.h"
 #include "desktop/WindowList.h"
 #include "session/Globals.h"
+#include "platform/core/Errors.h"
 #include "platform/ui/Decl.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
@@ -118,4 +119,20 @@ void ImportFailedMessage(const std::string& what, const std::string& fileName, c
   rt::Message("The " + what + (error.empty() ? " could not all be imported from " : " could not be imported from ") +
                   fileName + ".|" + Detail(tally, error, "stored") + (error.empty() ? done : std::string()),
               "Import Failed", rt::MessageIcon::Exclamation);
+}
+
+bool ImportFileReadable(rt::TableFile& exportFile, const std::string& what, const std::string& fileName) {
+  const ImportFileCheck check = CheckImportFile(exportFile);
+  if (check.error == 0) return true;
+  if (check.error != rt::BadRecord) {
+    ImportFailedMessage(what, fileName, {}, check.text);
+    return false;
+  }
+  const std::string text =
+      check.records == 0
+          ? fileName + " is not an export file of " + what + ".|" + check.text + "|Nothing was imported."
+          : "Nothing was imported from " + fileName + ": a line of it does not read as a record of " + what + ".|" +
+                check.text + "|Mend that line, or export the " + what + " again, and import once more.";
+  rt::Message(text, "Import Refused", rt::MessageIcon::Exclamation);
+  return false;
 }

@@ -28,3 +28,8 @@ void ExportFailedMessage(const std::string& what, const std::string& fileName, c
 // An import whose file could not be read, or some of whose records could not be stored.
 void ImportFailedMessage(const std::string& what, const std::string& fileName, const TransferTally& tally,
                          const std::string& error);
+// Reads the whole export file before an import stores anything (CheckImportFile): true when every
+// record reads. Else tells the user why not, and false: a line that does not read ("Import
+// Refused", with its line and what is wrong; a file whose first line does not read is no export
+// file), or a file that cannot be opened or made ("Import Failed").
+bool ImportFileReadable(rt::TableFile& exportFile, const std::string& what, const std::string& fileName);

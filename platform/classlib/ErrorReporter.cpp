@@ -92,9 +92,9 @@ void ErrorReporter::AddEntry(ErrorEntry entry) {
 
 std::string ErrorReporter::TextOf(const ErrorEntry& entry) const {
   const ThreadState& s = state_.Get();
-  const std::string errorText = s.errorTextSet                    ? s.errorText
-                                : rt::ErrorCode() == DriverError ? rt::FileErrorText()
-                                                                  : rt::ErrorText();
+  const std::string errorText = s.errorTextSet                          ? s.errorText
+                                : rt::HasDriverDetail(rt::ErrorCode()) ? rt::FileErrorText()
+                                                                        : rt::ErrorText();
   const std::pair<const char*, std::string> names[] = {
       {"%ErrorText", errorText},
       {"%ErrorCode", std::to_string(rt::ErrorCode())},

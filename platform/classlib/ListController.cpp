@@ -286,6 +286,7 @@ void ListController::OnEvent() {
         } else {
           CopyBackRow();
         }
+        FollowThumb();
       } else if (field == sortControl_ && sortControl_ != 0) {
         ResetList();
       } else {
@@ -295,6 +296,9 @@ void ListController::OnEvent() {
     case EventScrollUp:
     case EventScrollDown:
       if (field == LISTCONTROL) TakeScroll(event == EventScrollDown ? 1 : -1);
+      break;
+    case EventScrollDrag:
+      if (field == LISTCONTROL && !fileLoaded_) TakeThumb();
       break;
     case EventAlertKey:
       if (field == LISTCONTROL) OnKey();
@@ -453,6 +457,7 @@ void ListController::OnRequestDone(int request, int response) {
   }
   ApplyFilter();
   ChooseSortOrder();
+  ResetStep();
   if (fileLoaded_) LoadAll(keep);
   else LoadAround(keep);
   SelectCurrentRow();
@@ -549,6 +554,7 @@ void ListController::ResetList() {
   const Position keep = RowPosition(CurrentRow());
   ChooseSortOrder();
   ApplyFilter();
+  ResetStep();
   if (fileLoaded_) LoadAll(keep);
   else LoadAround(keep);
 }
@@ -561,6 +567,7 @@ void ListController::ShowRows(int choose) {
   w.RowsChanged(LISTCONTROL);
   SetButtonStates();
   CopyBackRow();
+  FollowThumb();
 }
 
 void ListController::LoadAll(const Position& keep) {
@@ -691,6 +698,24 @@ void ListController::ScrollToPercent(int percent) {
   }
   info->step->Reset(*this, FreeElementField());
   Locate(info->step->ValueAt(percent));
+}
+
+// A page-loaded list shows its place in the whole order by its scroll thumb (a file-loaded one
+// holds every row, and the list's own scroll bar shows them): place 1 is the top, 100 the bottom.
+void ListController::ResetStep() {
+  SortInfo* info = CurrentInfo();
+  if (!fileLoaded_ && info && info->step) info->step->Reset(*this, FreeElementField());
+}
+
+void ListController::FollowThumb() {
+  SortInfo* info = CurrentInfo();
+  if (fileLoaded_ || !info || !info->step || !WINDOW || !WINDOW->Opened()) return;
+  W().Set(LISTCONTROL, Prop::Thumb, std::max(1, ThumbPercent()));
+}
+
+void ListController::TakeThumb() {
+  const int place = static_cast<int>(W().Get(LISTCONTROL, Prop::Thumb).ToInteger());
+  ScrollToPercent(place <= 1 ? 0 : place);
 }
 
 void ListController::VisitRows(const std::function<void()>& row) {

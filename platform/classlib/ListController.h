@@ -8,7 +8,8 @@
 //   events);
 // - sort orders, each with an optional locator (an entry that locates as the user types, an
 //   entry that locates when it is accepted, or the keys typed on the list itself) and a thumb
-//   step (the scroll bar's thumb as a share of the order's values);
+//   step (the scroll bar's thumb as a share of the order's values: a page-loaded list jumps to
+//   where the user drags its thumb);
 // - the buttons Insert, Change, Delete and Select with the keys and the popup menu that press
 //   them; an update request re-reads the selected record from the table, primes a new record
 //   for an insert, and runs the window's form (WindowController::RunForm); afterwards the list
@@ -170,7 +171,9 @@ class ListController : public ViewAccess, public WindowComponent, public Toolbar
   Position RowPosition(int row) const;
   // Selects the first record at or after the value of the order's locator field.
   bool Locate(const Value& value);
-  // The thumb of the current order: the selected record's share, and a move to a share.
+  // The thumb of the current order: the selected record's share, and a move to a share. A
+  // page-loaded list places its scroll thumb by the share (Prop::Thumb) and moves to the share the
+  // user drags it to (EventScrollDrag).
   int ThumbPercent();
   void ScrollToPercent(int percent);
   // Every record of the list in its order, one at a time in the queue's buffer, as the list
@@ -211,6 +214,9 @@ class ListController : public ViewAccess, public WindowComponent, public Toolbar
   void ShowRows(int choose);
   void TakeSelect();
   void TakeScroll(int direction);
+  void ResetStep();
+  void FollowThumb();
+  void TakeThumb();
   void LocateBy(Control entry, bool typed);
 
   TableAccess* access_ = nullptr;

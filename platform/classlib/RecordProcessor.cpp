@@ -6,11 +6,12 @@
 #include <string>
 
 #include "platform/core/Errors.h"
+#include "platform/store/Table.h"
 
 namespace rt {
 
 namespace {
-std::atomic<int> sliceRecords{100};
+std::atomic<int> sliceRecords{RecordProcessor::DefaultSliceRecords};
 // A slice ends early once it has taken this long, so that the window answers the user.
 constexpr auto SliceTime = std::chrono::milliseconds(40);
 }  // namespace
@@ -30,6 +31,7 @@ void RecordProcessor::Init(TableFile& table, int key) {
 }
 
 void RecordProcessor::Kill() {
+  CommitSlice();
   view_.reset();
   file_ = nullptr;
 }
@@ -56,19 +58,53 @@ bool RecordProcessor::TakeSlice(int limit) {
     }
   }
   const auto start = std::chrono::steady_clock::now();
+  bool more = true;
+  beginFailed_ = false;
   for (int n = 0; n < limit; ++n) {
     int rc = view_->Next();
     if (rc != 0) {
       if (rc != NoRecord) readError_ = rc;
       finished_ = true;
-      return false;
+      more = false;
+      break;
     }
     ++read_;
+    BeginSlice();
     TakeRecord();
-    if (cancelled_) return false;
+    if (cancelled_) {
+      more = false;
+      break;
+    }
     if (std::chrono::steady_clock::now() - start >= SliceTime) break;
   }
-  return true;
+  CommitSlice();
+  return more;
+}
+
+void RecordProcessor::StoreInSlices(std::vector<TableFile*> tables) { sliceTables_ = std::move(tables); }
+
+void RecordProcessor::BeginSlice() {
+  if (sliceTables_.empty() || inTransaction_ || beginFailed_) return;
+  std::vector<Table*> handles;
+  for (TableFile* t : sliceTables_) handles.push_back(&t->Handle());
+  // As long as a write outside a transaction waits for another writer.
+  inTransaction_ = BeginTransaction(handles, 5) == 0;
+  beginFailed_ = !inTransaction_;
+}
+
+int RecordProcessor::CommitSlice() {
+  if (!inTransaction_) return 0;
+  inTransaction_ = false;
+  const int rc = CommitTransaction();
+  SliceEnded(rc);
+  return rc;
+}
+
+void RecordProcessor::ForgetSlice() {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  RollbackTransaction();
+  SliceEnded(TransactionFailed);
 }
 
 // ---------------------------------------------------------------- ReportController

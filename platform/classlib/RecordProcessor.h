@@ -4,10 +4,11 @@
 //
 // RecordProcessor reads the records of its table (the calling thread's handle and buffer) in
 // the order of a key or in file order and hands each to TakeRecord, which the program overrides
-// (an export copies the record to its file). ReportController runs the progress window: on each
-// timer tick it lets the processor take a slice of records, moves the progress bar and the
-// percentage text ("42% Completed"), and closes the window when every record is done or the
-// cancel control is pressed.
+// (an export copies the record to its file). What TakeRecord writes to tables named with
+// StoreInSlices is stored one slice at a time, in one transaction. ReportController runs the
+// progress window: on each timer tick it lets the processor take a slice of records, moves the
+// progress bar and the percentage text ("42% Completed"), and closes the window when every record
+// is done or the cancel control is pressed.
 //
 //   class Export : public rt::RecordProcessor {
 //     int TakeRecord() override { *EXPAS = *PAS; ExPASAccess->TryInsert(); return rt::LevelBenign; }
@@ -20,6 +21,7 @@
 //   window.Run();
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/classlib/TableAccess.h"
 #include "platform/classlib/WindowController.h"
@@ -57,17 +59,43 @@ class RecordProcessor {
   // The error that ended reading early (0 none): a damaged file, a file closed meanwhile.
   int ReadError() const { return readError_; }
 
-  // Records per slice (tests make slices small to see a run in the middle).
+  // Records per slice (tests make slices small to see a run in the middle). A slice also ends once
+  // it has taken 40 ms, so that the window answers the user; the count is large enough that the
+  // time decides, and the window's timer, due again at once after such a slice, never keeps the
+  // records waiting.
+  static constexpr int DefaultSliceRecords = 2000;
   static void SetSliceRecords(int records);
   static int SliceRecords();
 
+  // ---- storing a slice at a time
+  // What TakeRecord writes to these tables (open on the calling thread) is stored in one
+  // transaction per slice: it begins before the slice's first record and commits when the slice
+  // ends, so that many records cost about one commit, and a process that dies loses at most the
+  // slice in progress, never a part of a record. When it cannot begin (a table open for reading
+  // only, another writer that keeps the file longer than the wait), the slice's records are
+  // stored one by one as TakeRecord writes them.
+  void StoreInSlices(std::vector<TableFile*> tables);
+  bool InSliceTransaction() const { return inTransaction_; }
+  // Ends the slice's transaction early, from TakeRecord: commits what it stored so far (before
+  // the hook shows a message that waits for the user, so that no other writer waits that long),
+  // or forgets it (after a write that failed halfway). The next record begins a new one.
+  int CommitSlice();
+  void ForgetSlice();
+  // Told when a slice's transaction has ended: 0 when what it stored is kept, else the error that
+  // lost it (a commit that failed; TransactionFailed after ForgetSlice).
+  virtual void SliceEnded(int /*result*/) {}
+
  private:
+  void BeginSlice();
+
   TableFile* file_ = nullptr;
   int key_ = 0;
   std::unique_ptr<View> view_;
   bool started_ = false, finished_ = false, cancelled_ = false;
   std::int64_t read_ = 0, total_ = 0;
   int readError_ = 0;
+  std::vector<TableFile*> sliceTables_;
+  bool inTransaction_ = false, beginFailed_ = false;
 };
 
 class ReportController : public WindowController {

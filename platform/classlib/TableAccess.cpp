@@ -115,9 +115,16 @@ void TableAccess::Kill() {
   reporter_ = nullptr;
 }
 
-int TableAccess::ReportError(int id) { return reporter_->Throw(id); }
+namespace {
+// Set on a thread while CheckRecord runs the field checks: their messages are not shown.
+thread_local bool checkingQuietly = false;
+}  // namespace
 
-int TableAccess::ReportErrorWithText(int id, std::string_view text) { return reporter_->ThrowMessage(id, text); }
+int TableAccess::ReportError(int id) { return checkingQuietly ? LevelNotify : reporter_->Throw(id); }
+
+int TableAccess::ReportErrorWithText(int id, std::string_view text) {
+  return checkingQuietly ? LevelNotify : reporter_->ThrowMessage(id, text);
+}
 
 int TableAccess::ValidateField(int) { return 0; }
 
@@ -127,7 +134,7 @@ bool Denied(int code) { return code == AccessDenied || code == FileLocked; }
 bool Writes(int mode) { return (mode & 0x0F) != 0; }
 
 int Fail(int code) {
-  if (code != DriverError) SetError(code);
+  if (!HasDriverDetail(code)) SetError(code);
   return code;
 }
 
@@ -280,6 +287,14 @@ int TableAccess::ValidateRecord() {
     if (ValidateField(field) != 0) return Fail(FieldCheckFailed);
   }
   return 0;
+}
+
+int TableAccess::CheckRecord() {
+  const bool outer = checkingQuietly;
+  checkingQuietly = true;
+  const int rc = ValidateRecord();
+  checkingQuietly = outer;
+  return rc;
 }
 
 int TableAccess::Write(bool add, bool report) {

@@ -184,6 +184,9 @@ class TableAccess {
   void PrimeRecord();
   // Checks every field from the first to the last and stops at the first failure.
   int ValidateRecord();
+  // The same checks without their messages: 0 when the buffer would pass them (FieldCheckFailed
+  // else), for a caller that must know before a message is shown.
+  int CheckRecord();
   // Adds the buffer as a new record after the field checks; an auto-numbered key always gets the
   // key's highest value plus 1, whatever the buffer held. Insert reports failures ("Duplicate
   // Key Error" with the key's description, ...); TryInsert reports none beyond the field checks.

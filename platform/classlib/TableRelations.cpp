@@ -22,7 +22,7 @@ PerThread<std::vector<const TableRelations*>> closingOn;
 constexpr int TransactionWaitSeconds = 5;
 
 int Fail(int code) {
-  if (code != DriverError) SetError(code);
+  if (!HasDriverDetail(code)) SetError(code);
   return code;
 }
 

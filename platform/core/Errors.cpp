@@ -33,6 +33,12 @@ void SetDriverError(int driverCode, std::string_view driverText) {
   SetFileText(driverText);
 }
 
+void SetRecordError(int line, std::string_view text) {
+  current.code = BadRecord;
+  current.fileCode = line;
+  SetFileText(text);
+}
+
 void ClearError() { SetError(NoError); }
 
 int ErrorCode() { return current.code; }
@@ -51,6 +57,7 @@ std::string ErrorTextOf(int code) {
     case NoRecord: return "Record Not Available";
     case RecordNotFound: return "Record Not Found";
     case InvalidFile: return "Invalid Data File";
+    case BadRecord: return "Invalid Record In File";
     case FileNotOpen: return "File Not Open";
     case DuplicateKey: return "Creates Duplicate Key";
     case RecordHeld: return "Record Is Already Held";

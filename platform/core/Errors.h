@@ -17,6 +17,8 @@ enum Error : int {
   NoRecord = 33,            // an empty table, or the end of the file
   RecordNotFound = 35,      // no record has the key value or position asked for
   InvalidFile = 36,         // not a file of this driver, or damaged: never read as records
+  BadRecord = 38,           // a record of a text file that does not read as one: FileErrorCode()
+                            // is its line, FileErrorText() says where and what ("Line 12: ...")
   FileNotOpen = 37,
   DuplicateKey = 40,
   RecordHeld = 43,          // held by another thread or program
@@ -38,11 +40,17 @@ enum Error : int {
 void SetError(int code);
 // For DriverError: the driver's own code and text as well.
 void SetDriverError(int driverCode, std::string_view driverText);
+// For BadRecord: the line and the text that says what is wrong with it.
+void SetRecordError(int line, std::string_view text);
+// Whether a code comes with a code and text of the driver's own (DriverError, BadRecord): a layer
+// that passes such a code on leaves them as the driver set them.
+inline bool HasDriverDetail(int code) { return code == DriverError || code == BadRecord; }
 void ClearError();
 
 int ErrorCode();
 // The standard text of the current code ("File Not Found", "Access Denied", ...).
 std::string ErrorText();
+// The driver's own code and text of DriverError and BadRecord (0 and "" after any other).
 int FileErrorCode();
 std::string FileErrorText();
 

@@ -1,6 +1,11 @@
 #include "platform/core/Text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rt {
 
@@ -66,8 +71,32 @@ std::size_t CutPoint(std::string_view s, std::size_t maxBytes) {
 }
 
 std::string_view Clip(std::string_view s) {
-  auto end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+  // Fields are padded to their width (a note of 4,096 bytes may hold a line), and every text a
+  // list shows is clipped: the padding is passed 64 bytes at a time, then byte by byte.
+  const char* p = s.data();
+  std::size_t n = s.size();
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  while (n >= 64) {
+    const char* q = p + n - 64;
+    const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), blanks);
+    const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)), blanks);
+    const __m128i c = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 32)), blanks);
+    const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 48)), blanks);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))) != 0xFFFF) break;
+    n -= 64;
+  }
+#else
+  constexpr std::uint64_t blanks = 0x2020202020202020ull;
+  while (n >= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + n - 32, 32);
+    if (((w[0] ^ blanks) | (w[1] ^ blanks) | (w[2] ^ blanks) | (w[3] ^ blanks)) != 0) break;
+    n -= 32;
+  }
+#endif
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return s.substr(0, n);
 }
 
 int CompareText(std::string_view a, std::string_view b) {

@@ -65,5 +65,9 @@ std::string SiblingTempName(const std::string& path);
 // Test hook: after `pass` more WriteAt calls in this process, the next `drop` writes silently
 // do nothing, as if the machine lost power before the disk stored them.
 void SimulateLostWrites(int pass, int drop);
+// Test hook: after `pass` more ReadAt calls in this process that read something, the next
+// `damage` such reads return every byte changed and report success, as a failing disk or cable
+// could.
+void SimulateDamagedReads(int pass, int damage);
 
 }  // namespace rt::os

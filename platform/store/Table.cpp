@@ -76,7 +76,7 @@ void Table::SetOwner(std::string_view owner, OwnerKind kind) {
 }
 
 int Table::Done(int code) {
-  if (code != DriverError) SetError(code);
+  if (!HasDriverDetail(code)) SetError(code);
   return code;
 }
 
@@ -298,7 +298,7 @@ int BeginTransaction(const std::vector<Table*>& tables, int waitSeconds) {
     int rc = t->Driver()->TransactionBegin(waitSeconds);
     if (rc != 0) {
       for (Table* j : *joined) j->Driver()->TransactionRollback();
-      if (rc != DriverError) SetError(rc);
+      if (!HasDriverDetail(rc)) SetError(rc);
       return rc;
     }
     joined->push_back(t);
@@ -321,7 +321,7 @@ int CommitTransaction() {
     int rc = first == 0 ? t->Driver()->TransactionCommit() : t->Driver()->TransactionRollback();
     if (rc != 0 && first == 0) first = rc;
   }
-  if (first != DriverError) SetError(first);
+  if (!HasDriverDetail(first)) SetError(first);
   return first;
 }
 

@@ -27,7 +27,7 @@ View::View(Table& table) : table_(table) {}
 View::~View() = default;
 
 int View::Done(int code) {
-  if (code != DriverError) SetError(code);
+  if (!HasDriverDetail(code)) SetError(code);
   return code;
 }
 

@@ -123,6 +123,14 @@ enum class Prop : int {
   NaturalWidth, NaturalHeight,  // (read only) the picture's own size
   Heading,         // indexed by column: a list column's heading
   Handle,          // (read only) the native handle
+  Thumb,           // a page-loaded list (immediate, with a vertical scroll bar): where its scroll
+                   // thumb stands, 1 (top) to 100 (bottom); the program places it, the user's drag
+                   // gives EventScrollDrag
+  DragId,          // lists: the name of the rows the user drags out of it ("": none)
+  DropId,          // lists: the name of the rows it takes when they are dropped on it ("": none)
+  DropFrom,        // (read only) lists: the list the rows of the last drop came from
+  DropRow,         // (read only) lists: the row under the mouse at the last drop, 0 where there
+                   // was none (below the last row)
   // The window (control 0) only.
   Timer = 100,     // interval in hundredths of a second, 0 for none
   Iconize, Maximize,

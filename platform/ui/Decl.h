@@ -85,12 +85,15 @@ class ControlDecl {
   ControlDecl& vscroll() { vScroll = true; return *this; }
   ControlDecl& hscroll() { hScroll = true; return *this; }
   ControlDecl& file(std::string f) { imageFile = std::move(f); return *this; }
+  // Lists: the user drags rows out of it under this name, and drops on it the rows of that name.
+  ControlDecl& dragId(std::string name) { dragName = std::move(name); return *this; }
+  ControlDecl& dropId(std::string name) { dropName = std::move(name); return *this; }
   ControlDecl& add(ControlDecl child) { children.push_back(std::move(child)); return *this; }
 
   ControlKind kind;
   Control number;
   Rect rect;
-  std::string text, picture, tipText, msgText, iconFile, imageFile, fromItems;
+  std::string text, picture, tipText, msgText, iconFile, imageFile, fromItems, dragName, dropName;
   std::string trueValue = "1", falseValue = "0";
   Use binding;
   bool isDefaultButton = false, isRequired = false, isImmediate = false, isPassword = false,

@@ -19,6 +19,9 @@ enum EventCode : int {
   EventNewSelection = 0x02,  // a list row, tab or choice changed; in immediate mode every keystroke
   EventScrollUp = 0x03,      // a page-loaded list asks for the rows before its first one
   EventScrollDown = 0x04,    // ... and after its last one
+  EventScrollDrag = 0x05,    // the user dragged the scroll thumb of a page-loaded list (Prop::Thumb)
+  EventDrop = 0x06,          // rows dragged from another list were dropped on the list
+                             // (Prop::DropFrom, Prop::DropRow)
   EventAlertKey = 0x0F,      // an alerted key was pressed (KeyCode() tells which)
   EventPreAlertKey = 0x10,   // before the alerted key's own handling; clearing the key code drops it
   EventSelected = 0x101,     // a control received the focus

@@ -36,6 +36,8 @@ std::size_t NextCharPos(const std::string& s, std::size_t pos) {
   return pos;
 }
 
+int Rows(const ControlState& c) { return c.source ? c.source->Rows() : 0; }
+
 bool Editable(ControlKind k) {
   return k == ControlKind::Entry || k == ControlKind::Text || k == ControlKind::Spin || k == ControlKind::Combo;
 }
@@ -614,6 +616,53 @@ bool Window::InputScroll(Control c, int direction) {
   if (cs->kind == ControlKind::Spin) return InputOps::Step(*this, *cs, direction > 0 ? 1 : -1);
   if (cs->kind != ControlKind::List && cs->kind != ControlKind::DropList) return false;
   return InputOps::MoveChoice(*this, *cs, direction > 0 ? DownKey : UpKey);
+}
+
+bool Window::InputThumb(Control c, int position) {
+  InputOps::Noted(*this);
+  Impl& d = *d_;
+  ControlState* cs = d.Find(c);
+  if (!cs || cs->kind != ControlKind::List || !cs->immediate || !cs->vscroll || !InputOps::Usable(*this, c))
+    return false;
+  position = std::clamp(position, 1, 100);
+  // Working a list's scroll bar is working the list.
+  if (d.focus != c) {
+    InputOps::LeaveFocused(*this, false);
+    InputOps::MoveFocus(*this, c);
+  }
+  const bool waiting = std::any_of(d.immediate.begin(), d.immediate.end(), [c](const QueuedItem& q) {
+    return q.event == EventScrollDrag && q.control == c;
+  });
+  if (position == cs->thumb) return true;
+  cs->thumb = position;
+  B().PropertyChanged(*this, c, Prop::Thumb, 0);
+  if (!waiting) InputOps::Queue(*this, EventScrollDrag, c);
+  return true;
+}
+
+bool Window::TakesDrop(Control from, Control to) const {
+  const ControlState* source = d_->Find(from);
+  const ControlState* target = d_->Find(to);
+  return source && target && from != to && source->kind == ControlKind::List && target->kind == ControlKind::List &&
+         !source->dragId.empty() && source->dragId == target->dropId;
+}
+
+bool Window::InputDrop(Control from, int row, Control to, int dropRow) {
+  InputOps::Noted(*this);
+  Impl& d = *d_;
+  ControlState* source = d.Find(from);
+  ControlState* target = d.Find(to);
+  if (!TakesDrop(from, to) || !InputOps::Usable(*this, from) || !InputOps::Usable(*this, to)) return false;
+  if (row < 1 || row > Rows(*source)) return false;
+  if (d.focus != from) {
+    InputOps::LeaveFocused(*this, false);
+    InputOps::MoveFocus(*this, from);
+  }
+  if (source->choice != row) InputOps::Choose(*this, *source, row);
+  target->dropFrom = from;
+  target->dropRow = dropRow >= 1 && dropRow <= Rows(*target) ? dropRow : 0;
+  InputOps::Queue(*this, EventDrop, to);
+  return true;
 }
 
 bool Window::InputClose() {

@@ -82,6 +82,8 @@ void AddControl(Window::Impl& d, const ControlDecl& cd, Control parent) {
   cs->alerts = cd.alerts;
   cs->columns = cd.listColumns;
   cs->iconFiles = cd.iconFiles;
+  cs->dragId = cd.dragName;
+  cs->dropId = cd.dropName;
   if (cd.kind == ControlKind::Radio && cd.trueValue == "1") cs->trueValue = cd.text;  // a radio's value is its text
   if (cd.kind == ControlKind::Radio) {
     std::string v;
@@ -643,6 +645,11 @@ Value Window::Get(Control c, Prop p, int index) const {
                  ? Value(cs->columns[static_cast<std::size_t>(index - 1)].heading)
                  : Value("");
     case Prop::Handle: return Value(0);
+    case Prop::Thumb: return Value(cs->thumb);
+    case Prop::DragId: return Value(cs->dragId);
+    case Prop::DropId: return Value(cs->dropId);
+    case Prop::DropFrom: return Value(cs->dropFrom);
+    case Prop::DropRow: return Value(cs->dropRow);
     default: return Value();
   }
 }
@@ -785,6 +792,9 @@ void Window::Set(Control c, Prop p, const Value& v, int index) {
       if (index < 1 || index > static_cast<int>(cs->columns.size())) return;
       cs->columns[static_cast<std::size_t>(index - 1)].heading = v.ToText();
       break;
+    case Prop::Thumb: cs->thumb = static_cast<int>(std::clamp<std::int64_t>(v.ToInteger(), 1, 100)); break;
+    case Prop::DragId: cs->dragId = v.ToText(); break;
+    case Prop::DropId: cs->dropId = v.ToText(); break;
     default: return;
   }
   B().PropertyChanged(*this, c, p, index);

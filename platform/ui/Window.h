@@ -182,6 +182,20 @@ class Window {
   bool InputChoose(Control c, int choice);
   bool InputFocus(Control c);
   bool InputScroll(Control list, int direction);  // -1 up beyond the first row, +1 down beyond the last
+  // The user dragged the scroll thumb of a page-loaded list (immediate, with a vertical scroll
+  // bar) to a place from 1 (top) to 100 (bottom): Prop::Thumb takes it and the list gets
+  // EventScrollDrag. Places that come faster than the window takes its events give one event, and
+  // the list reads the last place; the place the thumb already has gives none.
+  bool InputThumb(Control list, int position);
+  // The user dragged row `row` of list `from` and dropped it on list `to` of this window, over its
+  // row `dropRow` (0: below its last row). The press that began the drag focused `from` and chose
+  // the row there; then `to` gets EventDrop, with Prop::DropFrom and Prop::DropRow. False when `to`
+  // does not take the rows of `from` (TakesDrop), either list is hidden or disabled, or the row
+  // does not exist.
+  bool InputDrop(Control from, int row, Control to, int dropRow);
+  // Whether the rows dragged out of list `from` may be dropped on list `to`: another list whose
+  // DropId names the DragId of `from`.
+  bool TakesDrop(Control from, Control to) const;
   bool InputClose();
   void InputMoved(int x, int y);
   void InputSized(int width, int height);

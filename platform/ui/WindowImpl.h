@@ -45,6 +45,10 @@ struct ControlState {
   std::unique_ptr<TextRows> ownRows;  // the rows of a "from" list
   std::vector<ListColumn> columns;
   std::vector<std::string> iconFiles;
+  int thumb = 1;            // a page-loaded list's scroll thumb, 1 to 100
+  std::string dragId, dropId;
+  Control dropFrom = 0;     // the last drop on the list: where its rows came from, the row under
+  int dropRow = 0;          // the mouse
 };
 
 struct Window::Impl {

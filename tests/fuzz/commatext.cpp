@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the comma-separated reader as the contents of a file, whole and in
-// pieces, and stores every record it finds into a record of every field type.
+// pieces, and stores every record that reads into a record of every field type; the faults of
+// those that do not read are described.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,14 +41,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> fields;
   Sample record;
   std::size_t pos = 0, start = 0, next = 0;
-  while (rt::commatext::ReadRecord(text, pos, true, fields, start, next) == rt::commatext::Parse::Record) {
+  rt::commatext::Fault fault;
+  rt::commatext::Parse result;
+  auto lineOf = [&](std::size_t at) {
+    if (at > size) __builtin_trap();
+    rt::commatext::LineCounter lines;
+    lines.Add(text.substr(0, at));
+    return lines.Line();
+  };
+  while ((result = rt::commatext::ReadRecord(text, pos, true, fields, start, next, &fault)) ==
+         rt::commatext::Parse::Record) {
     if (next <= pos || next > size || start < pos) __builtin_trap();
+    pos = next;
+    if (!rt::commatext::CheckFields(SampleLayout(), fields, start, fault)) {
+      rt::commatext::FaultText(fault, SampleLayout(), lineOf);
+      continue;
+    }
     rt::commatext::StoreRecord(SampleLayout(), &record, fields);
     // What is stored is written again and reads back the same.
     std::string line = rt::commatext::FormatRecord(SampleLayout(), &record);
     std::vector<std::string> again;
     std::size_t s2 = 0, n2 = 0;
     if (rt::commatext::ReadRecord(line, 0, true, again, s2, n2) != rt::commatext::Parse::Record) __builtin_trap();
+    if (!rt::commatext::CheckFields(SampleLayout(), again, s2, fault)) __builtin_trap();
     Sample copy;
     rt::commatext::StoreRecord(SampleLayout(), &copy, again);
     for (int i = 1; i <= SampleLayout().Count(); ++i) {
@@ -55,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bool nan = !a.IsText() && a.ToReal() != a.ToReal();  // NaN never equals itself
       if (!nan && !(a == b)) __builtin_trap();
     }
-    pos = next;
   }
+  if (result == rt::commatext::Parse::Malformed) rt::commatext::FaultText(fault, SampleLayout(), lineOf);
   // The same data cut short must ask for more or end cleanly, never run past the end.
   if (size > 1) {
     std::string_view part = text.substr(0, size / 2);

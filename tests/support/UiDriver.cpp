@@ -243,6 +243,14 @@ bool WindowProbe::Scroll(Control c, int direction) {
   return Do([c, direction](Window& w) { return w.InputScroll(c, direction); });
 }
 
+bool WindowProbe::DragThumb(Control c, int position) {
+  return Do([c, position](Window& w) { return w.InputThumb(c, position); });
+}
+
+bool WindowProbe::Drag(Control from, int row, Control to, int dropRow) {
+  return Do([from, row, to, dropRow](Window& w) { return w.InputDrop(from, row, to, dropRow); });
+}
+
 bool WindowProbe::Close() {
   return Do([](Window& w) { return w.InputClose(); });
 }

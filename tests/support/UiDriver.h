@@ -68,6 +68,11 @@ class WindowProbe {
   bool ChooseText(Control c, std::string_view text);
   bool Focus(Control c);
   bool Scroll(Control c, int direction);
+  // Drags the scroll thumb of a page-loaded list to a place from 1 (top) to 100 (bottom).
+  bool DragThumb(Control list, int position);
+  // Drags row `row` of list `from` onto list `to` and drops it over the row `dropRow` there (0:
+  // below its last row).
+  bool Drag(Control from, int row, Control to, int dropRow);
   bool Close();
   bool Move(int x, int y);
   bool Size(int width, int height);

@@ -1,5 +1,7 @@
 #include "platform/kits/preview/PageImage.h"
 
+#include <algorithm>
+
 #include "platform/os/File.h"
 #include "platform/os/SafeFile.h"
 #include "platform/ui/MemoryPictures.h"
@@ -93,6 +95,36 @@ bool ReadBmp(const std::string& path, Raster& raster) {
     in.copy(reinterpret_cast<char*>(raster.bgr.data()) + static_cast<std::size_t>(height - 1 - y) * row, row,
             offset + static_cast<std::size_t>(y) * stride);
   return true;
+}
+
+bool RenderPageImage(const Page& page, const std::string& path, int dpi) {
+  Raster r(1, 1);
+  return RenderPage(page, dpi, r) && WriteBmp(path, r);
+}
+
+Raster Scaled(const Raster& from, int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  Raster to(width, height);
+  if (from.width <= 0 || from.height <= 0) return to;
+  for (int y = 0; y < height; ++y) {
+    const int y0 = static_cast<int>(static_cast<long long>(y) * from.height / height);
+    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * from.height / height));
+    for (int x = 0; x < width; ++x) {
+      const int x0 = static_cast<int>(static_cast<long long>(x) * from.width / width);
+      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * from.width / width));
+      unsigned sum[3] = {0, 0, 0};
+      for (int yy = y0; yy < y1; ++yy)
+        for (int xx = x0; xx < x1; ++xx)
+          for (int c = 0; c < 3; ++c)
+            sum[c] += from.bgr[(static_cast<std::size_t>(yy) * static_cast<std::size_t>(from.width) + static_cast<std::size_t>(xx)) * 3 + static_cast<std::size_t>(c)];
+      const unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+      for (int c = 0; c < 3; ++c)
+        to.bgr[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3 + static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+    }
+  }
+  return to;
 }
 
 }  // namespace rt::preview

@@ -5,6 +5,7 @@
 // the lines and boxes and stands each text in as grey bars of its length (posix/PageImage.cpp).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,20 @@ bool ReadBmp(const std::string& path, Raster& raster);
 // Removes a picture written by WriteBmp, from memory or the disk.
 void RemoveImage(const std::string& path);
 
+// Renders a page at `dpi` dots per inch into a picture.
+bool RenderPage(const Page& page, int dpi, Raster& out);
 // Renders a page at `dpi` dots per inch into a BMP file.
 bool RenderPageImage(const Page& page, const std::string& path, int dpi);
+
+// A picture at another size: each pixel the average of the pixels it covers (a smaller picture
+// keeps thin strokes as grey, where picking single pixels would drop them), or the pixel it lies
+// on (a larger one).
+Raster Scaled(const Raster& from, int width, int height);
+
+// The page a page image of a living report was rendered from (Report::RenderImages), null for
+// any other picture: the print preview draws the page again at the size it shows it, so that
+// small text stays legible where a shrunk picture of it would lose strokes.
+std::shared_ptr<const Page> PageOfImage(const std::string& name);
 
 // The size in pixels of a page rendered at `dpi`.
 inline int PixelsOf(int mils, int dpi) { return static_cast<int>((static_cast<long long>(mils) * dpi + 500) / MilsPerInch); }

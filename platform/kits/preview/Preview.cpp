@@ -27,7 +27,8 @@ namespace {
 // Zoom levels after the whole page, in percent of the page's size on the screen.
 constexpr int Zooms[] = {50, 75, 100, 125, 150, 200};
 // The page images are drawn at 100 dots per inch; the screen shows 96.
-constexpr double ScreenPerImage = 96.0 / 100.0;
+constexpr int ImageDpi = 100;
+constexpr double ScreenPerImage = 96.0 / ImageDpi;
 
 WindowDecl PreviewLayout(std::string title, std::string printText, std::string closeText, std::string help, int width,
                          int height) {
@@ -185,35 +186,47 @@ class PreviewWindow {
       w.Set(0, Prop::Pixels, 0);
       return;
     }
-    const double scale = Scale();
-    const int fullW = std::max(1, static_cast<int>(std::lround(raster_->width * scale)));
-    const int fullH = std::max(1, static_cast<int>(std::lround(raster_->height * scale)));
+    const Raster& shown = PageAt(file, Scale());
+    const int fullW = shown.width, fullH = shown.height;
     w.Set(ZoomInButton, Prop::Disable, zoom_ >= static_cast<int>(std::size(Zooms)) ? 1 : 0);
-    // The part of the page the area shows (a margin of 8 pixels around a page that fits).
-    const int viewW = std::min(fullW, areaW_ - 16), viewH = std::min(fullH, areaH_ - 16);
+    // The part of the page the area shows (a margin of 8 pixels around a page that fits), cut
+    // from the page as it is drawn at the scale: shown at its own size, never stretched.
+    const int viewW = std::max(1, std::min(fullW, areaW_ - 16)), viewH = std::max(1, std::min(fullH, areaH_ - 16));
     maxX_ = std::max(0, fullW - viewW);
     maxY_ = std::max(0, fullH - viewH);
     offsetX_ = std::clamp(offsetX_, 0, maxX_);
     offsetY_ = std::clamp(offsetY_, 0, maxY_);
     const int left = (areaW_ - viewW) / 2;
-    const int srcX = std::min(raster_->width - 1, static_cast<int>(offsetX_ / scale));
-    const int srcY = std::min(raster_->height - 1, static_cast<int>(offsetY_ / scale));
-    const int srcW = std::max(1, std::min(raster_->width - srcX, static_cast<int>(std::ceil(viewW / scale)))),
-              srcH = std::max(1, std::min(raster_->height - srcY, static_cast<int>(std::ceil(viewH / scale))));
-    std::string shown = file;
-    if (srcX != 0 || srcY != 0 || srcW != raster_->width || srcH != raster_->height) {
-      Raster part(srcW, srcH);
-      for (int y = 0; y < srcH; ++y)
-        std::copy_n(raster_->bgr.begin() + ((static_cast<std::ptrdiff_t>(srcY + y) * raster_->width + srcX) * 3),
-                    srcW * 3, part.bgr.begin() + static_cast<std::ptrdiff_t>(y) * srcW * 3);
-      // A new name each time, so the image is read again.
-      RemoveView();
-      view_ = file + ".view" + std::to_string(++views_) + ".bmp";
-      if (WriteBmp(view_, part)) shown = view_;
-    }
-    w.Set(PageImage, Prop::Image, shown);
+    Raster part(viewW, viewH);
+    for (int y = 0; y < viewH; ++y)
+      std::copy_n(shown.bgr.begin() + ((static_cast<std::ptrdiff_t>(offsetY_ + y) * fullW + offsetX_) * 3), viewW * 3,
+                  part.bgr.begin() + static_cast<std::ptrdiff_t>(y) * viewW * 3);
+    // A new name each time, so the image is read again.
+    RemoveView();
+    view_ = file + ".view" + std::to_string(++views_) + ".bmp";
+    w.Set(PageImage, Prop::Image, WriteBmp(view_, part) ? view_ : file);
     w.SetRect(PageImage, {left, top + 8, viewW, viewH});
     w.Set(0, Prop::Pixels, 0);
+  }
+
+  // The page at a scale of its picture: drawn again at that size when the report that made it
+  // is known, else its picture brought to that size.
+  const Raster& PageAt(const std::string& file, double scale) {
+    if (shown_ && shownFile_ == file && shownScale_ == scale) return *shown_;
+    shown_.reset();
+    if (auto page = PageOfImage(file)) {
+      auto drawn = std::make_unique<Raster>(1, 1);
+      // The whole page is drawn no larger than the area it fits.
+      const double dpi = ImageDpi * scale;
+      const int at = std::max(1, static_cast<int>(zoom_ == 0 ? std::floor(dpi) : std::lround(dpi)));
+      if (RenderPage(*page, at, *drawn)) shown_ = std::move(drawn);
+    }
+    if (!shown_)
+      shown_ = std::make_unique<Raster>(Scaled(*raster_, static_cast<int>(std::lround(raster_->width * scale)),
+                                               static_cast<int>(std::lround(raster_->height * scale))));
+    shownFile_ = file;
+    shownScale_ = scale;
+    return *shown_;
   }
 
   void RemoveView() {
@@ -229,6 +242,9 @@ class PreviewWindow {
   int offsetX_ = 0, offsetY_ = 0, maxX_ = 0, maxY_ = 0;
   std::unique_ptr<Raster> raster_;
   std::string rasterFile_;
+  std::unique_ptr<Raster> shown_;  // the page as it is shown, at shownScale_
+  std::string shownFile_;
+  double shownScale_ = 0;
   std::string view_;
   int views_ = 0;
 };

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <type_traits>
 #include <vector>
@@ -17,6 +20,10 @@ namespace rt::preview {
 namespace {
 
 std::atomic<unsigned> imageCounter{0};
+
+// The pages of the page images that living reports have rendered, by the images' names.
+std::mutex pagesMutex;
+std::map<std::string, std::shared_ptr<const Page>> pagesOfImages;
 
 // The prefix of the page images' names: kept in memory, they never reach the disk, so that a
 // program that is killed while it previews leaves no account data behind.
@@ -42,6 +49,12 @@ bool LeftoverPageImage(const std::string& name) {
 
 }  // namespace
 
+std::shared_ptr<const Page> PageOfImage(const std::string& name) {
+  std::lock_guard lock(pagesMutex);
+  auto it = pagesOfImages.find(name);
+  return it == pagesOfImages.end() ? nullptr : it->second;
+}
+
 Report::~Report() { RemoveImages(); }
 
 bool Report::RenderImages(PreviewQueue& queue, int dpi) {
@@ -52,6 +65,10 @@ bool Report::RenderImages(PreviewQueue& queue, int dpi) {
     std::string name = ImagePrefix() + "-" + std::to_string(job) + "-" + std::to_string(i + 1) + ".bmp";
     if (!RenderPageImage(pages[i], name, dpi)) return false;
     files_.push_back(name);
+    {
+      std::lock_guard lock(pagesMutex);
+      pagesOfImages[name] = std::make_shared<const Page>(pages[i]);
+    }
     queue->FILENAME = name;
     queue.Add();
   }
@@ -59,7 +76,11 @@ bool Report::RenderImages(PreviewQueue& queue, int dpi) {
 }
 
 void Report::RemoveImages() {
-  for (const std::string& f : files_) RemoveImage(f);
+  for (const std::string& f : files_) {
+    RemoveImage(f);
+    std::lock_guard lock(pagesMutex);
+    pagesOfImages.erase(f);
+  }
   files_.clear();
 }
 

@@ -33,7 +33,7 @@ Kit& TheKit() {
 }
 
 int Fail(int code) {
-  if (code != DriverError) SetError(code);
+  if (!HasDriverDetail(code)) SetError(code);
   return code;
 }
 

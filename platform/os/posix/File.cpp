@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/os/FileFaults.h"
 #include "platform/os/SecureRandom.h"
 
 namespace rt::os {
@@ -24,23 +25,11 @@ namespace {
 // Per thread, but not thread_local: a thread_local with a destructor is unreliable at thread
 // exit in a mingw DLL.
 PerThread<OsError> lastError;
-std::atomic<int> writesToPass{-1};
-std::atomic<int> writesToDrop{0};
 
 bool Fail() {
   lastError->code = errno;
   lastError->text = std::strerror(errno);
   return false;
-}
-
-// True when a simulated power loss swallows this write.
-bool PowerLost() {
-  if (writesToDrop.load() <= 0) return false;
-  int pass = writesToPass.load();
-  while (pass > 0) {
-    if (writesToPass.compare_exchange_weak(pass, pass - 1)) return false;
-  }
-  return writesToDrop.fetch_sub(1) > 0;
 }
 
 class PosixFile final : public File {
@@ -71,11 +60,12 @@ class PosixFile final : public File {
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
+    faults::DamageRead(data, got);
     return true;
   }
 
   bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-    if (PowerLost()) return true;
+    if (faults::WriteLost()) return true;
     const auto* p = static_cast<const unsigned char*>(data);
     std::size_t done = 0;
     while (done < size) {
@@ -221,11 +211,6 @@ std::string SiblingTempName(const std::string& path) {
     name += hex[c & 15];
   }
   return name + ".tmp";
-}
-
-void SimulateLostWrites(int pass, int drop) {
-  writesToPass.store(pass);
-  writesToDrop.store(drop);
 }
 
 }  // namespace rt::os

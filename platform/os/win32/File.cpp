@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Threads.h"
+#include "platform/os/FileFaults.h"
 #include "platform/os/SecureRandom.h"
 #include "platform/os/win32/Utf16.h"
 
@@ -16,8 +17,6 @@ namespace {
 // Per thread, but not thread_local: a thread_local with a destructor is unreliable at thread
 // exit in a mingw DLL.
 PerThread<OsError> lastError;
-std::atomic<int> writesToPass{-1};
-std::atomic<int> writesToDrop{0};
 
 using win32::Utf8;
 using win32::Wide;
@@ -28,16 +27,6 @@ bool Fail() {
   lastError->text = win32::SystemErrorText(code);
   if (lastError->text.empty()) lastError->text = "Error " + std::to_string(code);
   return false;
-}
-
-// True when a simulated power loss swallows this write.
-bool PowerLost() {
-  if (writesToDrop.load() <= 0) return false;
-  int pass = writesToPass.load();
-  while (pass > 0) {
-    if (writesToPass.compare_exchange_weak(pass, pass - 1)) return false;
-  }
-  return writesToDrop.fetch_sub(1) > 0;
 }
 
 OVERLAPPED At(std::uint64_t offset) {
@@ -70,11 +59,12 @@ class WinFile final : public File {
       if (n == 0) break;
       got += n;
     }
+    faults::DamageRead(data, got);
     return true;
   }
 
   bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-    if (PowerLost()) return true;
+    if (faults::WriteLost()) return true;
     const auto* p = static_cast<const unsigned char*>(data);
     std::size_t done = 0;
     while (done < size) {
@@ -223,11 +213,6 @@ std::string SiblingTempName(const std::string& path) {
     name += hex[c & 15];
   }
   return name + ".tmp";
-}
-
-void SimulateLostWrites(int pass, int drop) {
-  writesToPass.store(pass);
-  writesToDrop.store(drop);
 }
 
 }  // namespace rt::os

@@ -137,13 +137,20 @@ class BasicDriver final : public TableDriver {
   }
 
   // Reads the record that starts at (or, skipping empty lines, after) `offset`. With `exact`,
-  // a record must start right there.
+  // a record must start right there. A record that does not read (a quote never closed, a line
+  // of the wrong number of fields, a number that is none) is never handed out, and reading does
+  // not pass it: BadRecord, with its line and what is wrong, every time it is met.
   int ReadFrom(std::uint64_t offset, bool exact) {
     std::vector<std::string> fields;
     std::size_t start = 0, next = 0;
     commatext::Parse result = commatext::Parse::End;
-    if (int rc = ParseAt(offset, fields, start, next, result); rc != 0) return rc;
-    if (result != commatext::Parse::Record || (exact && start != 0)) {
+    commatext::Fault fault;
+    if (int rc = ParseAt(offset, fields, start, next, result, &fault); rc != 0) return rc;
+    if (result == commatext::Parse::Record && !commatext::CheckFields(table_.Layout(), fields, start, fault))
+      result = commatext::Parse::Malformed;
+    const bool read = result == commatext::Parse::Record || result == commatext::Parse::Malformed;
+    if (result == commatext::Parse::Malformed && !(exact && start != 0)) return Refuse(offset, fault);
+    if (!read || (exact && start != 0)) {
       if (!exact) {
         current_.reset();
         end_ = 0;
@@ -156,11 +163,34 @@ class BasicDriver final : public TableDriver {
     return 0;
   }
 
+  // BadRecord for a fault found reading from `offset`, its text naming the line (counted from the
+  // start of the file) where it lies.
+  int Refuse(std::uint64_t offset, const commatext::Fault& fault) {
+    auto lineOf = [&](std::size_t at) { return LineOf(offset + at); };
+    SetRecordError(lineOf(fault.at), commatext::FaultText(fault, table_.Layout(), lineOf));
+    return BadRecord;
+  }
+
+  // The line (from 1) on which the byte at `offset` of the file lies.
+  int LineOf(std::uint64_t offset) {
+    commatext::LineCounter lines;
+    std::string block(ReadChunk, '\0');
+    for (std::uint64_t at = 0; at < offset;) {
+      std::size_t got = 0;
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), offset - at));
+      if (!file_.File().ReadAt(at, block.data(), want, got) || got == 0) break;
+      lines.Add(std::string_view(block.data(), got));
+      at += got;
+    }
+    return lines.Line();
+  }
+
   // Parses one record from `offset` out of a window of the file kept in memory, which moves
   // forward (and grows for a long record) as reading goes on, so that reading a file from start
-  // to end reads each byte about once. `start` and `next` are relative to `offset`.
+  // to end reads each byte about once. `start` and `next` are relative to `offset`. A byte-order
+  // mark that a Windows editor put at the start of the file is passed over.
   int ParseAt(std::uint64_t offset, std::vector<std::string>& fields, std::size_t& start, std::size_t& next,
-              commatext::Parse& result) {
+              commatext::Parse& result, commatext::Fault* fault = nullptr) {
     std::uint64_t size = 0;
     if (!file_.File().Size(size)) return plainfile::OsFailure();
     if (size != windowFileSize_ || offset < windowStart_ || offset > windowStart_ + window_.size()) {
@@ -170,7 +200,9 @@ class BasicDriver final : public TableDriver {
       std::string_view data(window_);
       data.remove_prefix(static_cast<std::size_t>(offset - windowStart_));
       bool atEnd = windowStart_ + window_.size() >= size;
-      result = commatext::ReadRecord(data, 0, atEnd, fields, start, next);
+      constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+      const std::size_t from = offset == 0 && data.substr(0, ByteOrderMark.size()) == ByteOrderMark ? ByteOrderMark.size() : 0;
+      result = commatext::ReadRecord(data, from, atEnd, fields, start, next, fault);
       if (result != commatext::Parse::NeedMore) return 0;
       if (int rc = LoadWindow(offset, std::max(ReadChunk, 2 * data.size()), size); rc != 0) return rc;
     }

@@ -32,14 +32,15 @@ std::size_t LeafIndex(const Node& n, std::string_view key) {
   return lo;
 }
 
-// Descends to the leftmost (or rightmost) leaf below the cursor's last node.
+// Descends to the leftmost (or rightmost) leaf below the cursor's last node: the cursor steps onto
+// it in order.
 int DescendEdge(PageSource& src, Cursor& c, bool left) {
   while (!c.path.back().first->leaf) {
     if (c.path.size() > MaxDepth) return InvalidFile;
     const Node& n = *c.path.back().first;
     PageRef kid = n.kids[static_cast<std::size_t>(c.path.back().second)];
     NodePtr child;
-    int rc = src.Load(kid, child);
+    int rc = src.LoadPassing(kid, child);
     if (rc) return rc;
     if (child->leaf ? child->Count() == 0 : child->kids.empty()) return InvalidFile;
     int at = left ? 0 : static_cast<int>(child->leaf ? child->Count() - 1 : child->kids.size() - 1);

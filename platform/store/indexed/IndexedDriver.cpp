@@ -390,11 +390,16 @@ class IndexedStoreDriver final : public TableDriver {
   int PutKeys(Access& a, const void* oldRec, const void* newRec, std::uint64_t id);
   int WriteRecord(Access& a, std::uint64_t id, const void* record, bool replace);
   int EraseRecord(Access& a, std::uint64_t id);
+  int StoredCurrent(Access& a, std::vector<unsigned char>& old);
   int AutoNumber(Access& a);
   int WritableCheck();
   int AcquireOpenLocks(int waitMs, const std::function<void()>& whileAlone);
   void ReleaseOpenLocks();
   int CreateTable(ThreadTxn& tt, const std::string& prefix);
+  int ChangeUnopenedTable(bool create, const std::function<int(ThreadTxn&, TableDesc*)>& change);
+  static int UnopenedFile(const std::string& path, std::string& journal);
+  static int FileChangeFailed();
+  static void FreeTrees(WriteTxn& t, const TableDesc& d);
   int RebuildKeys(Access& a, const RecordLayout& layout, const std::vector<KeyDecl>& keys, KeyFormat format,
                   const std::function<void(int, int)>& tell);
   void UpgradeKeys();
@@ -748,41 +753,19 @@ int IndexedStoreDriver::Create() {
   for (const auto& k : decl.keys)
     if (!KeyValid(*decl.layout, k)) return BadName;
   prefix_ = CatalogPrefix(name_.table);
-  int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, true, rc);
-  if (!file_) return rc;
-  auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
-  std::unique_ptr<ThreadTxn> tt;
-  if (!f) rc = AccessDenied;
-  if (rc == 0) rc = StartTxn(file_, WriteWaitMs(), tt);
-  if (rc == 0) {
-    TableDesc* d = nullptr;
-    rc = DescIn(*tt, d, false);
-    std::uint64_t gate = 0;
-    bool gated = false;
-    if (rc == 0 && d) {
-      // Replacing a table: nobody may have it open. It keeps its number (and so its locks).
-      gate = TableLockByte(d->id, GateSlot);
-      gated = f->TryLock(gate, 1, true);
-      if (!gated || !NoOtherOpener(*f, d->id)) rc = AccessDenied;
-      if (rc == 0) {
-        std::uint32_t id = d->id;
-        TreeFree(*tt->txn, d->recordsRoot);
-        TreeFree(*tt->txn, d->blobsRoot);
-        for (auto r : d->keyRoots) TreeFree(*tt->txn, r);
-        CreateTable(*tt, prefix_);
-        tt->txn->next().nextTableId--;
-        tt->descs[prefix_].id = id;
-      }
-    } else if (rc == 0) {
-      CreateTable(*tt, prefix_);
+  return ChangeUnopenedTable(true, [&](ThreadTxn& tt, TableDesc* d) {
+    if (!d) {
+      CreateTable(tt, prefix_);
+      return 0;
     }
-    int done = FinishTxn(*tt, rc == 0);
-    if (rc == 0) rc = done;
-    if (gated) f->Unlock(gate, 1);
-  }
-  file_.reset();
-  return rc;
+    // Replacing a table: it keeps its number (and so its locks).
+    std::uint32_t id = d->id;
+    FreeTrees(*tt.txn, *d);
+    CreateTable(tt, prefix_);
+    tt.txn->next().nextTableId--;
+    tt.descs[prefix_].id = id;
+    return 0;
+  });
 }
 
 int IndexedStoreDriver::Remove() {
@@ -790,50 +773,19 @@ int IndexedStoreDriver::Remove() {
   if (!ParseName(decl.name, name_)) return BadName;
   prefix_ = CatalogPrefix(name_.table);
   if (!name_.multi) {
-    if (!os::FileExists(name_.path)) return FileNotFound;
-    auto f = os::File::Open(name_.path, true, os::OpenFile::Existing);
-    if (!f) return AccessDenied;
-    if (!f->TryLock(FileOpenLock, 1, true)) return AccessDenied;
-    const std::string journal = JournalPath(*f, name_.path);
-    f.reset();
-    if (!os::RemoveFile(name_.path)) {
-      const auto& e = os::LastOsError();
-      SetDriverError(e.code, e.text);
-      return DriverError;
-    }
+    std::string journal;
+    if (int rc = UnopenedFile(name_.path, journal)) return rc;
+    if (!os::RemoveFile(name_.path)) return FileChangeFailed();
     if (os::FileExists(journal)) os::RemoveFile(journal);
     return 0;
   }
-  int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, false, rc);
-  if (!file_) return rc;
-  auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
-  std::unique_ptr<ThreadTxn> tt;
-  if (!f) rc = AccessDenied;
-  if (rc == 0) rc = StartTxn(file_, WriteWaitMs(), tt);
-  if (rc == 0) {
-    TableDesc* d = nullptr;
-    rc = DescIn(*tt, d, true);
-    std::uint64_t gate = d ? TableLockByte(d->id, GateSlot) : 0;
-    bool gated = false;
-    if (rc == 0) {
-      gated = f->TryLock(gate, 1, true);
-      if (!gated || !NoOtherOpener(*f, d->id)) rc = AccessDenied;
-    }
-    if (rc == 0) {
-      TreeFree(*tt->txn, d->recordsRoot);
-      TreeFree(*tt->txn, d->blobsRoot);
-      for (auto r : d->keyRoots) TreeFree(*tt->txn, r);
-      tt->descs.erase(prefix_);
-      tt->dirty.insert(prefix_);
-      tt->txn->Touch();
-    }
-    int done = FinishTxn(*tt, rc == 0);
-    if (rc == 0) rc = done;
-    if (gated) f->Unlock(gate, 1);
-  }
-  file_.reset();
-  return rc;
+  return ChangeUnopenedTable(false, [&](ThreadTxn& tt, TableDesc* d) {
+    FreeTrees(*tt.txn, *d);
+    tt.descs.erase(prefix_);
+    tt.dirty.insert(prefix_);
+    tt.txn->Touch();
+    return 0;
+  });
 }
 
 int IndexedStoreDriver::Rename(std::string_view newName) {
@@ -844,17 +796,10 @@ int IndexedStoreDriver::Rename(std::string_view newName) {
   if (name_.multi && target.find("\\!") == std::string::npos) target = name_.path + "\\!" + target;
   if (!ParseName(target, to) || to.multi != name_.multi) return BadName;
   if (!name_.multi) {
-    if (!os::FileExists(name_.path)) return FileNotFound;
-    auto f = os::File::Open(name_.path, true, os::OpenFile::Existing);
-    if (!f || !f->TryLock(FileOpenLock, 1, true)) return AccessDenied;
-    const std::string journal = JournalPath(*f, name_.path);
-    f.reset();
+    std::string journal;
+    if (int rc = UnopenedFile(name_.path, journal)) return rc;
     if (os::FileExists(to.path)) return AccessDenied;
-    if (!os::RenameFile(name_.path, to.path)) {
-      const auto& e = os::LastOsError();
-      SetDriverError(e.code, e.text);
-      return DriverError;
-    }
+    if (!os::RenameFile(name_.path, to.path)) return FileChangeFailed();
     // A journal left by a writer that did not end well goes with its file (any under the new
     // name belongs to a file that is gone).
     if (os::FileExists(journal)) {
@@ -867,8 +812,57 @@ int IndexedStoreDriver::Rename(std::string_view newName) {
   if (os::FileIdentity(to.path) != os::FileIdentity(name_.path)) return BadName;
   prefix_ = CatalogPrefix(name_.table);
   std::string toPrefix = CatalogPrefix(to.table);
+  return ChangeUnopenedTable(false, [&](ThreadTxn& tt, TableDesc* d) -> int {
+    if (toPrefix != prefix_) {
+      std::string keep = prefix_;
+      prefix_ = toPrefix;
+      TableDesc* existing = nullptr;
+      int rc = DescIn(tt, existing, false);
+      prefix_ = keep;
+      if (rc) return rc;
+      if (existing) return AccessDenied;  // a table of the new name exists
+    }
+    TableDesc moved = std::move(*d);
+    moved.name = to.table;
+    tt.descs.erase(prefix_);
+    tt.dirty.insert(prefix_);
+    tt.descs[toPrefix] = std::move(moved);
+    tt.dirty.insert(toPrefix);
+    tt.txn->Touch();
+    return 0;
+  });
+}
+
+// A file of one table, that nobody has open, is about to be removed or renamed: its journal.
+// FileNotFound when there is no file, AccessDenied while anybody has it open.
+int IndexedStoreDriver::UnopenedFile(const std::string& path, std::string& journal) {
+  if (!os::FileExists(path)) return FileNotFound;
+  auto f = os::File::Open(path, true, os::OpenFile::Existing);
+  if (!f || !f->TryLock(FileOpenLock, 1, true)) return AccessDenied;
+  journal = JournalPath(*f, path);
+  return 0;
+}
+
+int IndexedStoreDriver::FileChangeFailed() {
+  const auto& e = os::LastOsError();
+  SetDriverError(e.code, e.text);
+  return DriverError;
+}
+
+void IndexedStoreDriver::FreeTrees(WriteTxn& t, const TableDesc& d) {
+  TreeFree(t, d.recordsRoot);
+  TreeFree(t, d.blobsRoot);
+  for (auto r : d.keyRoots) TreeFree(t, r);
+}
+
+// Changes the table of prefix_ in a commit of its own, while nobody has it open (its gate held,
+// no opener's lock found: AccessDenied otherwise). `change` gets the table's descriptor, null when
+// there is none and `create` (the file is made when missing); without `create` a missing table
+// gives FileNotFound.
+int IndexedStoreDriver::ChangeUnopenedTable(bool create, const std::function<int(ThreadTxn&, TableDesc*)>& change) {
+  const TableDecl& decl = table_.Decl();
   int rc = 0;
-  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, false, rc);
+  file_ = StoreFile::Acquire(name_.path, Clip(decl.owner), decl.ownerKind, create, rc);
   if (!file_) return rc;
   auto f = os::File::Open(file_->Path(), true, os::OpenFile::Existing);
   std::unique_ptr<ThreadTxn> tt;
@@ -876,30 +870,15 @@ int IndexedStoreDriver::Rename(std::string_view newName) {
   if (rc == 0) rc = StartTxn(file_, WriteWaitMs(), tt);
   if (rc == 0) {
     TableDesc* d = nullptr;
-    rc = DescIn(*tt, d, true);
-    std::uint64_t gate = d ? TableLockByte(d->id, GateSlot) : 0;
+    rc = DescIn(*tt, d, !create);
+    std::uint64_t gate = 0;
     bool gated = false;
-    if (rc == 0) {
+    if (rc == 0 && d) {
+      gate = TableLockByte(d->id, GateSlot);
       gated = f->TryLock(gate, 1, true);
       if (!gated || !NoOtherOpener(*f, d->id)) rc = AccessDenied;
     }
-    if (rc == 0 && toPrefix != prefix_) {
-      std::string keep = prefix_;
-      prefix_ = toPrefix;
-      TableDesc* existing = nullptr;
-      rc = DescIn(*tt, existing, false);
-      prefix_ = keep;
-      if (rc == 0 && existing) rc = AccessDenied;  // a table of the new name exists
-    }
-    if (rc == 0) {
-      TableDesc moved = std::move(*d);
-      moved.name = to.table;
-      tt->descs.erase(prefix_);
-      tt->dirty.insert(prefix_);
-      tt->descs[toPrefix] = std::move(moved);
-      tt->dirty.insert(toPrefix);
-      tt->txn->Touch();
-    }
+    if (rc == 0) rc = change(*tt, d);
     int done = FinishTxn(*tt, rc == 0);
     if (rc == 0) rc = done;
     if (gated) f->Unlock(gate, 1);
@@ -947,7 +926,9 @@ int IndexedStoreDriver::RecordFromCursor(Access& a, const Cursor& c, std::uint64
   const NodePtr& leafPtr = c.path.back().first;
   const Node& leaf = *leafPtr;
   std::size_t at = static_cast<std::size_t>(c.path.back().second) + 1;
-  if (at < leaf.Count() && !isChunk(leaf.Key(at))) {
+  // Records are written in whole chunks but for the last: a shorter chunk ends its record, and
+  // the next leaf need not be read to know that.
+  if ((at < leaf.Count() && !isChunk(leaf.Key(at))) || (at == leaf.Count() && c.val().size() < ChunkSize)) {
     valueLeaf_ = leafPtr;
     value_ = c.val();
     return value_.size() < 12 ? InvalidFile : 0;
@@ -1526,16 +1507,25 @@ int IndexedStoreDriver::Add() {
   });
 }
 
+// The current record as stored, for a write that replaces it; RecordChanged when it is watched
+// and another opener wrote it since it was read.
+int IndexedStoreDriver::StoredCurrent(Access& a, std::vector<unsigned char>& old) {
+  std::string bytes;
+  std::uint64_t stamp = 0;
+  int rc = LoadRecord(a, current_, false, &bytes, &stamp);
+  if (rc) return rc;
+  if (watching_ && stamp != watchStamp_) return RecordChanged;
+  old.resize(layout_->Length());
+  if (!UnpackRecord(std::string_view(bytes).substr(12), old.data(), old.size())) return InvalidFile;
+  return 0;
+}
+
 int IndexedStoreDriver::Put() {
   if (!hasCurrent_) return open_ ? NoRecord : FileNotOpen;
   return Write([&](Access& a) -> int {
-    std::string bytes;
-    std::uint64_t stamp = 0;
-    int rc = LoadRecord(a, current_, false, &bytes, &stamp);
+    std::vector<unsigned char> old;
+    int rc = StoredCurrent(a, old);
     if (rc) return rc;
-    if (watching_ && stamp != watchStamp_) return RecordChanged;
-    std::vector<unsigned char> old(layout_->Length());
-    if (!UnpackRecord(std::string_view(bytes).substr(12), old.data(), old.size())) return InvalidFile;
     const void* record = table_.Buffer();
     if ((rc = CheckKeys(a, record, current_))) return rc;
     if ((rc = PutKeys(a, old.data(), record, current_))) return rc;
@@ -1549,13 +1539,9 @@ int IndexedStoreDriver::Put() {
 int IndexedStoreDriver::Delete() {
   if (!hasCurrent_) return open_ ? NoRecord : FileNotOpen;
   return Write([&](Access& a) -> int {
-    std::string bytes;
-    std::uint64_t stamp = 0;
-    int rc = LoadRecord(a, current_, false, &bytes, &stamp);
+    std::vector<unsigned char> old;
+    int rc = StoredCurrent(a, old);
     if (rc) return rc;
-    if (watching_ && stamp != watchStamp_) return RecordChanged;
-    std::vector<unsigned char> old(layout_->Length());
-    if (!UnpackRecord(std::string_view(bytes).substr(12), old.data(), old.size())) return InvalidFile;
     if ((rc = PutKeys(a, old.data(), nullptr, current_))) return rc;
     if ((rc = EraseRecord(a, current_))) return rc;
     --a.desc->records;

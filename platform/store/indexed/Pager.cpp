@@ -983,7 +983,7 @@ void StoreFile::CachePut(PageRef ref, NodePtr node) {
   }
 }
 
-int StoreFile::Load(PageRef ref, NodePtr& out) {
+int StoreFile::Load(PageRef ref, NodePtr& out, bool keepLeaf, NodeMemo* spares) {
   if (ref.null()) return InvalidFile;
   {
     std::lock_guard lock(cacheMutex_);
@@ -997,12 +997,13 @@ int StoreFile::Load(PageRef ref, NodePtr& out) {
   unsigned char body[PageBodySize];
   int rc = ReadPageBody(ref.pgno, ref.gen, body);
   if (rc) return rc;
-  auto node = std::make_shared<Node>();
+  auto node = spares ? spares->TakeSpare() : std::make_shared<Node>();
   if (node->Decode(body)) return InvalidFile;
   for (const auto& kid : node->kids)
     if (kid.gen > ref.gen) return InvalidFile;  // children are never younger than their parent
   out = node;
-  CachePut(ref, node);
+  if (keepLeaf || !node->leaf) CachePut(ref, node);
+  else if (spares) spares->KeepSpare(node);
   return 0;
 }
 

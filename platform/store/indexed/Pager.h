@@ -120,11 +120,16 @@ class PageSource {
  public:
   virtual ~PageSource() = default;
   virtual int Load(PageRef ref, NodePtr& out) = 0;
+  // A page that a cursor steps onto while it reads in order. A leaf met so is read once by that
+  // reading and is not kept in the shared cache: a read of a whole table would otherwise fill
+  // memory with pages that it never reads again. Found in the cache, it is taken from there.
+  virtual int LoadPassing(PageRef ref, NodePtr& out) { return Load(ref, out); }
 };
 
 class WriteTxn;
 class Nonces;
 class HomeWriter;
+class NodeMemo;
 
 class StoreFile {
  public:
@@ -143,7 +148,9 @@ class StoreFile {
   // True when a state newer than `txn` has been committed since.
   bool ChangedSince(std::uint64_t txn);
 
-  int Load(PageRef ref, NodePtr& out);
+  // `keepLeaf` false: a leaf read now is not kept in the cache (PageSource::LoadPassing); it is
+  // decoded into one of `spares`' nodes that nobody holds any more, and goes there.
+  int Load(PageRef ref, NodePtr& out, bool keepLeaf = true, NodeMemo* spares = nullptr);
   // One page of a run list: the free list (part 0) or the list of pages a commit wrote (part 1).
   int LoadRuns(PageRef ref, int part, std::vector<Run>& runs, PageRef& next);
 
@@ -264,6 +271,21 @@ class NodeMemo {
     s.ref = ref;
     s.node = node;
   }
+  // Leaves that a reading in order met and the cache did not keep: once the reading has moved on
+  // (nobody else holds one), the next such leaf is decoded into its memory, so that a read of a
+  // large table does not ask the allocator for every page.
+  std::shared_ptr<Node> TakeSpare() {
+    for (auto& s : spares_)
+      if (s && s.use_count() == 1) return std::move(s);
+    return std::make_shared<Node>();
+  }
+  void KeepSpare(const std::shared_ptr<Node>& node) {
+    for (auto& s : spares_)
+      if (!s || s.use_count() == 1) {
+        s = node;
+        return;
+      }
+  }
 
  private:
   struct Slot {
@@ -272,21 +294,24 @@ class NodeMemo {
   };
   static std::size_t Index(PageRef ref) { return (ref.pgno * 0x9E3779B1u + static_cast<std::uint32_t>(ref.gen)) >> 26; }
   Slot slots_[64];
+  std::shared_ptr<Node> spares_[3];
 };
 
 // A read of the committed state `meta`.
 class ReadView final : public PageSource {
  public:
   ReadView(StoreFile& file, const Meta& meta, NodeMemo* memo = nullptr) : file_(file), meta_(meta), memo_(memo) {}
-  int Load(PageRef ref, NodePtr& out) override {
-    if (memo_ && memo_->Find(ref, out)) return 0;
-    int rc = file_.Load(ref, out);
-    if (rc == 0 && memo_) memo_->Put(ref, out);
-    return rc;
-  }
+  int Load(PageRef ref, NodePtr& out) override { return Take(ref, out, true); }
+  int LoadPassing(PageRef ref, NodePtr& out) override { return Take(ref, out, false); }
   const Meta& meta() const { return meta_; }
 
  private:
+  int Take(PageRef ref, NodePtr& out, bool keepLeaf) {
+    if (memo_ && memo_->Find(ref, out)) return 0;
+    int rc = file_.Load(ref, out, keepLeaf, keepLeaf ? nullptr : memo_);
+    if (rc == 0 && memo_) memo_->Put(ref, out);
+    return rc;
+  }
   StoreFile& file_;
   Meta meta_;
   NodeMemo* memo_;

@@ -22,16 +22,70 @@ BYTE ButtonState(const Window& w, Control c) {
   return s;
 }
 
-std::wstring WithoutAmpersands(const std::string& text) {
-  std::string s;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
-    s += text[i];
-  }
-  return Wide(s);
+constexpr int TipWidth = 400;
+
+// The text a tooltip shows now.
+std::wstring TipText(HWND tip) {
+  const int length = static_cast<int>(SendMessageW(tip, WM_GETTEXTLENGTH, 0, 0));
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(SendMessageW(tip, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
 }
 
-constexpr int TipWidth = 400;
+// How many pixels the longest line of a tip is drawn wider than the font's measure says.
+int TipShortfall(HWND tip, const std::wstring& text) {
+  HDC dc = GetDC(tip);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tip, WM_GETFONT, 0, 0)));
+  int shortfall = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    SIZE measured{};
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &measured);
+    shortfall = std::max<int>(shortfall, DrawnWidth(dc, line) - measured.cx);
+    start = end + 1;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(tip, dc);
+  return shortfall;
+}
+
+// What a tooltip was last widened for: the same tip sized again at the width it was given keeps it.
+struct TipWidening {
+  std::wstring text;
+  int width = 0;
+};
+
+// A tooltip sizes itself by the font's measure of its text, and under Wine the text is drawn a
+// few pixels wider: the last letters were cut. Whenever it sizes itself, it takes the width its
+// text is drawn in.
+LRESULT CALLBACK TipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* last = reinterpret_cast<TipWidening*>(data);
+  if (message == WM_WINDOWPOSCHANGING) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+    if (!(pos->flags & SWP_NOSIZE) && pos->cx > 0) {
+      std::wstring text = TipText(tip);
+      if (text != last->text || pos->cx != last->width) {
+        pos->cx += TipShortfall(tip, text);
+        last->text = std::move(text);
+        last->width = pos->cx;
+      }
+    }
+  } else if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(tip, TipProc, 0);
+    delete last;
+  }
+  return DefSubclassProc(tip, message, wParam, lParam);
+}
+
+void SizeTipsByTheirDrawing(HWND tip) {
+  if (!tip) return;
+  auto* last = new TipWidening;
+  if (!SetWindowSubclass(tip, TipProc, 0, reinterpret_cast<DWORD_PTR>(last))) delete last;
+}
 
 }  // namespace
 
@@ -57,7 +111,10 @@ void BuildToolbar(NativeWindow& nw) {
     SendMessageW(nw.toolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
     SendMessageW(nw.toolbar, WM_SETFONT, reinterpret_cast<WPARAM>(nw.font), FALSE);
     if (HWND tips = reinterpret_cast<HWND>(SendMessageW(nw.toolbar, TB_GETTOOLTIPS, 0, 0)))
+{
       SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, MulDiv(TipWidth, nw.dpi, 96));
+      SizeTipsByTheirDrawing(tips);
+    }
   }
   while (SendMessageW(nw.toolbar, TB_BUTTONCOUNT, 0, 0) > 0) SendMessageW(nw.toolbar, TB_DELETEBUTTON, 0, 0);
   const int size = MulDiv(16, nw.dpi, 96);
@@ -175,7 +232,9 @@ void CreateTooltips(NativeWindow& nw) {
   nw.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nw.hwnd, nullptr,
                                RuntimeModule(), nullptr);
-  if (nw.tooltip) SendMessageW(nw.tooltip, TTM_SETMAXTIPWIDTH, 0, MulDiv(TipWidth, nw.dpi, 96));
+  if (!nw.tooltip) return;
+  SendMessageW(nw.tooltip, TTM_SETMAXTIPWIDTH, 0, MulDiv(TipWidth, nw.dpi, 96));
+  SizeTipsByTheirDrawing(nw.tooltip);
 }
 
 void AddTip(NativeWindow& nw, NativeControl& nc) {

@@ -287,6 +287,30 @@ LRESULT CALLBACK ControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id
       return 1;
     }
   }
+  if (nw->model) {
+    // Check boxes and radios are painted by the backend (PaintBox); what the button draws
+    // straight away (a new state, the focus) is painted over once more.
+    NativeControl* box = ControlOfHandle(*nw, h);
+    if (box && (box->kind == ControlKind::Check || box->kind == ControlKind::Radio)) {
+      switch (msg) {
+        case WM_PAINT: {
+          PAINTSTRUCT ps;
+          HDC dc = BeginPaint(h, &ps);
+          PaintBox(*nw, *box, dc);
+          EndPaint(h, &ps);
+          return 0;
+        }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+        case WM_SETTEXT:
+        case WM_UPDATEUISTATE:
+        case BM_SETCHECK:
+        case BM_SETSTATE: InvalidateRect(h, nullptr, FALSE); break;
+        default: break;
+      }
+    }
+  }
   if (!nw->model || Quiet()) return DefSubclassProc(h, msg, wp, lp);
   Control c = ControlNumberOf(h);
   if (c == 0) c = ControlNumberOf(GetParent(h));  // the entry inside a combo
@@ -547,6 +571,20 @@ void DestroyNativeControl(NativeWindow& nw, Control c) {
 
 namespace {
 
+bool BoxBeside(const NativeControl& nc) { return nc.kind == ControlKind::Check || nc.kind == ControlKind::Radio; }
+
+// The width a check box's or radio's box and text take on the screen: the text as it is drawn
+// (under Wine a few pixels wider than the font's measure says).
+int DrawnBoxWidth(NativeWindow& nw, NativeControl& nc) {
+  std::wstring text = WithoutAmpersands(nw.model->Get(nc.number, Prop::Text).ToText());
+  HDC dc = GetDC(nc.hwnd);
+  HGDIOBJ old = SelectObject(dc, FontOf(nw, nc));
+  const int width = DrawnWidth(dc, text);
+  SelectObject(dc, old);
+  ReleaseDC(nc.hwnd, dc);
+  return width + 2 + GetSystemMetrics(SM_CXMENUCHECK) + 6;
+}
+
 // The size a control without a declared size takes: its text's, and a check box's or radio's
 // box beside it.
 SIZE NaturalSize(NativeWindow& nw, NativeControl& nc) {
@@ -560,8 +598,8 @@ SIZE NaturalSize(NativeWindow& nw, NativeControl& nc) {
   SelectObject(dc, old);
   ReleaseDC(nc.hwnd, dc);
   SIZE s{r.right + 2, r.bottom};
-  if (nc.kind == ControlKind::Check || nc.kind == ControlKind::Radio) {
-    s.cx += GetSystemMetrics(SM_CXMENUCHECK) + 6;
+  if (BoxBeside(nc)) {
+    s.cx = DrawnBoxWidth(nw, nc);
     s.cy = std::max<LONG>(s.cy, GetSystemMetrics(SM_CYMENUCHECK));
   } else if (nc.kind == ControlKind::Button) {
     s.cx += 16;
@@ -586,6 +624,13 @@ void PlaceControl(NativeWindow& nw, NativeControl& nc) {
         SIZE natural = NaturalSize(nw, nc);
         if (cw <= 0) cw = natural.cx;
         if (ch <= 0) ch = natural.cy;
+      } else if (BoxBeside(nc)) {
+        // A text that its declared width would cut is given the width it is drawn in, as far as
+        // the window reaches.
+        RECT client{};
+        GetClientRect(GetParent(nc.hwnd), &client);
+        const int reach = std::max<int>(cw, client.right - r.left);
+        cw = std::max(cw, std::min(DrawnBoxWidth(nw, nc), reach));
       }
       break;
     default: break;
@@ -598,6 +643,16 @@ void PlaceControl(NativeWindow& nw, NativeControl& nc) {
       SetWindowPos(nc.buddy, nullptr, r.left + cw - arrows, r.top, arrows, ch, flags);
       return;
     }
+    case ControlKind::List:
+      if (nc.buddy) {
+        // The model's scroll bar of a page-loaded list stands at its right edge.
+        int bar = std::min(cw / 2, GetSystemMetrics(SM_CXVSCROLL));
+        SetWindowPos(nc.hwnd, nullptr, r.left, r.top, cw - bar, ch, flags);
+        SetWindowPos(nc.buddy, nullptr, r.left + cw - bar, r.top, bar, ch, flags);
+        return;
+      }
+      SetWindowPos(nc.hwnd, nullptr, r.left, r.top, cw, ch, flags);
+      return;
     case ControlKind::DropList:
     case ControlKind::Combo: {
       // The height given is the closed box's; the list drops below it.
@@ -660,6 +715,7 @@ void ApplyAllControlProps(NativeWindow& nw, NativeControl& nc) {
       ComboRowsChanged(nw, nc);
       break;
     case ControlKind::List:
+      ListScrollBar(nw, nc);
       ListRowsChanged(nw, nc);
       break;
     case ControlKind::Progress:
@@ -762,6 +818,11 @@ void ApplyControlProp(NativeWindow& nw, NativeControl& nc, Prop p, int index) {
       break;
     case Prop::SelStart:
     case Prop::SelEnd: ApplySelection(nw, nc); break;
+    case Prop::Thumb:
+    case Prop::Immediate:
+    case Prop::VScroll:
+      if (nc.kind == ControlKind::List) ListApply(nw, nc, p, index);
+      break;
     case Prop::RangeLow:
     case Prop::RangeHigh:
       if (nc.kind == ControlKind::Progress) ApplyProgress(nw, nc, true);
@@ -832,6 +893,19 @@ void SetNativeFocus(NativeWindow& nw, Control c) {
   }
   HWND f = GetFocus();
   if (f == target || (target != nw.hwnd && IsChild(target, f))) return;
+  ApplyingScope quiet;
+  SetFocus(target);
+}
+
+void FocusBeforeShowing(NativeWindow& nw) {
+  if (!nw.hwnd || !nw.model || nw.kind == WindowKind::MdiChild) return;
+  HWND target = nw.hwnd;
+  auto it = nw.controls.find(nw.model->Focus());
+  // The window is not shown yet, so neither are its controls: their own styles say whether they
+  // will be.
+  if (it != nw.controls.end() && it->second.hwnd && (GetWindowLongW(it->second.hwnd, GWL_STYLE) & WS_VISIBLE) &&
+      IsWindowEnabled(it->second.hwnd))
+    target = FocusWindowOf(it->second);
   ApplyingScope quiet;
   SetFocus(target);
 }

@@ -357,3 +357,54 @@ void ImageReload(NativeWindow& nw, NativeControl& nc) {
 }
 
 }  // namespace rt::win32
+
+namespace rt::win32 {
+
+// Check boxes and radios stay the system's buttons (their clicks, keys and states), but are
+// painted here: the system's button cuts its text and draws its focus rectangle at the width the
+// font's measure gives, and under Wine the text is drawn a few pixels wider, so the last letter
+// was cut and crossed by the focus rectangle. Here the box is the system's frame control, and the
+// text and its focus rectangle take the width the text is drawn in.
+void PaintBox(NativeWindow& nw, NativeControl& nc, HDC dc) {
+  HWND h = nc.hwnd;
+  RECT client{};
+  GetClientRect(h, &client);
+  HBRUSH background = OnControlColour(nw, h, dc);
+  if (!background) background = GetSysColorBrush(COLOR_BTNFACE);
+  FillRect(dc, &client, background);
+
+  const int dpi = nw.dpi > 0 ? nw.dpi : 96;
+  const int box = MulDiv(13, dpi, 96);
+  RECT boxRect{client.left, (client.top + client.bottom - box) / 2, client.left + box, 0};
+  boxRect.bottom = boxRect.top + box;
+  const LRESULT state = SendMessageW(h, BM_GETSTATE, 0, 0);
+  const bool enabled = IsWindowEnabled(h) != FALSE;
+  UINT look = nc.kind == ControlKind::Radio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+  if (state & BST_CHECKED) look |= DFCS_CHECKED;
+  if (state & BST_PUSHED) look |= DFCS_PUSHED;
+  if (!enabled) look |= DFCS_INACTIVE;
+  DrawFrameControl(dc, &boxRect, DFC_BUTTON, look);
+
+  const std::wstring text = Wide(nw.model ? nw.model->Get(nc.number, Prop::Text).ToText() : std::string());
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+  SIZE zero{};
+  GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  const LRESULT ui = SendMessageW(h, WM_QUERYUISTATE, 0, 0);
+  RECT label{boxRect.right + zero.cx / 2, client.top, client.right, client.bottom};
+  const int drawn = DrawnWidth(dc, WithoutAmpersands(nw.model ? nw.model->Get(nc.number, Prop::Text).ToText() : std::string()));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOCLIP | ((ui & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0));
+  if (GetFocus() == h && !(ui & UISF_HIDEFOCUS) && !text.empty()) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int top = (client.top + client.bottom - tm.tmHeight) / 2;
+    RECT focus{label.left - 1, std::max<LONG>(client.top, top - 1), std::min<LONG>(client.right, label.left + drawn + 1),
+               std::min<LONG>(client.bottom, top + tm.tmHeight + 1)};
+    DrawFocusRect(dc, &focus);
+  }
+  SelectObject(dc, oldFont);
+}
+
+}  // namespace rt::win32

@@ -4,6 +4,7 @@
 // drawn by the backend; the others are drawn by the list view itself. Drop lists and combos are
 // filled from the same sources.
 #include <algorithm>
+#include <vector>
 
 #include "platform/core/Text.h"
 #include "platform/ui/Keys.h"
@@ -131,11 +132,18 @@ void SelectRow(NativeControl& nc, int choice) {
 }
 
 // The list view's own notion of where a column's cell lies in a row.
-RECT CellRect(NativeControl& nc, const RECT& row, std::size_t column) {
-  int left = row.left;
-  for (std::size_t i = 0; i < column; ++i) left += static_cast<int>(SendMessageW(nc.hwnd, LVM_GETCOLUMNWIDTH, i, 0));
-  int width = static_cast<int>(SendMessageW(nc.hwnd, LVM_GETCOLUMNWIDTH, column, 0));
-  return RECT{left, row.top, left + width, row.bottom};
+// Where each column of a row starts and, last, where the last one ends. Asked of the list view
+// once a row: a message to it costs much under Wine, and asking for every column before each
+// cell made a row of 19 columns take 40 ms to draw.
+std::vector<int> ColumnEdges(NativeControl& nc, const RECT& row) {
+  std::vector<int> edges(nc.columns.size() + 1, row.left);
+  for (std::size_t i = 0; i < nc.columns.size(); ++i)
+    edges[i + 1] = edges[i] + static_cast<int>(SendMessageW(nc.hwnd, LVM_GETCOLUMNWIDTH, i, 0));
+  return edges;
+}
+
+RECT CellRect(const std::vector<int>& edges, const RECT& row, std::size_t column) {
+  return RECT{edges[column], row.top, edges[column + 1], row.bottom};
 }
 
 UINT AlignOf(const ListColumn& col) {
@@ -179,11 +187,79 @@ void ListRowsChanged(NativeWindow& nw, NativeControl& nc) {
   ApplyListColours(nw, nc);
 }
 
+void ListScrollBar(NativeWindow& nw, NativeControl& nc) {
+  const Window& w = *nw.model;
+  const bool wanted = nc.hwnd && w.Get(nc.number, Prop::Immediate).IsTrue() && w.Get(nc.number, Prop::VScroll).IsTrue();
+  if (wanted == (nc.buddy != nullptr)) return;
+  if (!wanted) {
+    DestroyWindow(nc.buddy);
+    nc.buddy = nullptr;
+    PlaceControl(nw, nc);
+    return;
+  }
+  // The list holds a page of rows: its own scroll bar could only scroll the page. This one stands
+  // for the whole order, its thumb from 1 (top) to 100 (bottom).
+  nc.buddy = CreateWindowExW(0, WC_SCROLLBARW, L"", WS_CHILD | WS_CLIPSIBLINGS | SBS_VERT, 0, 0, 0, 0, nw.hwnd,
+                             nullptr, RuntimeModule(), nullptr);
+  if (!nc.buddy) return;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+  si.nMin = 1;
+  si.nMax = 100;
+  si.nPos = static_cast<int>(w.Get(nc.number, Prop::Thumb).ToInteger());
+  SetScrollInfo(nc.buddy, SB_CTL, &si, FALSE);
+  SetWindowPos(nc.buddy, nc.hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EnableWindow(nc.buddy, nc.enabled);
+  ShowWindow(nc.buddy, nc.shown ? SW_SHOWNA : SW_HIDE);
+  PlaceControl(nw, nc);
+}
+
+bool ListBarScrolled(NativeWindow& nw, HWND bar, int request, int position) {
+  NativeControl* nc = nullptr;
+  for (auto& [c, x] : nw.controls)
+    if (x.kind == ControlKind::List && x.buddy == bar) nc = &x;
+  if (!nc) return false;
+  if (Quiet()) return true;
+  Window& w = *nw.model;
+  switch (request) {
+    case SB_THUMBTRACK: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
+      if (GetScrollInfo(bar, SB_CTL, &si)) w.InputThumb(nc->number, si.nTrackPos);
+      break;
+    }
+    case SB_THUMBPOSITION: w.InputThumb(nc->number, position); break;
+    // The arrows and the page areas move the list as its arrow and page keys do.
+    case SB_LINEUP:
+    case SB_LINEDOWN:
+    case SB_PAGEUP:
+    case SB_PAGEDOWN: {
+      const WPARAM vk = request == SB_LINEUP ? VK_UP : request == SB_LINEDOWN ? VK_DOWN : request == SB_PAGEUP ? VK_PRIOR : VK_NEXT;
+      SendMessageW(nc->hwnd, WM_KEYDOWN, vk, 0);
+      SendMessageW(nc->hwnd, WM_KEYUP, vk, 0);
+      break;
+    }
+    case SB_ENDSCROLL:
+      // Working the list's scroll bar is working the list: it keeps the keyboard.
+      if (nw.model && GetFocus() == bar) SetFocus(nc->hwnd);
+      break;
+    default: break;
+  }
+  return true;
+}
+
 void ListApply(NativeWindow& nw, NativeControl& nc, Prop p, int index) {
   if (!nc.hwnd) return;
   Window& w = *nw.model;
   switch (p) {
     case Prop::Choice: SelectRow(nc, static_cast<int>(w.Get(nc.number, Prop::Choice).ToInteger())); break;
+    case Prop::Thumb:
+      if (nc.buddy) SetScrollPos(nc.buddy, SB_CTL, static_cast<int>(w.Get(nc.number, Prop::Thumb).ToInteger()), TRUE);
+      break;
+    case Prop::Immediate:
+    case Prop::VScroll: ListScrollBar(nw, nc); break;
     case Prop::Color:
     case Prop::FontColor:
       if (!nc.ownerDraw && (index == ColorSelectedFill || index == ColorSelectedText) && NeedsOwnerDraw(w, nc.number)) {
@@ -251,6 +327,11 @@ bool ListNotify(NativeWindow& nw, NativeControl& nc, NMHDR* hdr, LRESULT& result
         w.InputKey(MouseLeft2);
       }
       return true;
+    case LVN_BEGINDRAG: {
+      auto* lv = reinterpret_cast<NMLISTVIEW*>(hdr);
+      if (!Quiet() && lv->iItem >= 0) BeginRowDrag(nw, nc, lv->iItem + 1, lv->ptAction);
+      return true;
+    }
     case LVN_KEYDOWN: {
       // A list that loads its rows page by page asks for more at its ends.
       auto* kd = reinterpret_cast<NMLVKEYDOWN*>(hdr);
@@ -285,11 +366,12 @@ void ListDrawItem(NativeWindow& nw, NativeControl& nc, DRAWITEMSTRUCT* di) {
   const COLORREF selText = colour(ColorSelectedText, GetSysColor(COLOR_HIGHLIGHTTEXT));
 
   RECT rowRect = di->rcItem;
+  const std::vector<int> edges = ColumnEdges(nc, rowRect);
   HPEN border = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT));
   for (std::size_t i = 0; i < nc.columns.size(); ++i) {
     const int m = nc.columns[i];
     const ListColumn& col = cols[static_cast<std::size_t>(m - 1)];
-    RECT cell = CellRect(nc, rowRect, i);
+    RECT cell = CellRect(edges, rowRect, i);
     COLORREF fill = selected ? selFill : listFill;
     COLORREF text = selected ? selText : listText;
     if (col.colors && src) {
@@ -338,7 +420,7 @@ void ListDrawItem(NativeWindow& nw, NativeControl& nc, DRAWITEMSTRUCT* di) {
   }
   // The rest of the row right of the last column.
   if (!nc.columns.empty()) {
-    RECT last = CellRect(nc, rowRect, nc.columns.size() - 1);
+    RECT last = CellRect(edges, rowRect, nc.columns.size() - 1);
     if (last.right < rowRect.right) {
       RECT rest{last.right, rowRect.top, rowRect.right, rowRect.bottom};
       HBRUSH b = CreateSolidBrush(listFill);

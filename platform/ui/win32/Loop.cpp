@@ -203,6 +203,11 @@ bool MenuKeys(const MSG& m) {
 
 bool PreTranslate(MSG& m) {
   NoteMouse(m);
+  if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+    // Esc while a row is dragged ends the drag, not the window.
+    NativeWindow* nw = OwnerOf(m.hwnd);
+    if (nw && CancelRowDrag(*nw)) return true;
+  }
   if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
     if (TranslateKey(m)) {
       AltAlone() = false;

@@ -78,6 +78,14 @@ struct NativeControl {
   bool lineRising = false;
 };
 
+// A row of a list being dragged by the mouse (ListDrag.cpp).
+struct RowDrag {
+  Control source = 0;           // the list it comes from, 0 while no row is dragged
+  int row = 0;                  // the row, from 1
+  POINT start{};                // where the press was, in the list's client area
+  HIMAGELIST image = nullptr;   // its picture, which follows the mouse
+};
+
 struct NativeWindow {
   Window* model = nullptr;      // nullptr once the model closed the window (its handle then waits
                                 // for the thread's next wait to be destroyed)
@@ -114,6 +122,7 @@ struct NativeWindow {
   bool autoPlaced = false;      // the backend chose the place (centred): a new size before the
                                 // window first shows centres it again
   POINT scroll{0, 0};           // how far a window with scroll bars is scrolled, in pixels
+  RowDrag drag;                 // a row of one of its lists that the user drags
 };
 
 // ---- registry (Registry.cpp) ----
@@ -214,10 +223,17 @@ void ApplyAllControlProps(NativeWindow& nw, NativeControl& nc);
 void RefreshStates(NativeWindow& nw);   // visibility and enabled state of every control
 void PlaceControl(NativeWindow& nw, NativeControl& nc);
 void SetNativeFocus(NativeWindow& nw, Control c);
+// Before a window first shows, as a dialog does: it becomes the thread's active window with the
+// keyboard in its model's focused control, so that keys typed the moment it is on the screen
+// reach that control whole (not the window under it, nor the window itself).
+void FocusBeforeShowing(NativeWindow& nw);
 bool OnCommand(NativeWindow& nw, int id, int code, HWND from);
 bool OnNotify(NativeWindow& nw, NMHDR* hdr, LRESULT& result);
 bool OnDrawItem(NativeWindow& nw, DRAWITEMSTRUCT* di);
 HBRUSH OnControlColour(NativeWindow& nw, HWND control, HDC dc);
+// Paints a check box or radio (its WM_PAINT): the text and its focus rectangle as wide as the
+// text is drawn (Drawn.cpp).
+void PaintBox(NativeWindow& nw, NativeControl& nc, HDC dc);
 void RelayoutAll(NativeWindow& nw);   // after a change of dpi
 NativeControl* ControlOfHandle(NativeWindow& nw, HWND hwnd);
 void HandleFixFocus(NativeWindow& nw);
@@ -233,6 +249,20 @@ bool ListNotify(NativeWindow& nw, NativeControl& nc, NMHDR* hdr, LRESULT& result
 void ListDrawItem(NativeWindow& nw, NativeControl& nc, DRAWITEMSTRUCT* di);
 void ListRelease(NativeControl& nc);
 void ComboRowsChanged(NativeWindow& nw, NativeControl& nc);
+// A list shown a page at a time (immediate, with a vertical scroll bar) has a scroll bar of the
+// model's beside its rows (the control's `buddy`): its thumb is the model's Prop::Thumb. Made or
+// taken away as the list's properties ask.
+void ListScrollBar(NativeWindow& nw, NativeControl& nc);
+// The model's scroll bar of a list was worked (WM_VSCROLL from `bar`); false when `bar` is none.
+bool ListBarScrolled(NativeWindow& nw, HWND bar, int request, int position);
+
+// ---- rows dragged between lists (ListDrag.cpp) ----
+// The list view says the user drags `row` (from 1), pressed at `inList` (its client area).
+void BeginRowDrag(NativeWindow& nw, NativeControl& list, int row, POINT inList);
+// The window's mouse messages while a row is dragged; true when taken.
+bool RowDragMessage(NativeWindow& nw, UINT msg, WPARAM wp, LPARAM lp);
+// Esc: the drag ends without a drop; false when no row is dragged.
+bool CancelRowDrag(NativeWindow& nw);
 
 // ---- sheets (TabSheet.cpp) ----
 void SheetRebuild(NativeWindow& nw, NativeControl& sheet);
@@ -274,6 +304,15 @@ HICON LoadIconFile(const std::string& file, int size);
 void DrawPicture(HDC dc, HBITMAP bitmap, SIZE size, const RECT& to);
 // Full path of a file named relative to the working directory or to the program's folder; "" none.
 std::wstring FindFile(const std::string& file);
+
+// ---- measures (TextWidth.cpp) ----
+// How one line of text is drawn where its drawn width counts (the message box's lines).
+inline constexpr UINT LineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP;
+// The width one line of text takes when drawn with the font selected into the DC (no "&"
+// prefixes): its measure, or as far as its last drawn pixel reaches when that is further.
+int DrawnWidth(HDC dc, const std::wstring& line);
+// The same, the text stripped of the "&" that marks a control's letter ("&&" draws one "&").
+std::wstring WithoutAmpersands(const std::string& text);
 
 // ---- menus (Menus.cpp); toolbar, status bar and tooltips (Bars.cpp) ----
 void BuildMenuBar(NativeWindow& nw);

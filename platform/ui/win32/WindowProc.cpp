@@ -131,6 +131,7 @@ void OnDpiChanged(NativeWindow& nw, int dpi, const RECT* suggested) {
 bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   Window& w = *nw.model;
   result = 0;
+  if (RowDragMessage(nw, msg, wp, lp)) return true;
   switch (msg) {
     case WM_ACTIVATE: {
       if (nw.kind == WindowKind::MdiChild && MdiClientHandle()) return false;
@@ -172,8 +173,9 @@ bool Handle(NativeWindow& nw, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT
       }
     case WM_VSCROLL:
     case WM_HSCROLL:
-      // The window's own scroll bars (a spin's arrows notify otherwise).
-      if (lp != 0) return false;
+      // The scroll bar of a page-loaded list; else the window's own scroll bars (a spin's arrows
+      // notify otherwise).
+      if (lp != 0) return msg == WM_VSCROLL && ListBarScrolled(nw, reinterpret_cast<HWND>(lp), LOWORD(wp), HIWORD(wp));
       OnWindowScroll(nw, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wp));
       return true;
     case WM_SHOWWINDOW:

@@ -454,6 +454,7 @@ void ShowIfPending(NativeWindow& window) {
     if (nw->model->Get(0, Prop::Iconize).IsTrue()) cmd = SW_SHOWMINIMIZED;
     else if (nw->model->Get(0, Prop::Maximize).IsTrue()) cmd = SW_SHOWMAXIMIZED;
     else if (first) cmd = SW_SHOWNORMAL;
+    if (first && cmd != SW_SHOWMINIMIZED) FocusBeforeShowing(*nw);
     {
       ApplyingScope quiet;
       ShowWindow(nw->hwnd, cmd);

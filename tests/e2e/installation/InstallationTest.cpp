@@ -156,7 +156,6 @@ TEST(Installation, AFileCopiedIntoAnotherWinePrefixOpensThereAfterItsMasterPassw
   e2e::RemoveFolder(folder);
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   ASSERT_TRUE(CopyFileW((home + L"\\Orvalis.TPS").c_str(), (folder + L"\\Orvalis.TPS").c_str(), TRUE));
-  ASSERT_TRUE(CopyFileW((home + L"\\OVWRD.TPS").c_str(), (folder + L"\\OVWRD.TPS").c_str(), TRUE));
 
   const std::string result = unixFolder + "/result.txt";
   rt::test::ScreenshotFolder();  // made

@@ -43,7 +43,7 @@ class UtilitiesGui : public ::testing::Test {
   void TearDown() override {
     ui_.AnswerOpenMessages();
     EXPECT_TRUE(ui_.EndThread(frameThread_));
-    rt::RecordProcessor::SetSliceRecords(100);
+    rt::RecordProcessor::SetSliceRecords(rt::RecordProcessor::DefaultSliceRecords);
     folder_.reset();
   }
 

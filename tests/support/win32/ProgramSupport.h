@@ -145,9 +145,6 @@ inline void WriteData(const std::wstring& folder, bool master, const std::string
   OVCATAccess->Insert();
   OVCATRelations->Close();
   EXPECT_TRUE(rt::test::AddAccounts(stored));
-  // The word list too, so that the program does not make one with the full key derivation.
-  OVWRDAccess->Open();
-  OVWRDAccess->Close();
 
   KillTables();
   GlobalErrorReporter.Kill();

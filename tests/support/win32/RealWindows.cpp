@@ -631,6 +631,17 @@ std::string ReadWholeFile(const std::wstring& path) {
 
 // ---- programs
 
+bool StartUnixProgram(const std::wstring& commandLine) {
+  std::wstring line = commandLine;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (pi.hThread) CloseHandle(pi.hThread);
+  return true;
+}
+
 Notepad::Notepad() {
   STARTUPINFOW si{};
   si.cb = sizeof si;

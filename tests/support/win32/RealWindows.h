@@ -159,6 +159,12 @@ std::string ReadWholeFile(const std::wstring& path);
 
 // ---- programs
 
+// Starts a program of the X server's side (a Unix command line such as
+// L"Z:\\usr\\bin\\xdotool mousemove 10 10"), which Wine runs as it runs any Unix program. Its
+// process cannot be waited on from inside Wine: the caller waits for what it does. False when it
+// could not be started.
+bool StartUnixProgram(const std::wstring& commandLine);
+
 // Wine's notepad, started for a test and ended with it.
 class Notepad {
  public:

@@ -168,6 +168,23 @@ TEST_F(AccountForm, AnUnknownCategoryOpensTheCategoryListToPickOne) {
   EXPECT_EQ(StoredAccount("Savings").Category.Clip(), "Bank");
 }
 
+// The category list closed without a pick leaves the category as it was, whatever row it showed.
+TEST_F(AccountForm, TheCategoryPickerClosedWithoutAPickChangesNothing) {
+  AddAccounts({{"Bank", "Savings"}, {"Home", "Mail"}});
+  WindowProbe list = StartList();
+  WindowProbe f = ChangeForm(list, 1);
+  ASSERT_EQ(f.Text(CategoryEntry), "Bank");
+  EXPECT_TRUE(f.Press(CategoryLookupButton));
+  WindowProbe picker = ui_->ActiveWindow(listThread_);
+  ASSERT_EQ(picker.Title(), "Categories");
+  EXPECT_TRUE(picker.Choose(categorylist::List, 2));
+  EXPECT_TRUE(picker.Press(categorylist::CloseButton));
+  EXPECT_EQ(f.Text(CategoryEntry), "Bank");
+  EXPECT_TRUE(f.Press(AccountOkButton));
+  EXPECT_FALSE(f.Exists());
+  EXPECT_EQ(StoredAccount("Savings").Category.Clip(), "Bank");
+}
+
 // OK clicked straight after typing an unknown category: the category list comes up once; when the
 // user closes it without a pick, the click is not carried out and the form waits on the category.
 TEST_F(AccountForm, OkAfterAnUnknownCategoryAsksForOneOnlyOnce) {

@@ -1,5 +1,8 @@
 // Type-ahead completion in the account form's category entry, keystroke by keystroke: what the
-// entry shows, what is selected, and what a key that is no typing leaves alone.
+// entry shows, what is selected, and what a key that is no typing leaves alone; and an entry that
+// must hold a value of the table.
+#include <mutex>
+
 #include "tests/unit/accounts/AccountsFixture.h"
 
 namespace accountstest {
@@ -137,6 +140,61 @@ TEST_F(TypeAhead, BackspaceCompletesTheTextBeforeTheLastCharacterTyped) {
   EXPECT_EQ(Shown(f), "B[ank]");
   EXPECT_TRUE(f.Key(rt::BSKey));
   EXPECT_EQ(Shown(f), "B");
+}
+
+// A window whose entry must hold a category (the type-ahead's must-match mode): what the entry's
+// variable holds after each event.
+enum : rt::Control { MustMatchEntry = 1, OtherEntry };
+struct MustMatchState {
+  std::mutex mutex;
+  std::string value;
+} mustMatch;
+
+void MustMatchWindow() {
+  OVCATRelations->Open();
+  rt::String<30> value;
+  auto w = rt::Window::Open(
+      rt::window("Category", {0, 0, 160, 60})
+          .add(rt::entry(MustMatchEntry, "@s30", {8, 8, 100, 10}).use(rt::Use(value, "LOC:Value")))
+          .add(rt::entry(OtherEntry, "@s30", {8, 24, 100, 10})));
+  AutoCompleteClass complete;
+  complete.Init(*w, rt::Use(value, "LOC:Value"), MustMatchEntry,
+                rt::UseField(CategoryLayout(), [] { return OVCAT.Buffer(); }, "Category"), 1, *OVCATAccess,
+                CAT_K_Category);
+  while (w->Accept()) {
+    complete.OnEvent();
+    {
+      std::lock_guard lock(mustMatch.mutex);
+      mustMatch.value = value.Clip();
+    }
+    if (w->Event() == rt::EventCloseWindow || w->Event() == rt::EventCloseDown) w->Close();
+  }
+  complete.Kill();
+  w.reset();
+  OVCATRelations->Close();
+}
+
+TEST_F(TypeAhead, AnEntryThatMustMatchKeepsOnlyAValueOfTheTable) {
+  AddCategory("Bank");
+  AddCategory("Business");
+  const int t = ui_->Start(MustMatchWindow);
+  WindowProbe w = ui_->ActiveWindow(t);
+  ASSERT_TRUE(w);
+  auto value = [] {
+    std::lock_guard lock(mustMatch.mutex);
+    return mustMatch.value;
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {"bus", "bus"},   // a category begins with it
+      {"Nope", ""},     // none does: emptied
+      {"Bank", "Bank"},
+  };
+  for (const auto& [typed, kept] : cases) {
+    EXPECT_TRUE(w.Type(MustMatchEntry, typed));
+    EXPECT_EQ(value(), kept) << typed;
+  }
+  EXPECT_TRUE(w.Close());
+  EXPECT_TRUE(ui_->WaitThreadEnded(t));
 }
 
 TEST_F(TypeAhead, AnEmptyCategoryTableCompletesNothing) {

@@ -60,4 +60,24 @@ TEST(FixedText, TextRefReachesAnyFixedField) {
   EXPECT_EQ(rt8.Clip(), "cdefgh");
 }
 
+// Clipping passes long padding many blanks at a time: the last byte that is not a blank is found
+// wherever it lies against those steps, and blanks inside the text stay.
+TEST(FixedText, ClipFindsTheLastByteThatIsNotABlank) {
+  for (std::size_t width : {0u, 1u, 7u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 129u, 4096u}) {
+    EXPECT_EQ(rt::Clip(std::string(width, ' ')), "") << width;
+    for (std::size_t last = 0; last < width; ++last) {
+      std::string s(width, ' ');
+      s[0] = 'a';
+      s[last] = 'z';
+      const std::string_view clipped = rt::Clip(s);
+      ASSERT_EQ(clipped.size(), last + 1) << width << " " << last;
+      EXPECT_EQ(clipped.data(), s.data());
+    }
+  }
+  EXPECT_EQ(rt::Clip(std::string("a b") + std::string(40, ' ')), "a b");
+  EXPECT_EQ(rt::Clip("\t "), "\t");
+  rt::String<4096> note("Recovery codes kept offline.");
+  EXPECT_EQ(note.Clip(), "Recovery codes kept offline.");
+}
+
 }  // namespace

@@ -376,6 +376,21 @@ TEST_F(DataFileKey, ANewMasterPasswordTakesThePlaceOfTheOldInTheFile) {
   EXPECT_EQ(asked, 2) << "the old password no longer opens it";
 }
 
+// The wizards wrap the key with the master record's password field, blank-padded to its 128
+// characters: the moved file opens with the password as the user types it.
+TEST_F(DataFileKey, AKeyWrappedFromThePaddedPasswordFieldOpensWithThePasswordAsTyped) {
+  WriteData(Password, {"Bank"}, false);
+  rt::String<128> field;
+  field = Password;
+  ASSERT_EQ(field.Raw().size(), 128u);
+  ASSERT_EQ(KeepDataFileKey(field.Raw()), 0);
+  MoveTo("other");
+  int asked = 0;
+  ASSERT_TRUE(Unlock({Password}, &asked));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Accounts(), (std::vector<std::string>{"Bank"}));
+}
+
 // The wizards store the new master password while the program has the data file's tables open
 // (the frame's lists, the wizard's own master record): the key is wrapped all the same, and the
 // tables go on reading and writing the file.

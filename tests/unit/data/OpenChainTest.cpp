@@ -67,19 +67,19 @@ TEST_F(OpenChain, DamagedKeysAreRebuiltAfterSayingSo) {
 }
 
 TEST_F(OpenChain, ATableThatCannotBeCreatedEndsTheProgram) {
-  OVWRD.SetName("no/such/folder/OVWRD");
-  EXPECT_NE(OVWRDAccess->Open(), 0);
+  ExPAS.SetName("no/such/folder/ExPas.BAS");
+  EXPECT_NE(ExPASAccess->Open(), 0);
   ASSERT_EQ(fatal_.size(), 1u);
   EXPECT_NE(LastMessage().find("File Creation Error: "), std::string::npos) << LastMessage();
-  EXPECT_NE(LastMessage().find("Password Generation Database [OVWRD]"), std::string::npos) << LastMessage();
-  OVWRD.SetName("OVWRD");
+  EXPECT_NE(LastMessage().find("Passwords [ExPAS]"), std::string::npos) << LastMessage();
+  ExPAS.SetName("ExPas.BAS");
 }
 
 TEST_F(OpenChain, AMissingTableIsCreatedEmpty) {
-  ASSERT_EQ(OVWRDAccess->Open(), 0);
+  ASSERT_EQ(OVEFAccess->Open(), 0);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(OVWRD.Handle().Records(), 0);
-  EXPECT_TRUE(std::filesystem::exists("OVWRD.TPS"));
+  EXPECT_EQ(OVEF.Handle().Records(), 0);
+  EXPECT_TRUE(std::filesystem::exists("OVEF.TPS"));
 }
 
 // A commit that the disk lost although it said it had stored it (its journal record and one of

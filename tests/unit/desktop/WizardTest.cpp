@@ -298,4 +298,25 @@ TEST_F(Wizard, ValidationHoldsNextOnAPageThatIsNotComplete) {
   EXPECT_EQ(w.Choice(Sheet), 3);
 }
 
+// On the last page the way forward is OK: an incomplete last page closes it, not Next.
+TEST_F(Wizard, ValidationHoldsOkOnALastPageThatIsNotComplete) {
+  const std::pair<int, std::string> cases[] = {{1, "Bo*"}, {0, "Bno*"}};  // OK beside Next, or apart
+  for (const auto& [okBesideNext, buttons] : cases) {
+    Settings s;
+    s.validateOnNext = 1;
+    s.okBesideNext = okBesideNext;
+    s.hidden = {4, 5};
+    WindowProbe w = Open(s);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.Press(NextButton));
+    ASSERT_TRUE(w.Press(NextButton));
+    EXPECT_EQ(w.Choice(Sheet), 3);
+    EXPECT_EQ(Buttons(w), buttons) << okBesideNext;
+    EXPECT_FALSE(w.Press(OkButton));
+    EXPECT_TRUE(w.Exists());
+    ASSERT_TRUE(w.Close());
+    ASSERT_TRUE(ui_.WaitThreadEnded(w.Thread()));
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The comma-separated driver: exact round trips of every field type and of awkward texts, the
-// reader's leniency with edited files, file order and positions, and what an open may create.
+// reader's leniency with edited files, its refusal of records that do not read (with the line and
+// what is wrong, and never passing them), file order and positions, and what an open may create.
 
 #include <cstring>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "platform/store/basic/CommaText.h"
 #include "platform/store/Table.h"
+#include "platform/store/View.h"
 #include "tests/unit/drivers/DriverFixture.h"
 
 namespace {
@@ -103,23 +105,103 @@ TEST_F(BasicDriver, TheReaderTakesFilesAsPeopleEditThem) {
   const Case cases[] = {
       {"a,b,c\r\n", {{"a", "b", "c"}}},
       {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}},                            // bare LF, no final line break
+      {"a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},                         // bare CR, as older tools end lines
+      {"a\r\r\nb\n\rc", {{"a"}, {"b"}, {"c"}}},                        // CR, CR LF, LF CR: empty lines between
       {"\r\n\n1,2\r\n\r\n", {{"1", "2"}}},                               // empty lines hold no record
       {"\"x,y\",\"say \"\"hi\"\"\"\r\n", {{"x,y", "say \"hi\""}}},       // quoted comma and quotes
-      {"\"two\r\nlines\",z\r\n", {{"two\r\nlines", "z"}}},               // a line break inside quotes
-      {"\"ab\"cd,e\r\n", {{"abcd", "e"}}},                               // text after the closing quote
+      {"\"two\r\nlines\",z\r\n", {{"two\r\nlines", "z"}}},               // line breaks inside quotes are the field's
+      {"\"cr\ronly\"\r", {{"cr\ronly"}}},
+      {"\"ab\"  ,\"c\"\t\r\n", {{"ab", "c"}}},                           // blanks after a closing quote
       {"a\"b,c\r\n", {{"a\"b", "c"}}},                                   // a quote inside an unquoted field
-      {"\"open, never closed\r\nnext", {{"open, never closed\r\nnext"}}}, // the rest of the file
       {",,\r\n", {{"", "", ""}}},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<std::string>> got;
     std::vector<std::string> fields;
     std::size_t pos = 0, start = 0, next = 0;
-    while (rt::commatext::ReadRecord(c.text, pos, true, fields, start, next) == rt::commatext::Parse::Record) {
+    rt::commatext::Parse result;
+    while ((result = rt::commatext::ReadRecord(c.text, pos, true, fields, start, next)) == rt::commatext::Parse::Record) {
       got.push_back(fields);
       pos = next;
     }
+    EXPECT_EQ(result, rt::commatext::Parse::End) << c.text;
     EXPECT_EQ(got, c.records) << c.text;
+  }
+}
+
+// A valid line of the sample layout, with an id and a text of its own.
+std::string Line(int id, const std::string& text = "t") {
+  return std::to_string(id) + ",\"" + text + "\",1,-2,3,80000,0.5,\"c\",\"n\"\r\n";
+}
+
+TEST_F(BasicDriver, ARecordThatDoesNotReadIsRefusedWithItsLineAndNeverPassed) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int readable;          // records read before the refusal
+    std::string refusal;   // "" when the whole file reads
+  };
+  const Case cases[] = {
+      {"every record reads", Line(1) + Line(2, "two\r\nlines") + Line(3), 3, ""},
+      {"a byte-order mark before the first line", "\xEF\xBB\xBF" + Line(1) + Line(2), 2, ""},
+      {"lines ended by CR alone", "1,\"a\",1,-2,3,80000,0.5,\"c\",\"n\"\r2,\"b\",1,-2,3,80000,0.5,\"c\",\"n\"\r", 2, ""},
+      {"an empty number field is zero", "1,\"a\",,,,,,\"c\",\"n\"\r\n", 1, ""},
+      {"a quote left open in the last line", Line(1) + Line(2) + "3,\"t\",1,-2,3,80000,0.5,\"c\",\"never closed\r\n", 2,
+       "Line 3: a quoted field is not closed before the end of the file."},
+      {"a quote left open in the middle", Line(1) + "2,\"t\",1,-2,3,80000,0.5,\"c\",\"never closed\r\n" + Line(3) + Line(4), 1,
+       "Line 2: a quoted field is not closed on its line (the quote on line 3 that would close it is followed by "
+       "text)."},
+      {"text after a closing quote", Line(1) + "2,\"t\"x,1,-2,3,80000,0.5,\"c\",\"n\"\r\n", 1,
+       "Line 2: text follows the closing quote of a field."},
+      {"too many fields", Line(1, "a\nb") + "2,\"t\",1,-2,3,80000,0.5,\"c\",\"n\",\"more\"\r\n", 1,
+       "Line 3: 10 fields, an export line has 9."},
+      {"too few fields", "1,\"t\"\r\n", 0, "Line 1: 2 fields, an export line has 9."},
+      {"one field", "\r\n\rjust text\r\n", 0, "Line 3: 1 field, an export line has 9."},
+      {"a zero byte", Line(1) + std::string("2,\"t\0\",1", 8) + "\r\n", 1, "Line 2: holds a zero byte, which no text file holds."},
+      {"a number too large for its field", Line(1) + "2,\"t\",256,-2,3,80000,0.5,\"c\",\"n\"\r\n", 1,
+       "Line 2: field 3 (Flag) is not a number from 0 to 255."},
+      {"a number that is no number", "x1,\"t\",1,-2,3,80000,0.5,\"c\",\"n\"\r\n", 0,
+       "Line 1: field 1 (Id) is not a number from -2147483648 to 2147483647."},
+      {"a real that is no number", "1,\"t\",1,-2,3,80000,0.5e,\"c\",\"n\"\r\n", 0, "Line 1: field 7 (Amount) is not a number."},
+      {"a date that is no day number", "1,\"t\",1,-2,3,2026-03-14,0.5,\"c\",\"n\"\r\n", 0,
+       "Line 1: field 6 (Day) is not a date (a day number, or 0 for none)."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("case" + std::to_string(++n) + ".bas");
+    WriteAll(path, c.text);
+    rt::Table file(SampleDecl(path));
+    Sample buffer;
+    file.SetBuffer(&buffer);
+    ASSERT_EQ(file.Open(rt::ReadOnly), 0);
+    ASSERT_EQ(file.SetFileOrder(), 0);
+    int read = 0, rc = 0;
+    while ((rc = file.Next()) == 0) {
+      ++read;
+      EXPECT_EQ(buffer.Id, read);
+    }
+    EXPECT_EQ(read, c.readable);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(rc, rt::NoRecord);
+      continue;
+    }
+    EXPECT_EQ(rc, rt::BadRecord);
+    EXPECT_EQ(rt::ErrorCode(), rt::BadRecord);
+    EXPECT_EQ(rt::ErrorText(), "Invalid Record In File");
+    EXPECT_EQ(rt::FileErrorText(), c.refusal);
+    EXPECT_EQ(rt::FileErrorCode(), std::stoi(c.refusal.substr(5)));
+    // Reading on meets the same record again: it is never passed, never taken for the end.
+    const Sample before = buffer;
+    EXPECT_EQ(file.Next(), rt::BadRecord);
+    EXPECT_EQ(Bytes(buffer), Bytes(before)) << "nothing of the refused record reaches the buffer";
+    // A view over the file (how the record processor reads it) answers the same.
+    rt::View view(file);
+    int viewed = 0;
+    while ((rc = view.Next()) == 0) ++viewed;
+    EXPECT_EQ(viewed, c.readable);
+    EXPECT_EQ(rc, rt::BadRecord);
+    EXPECT_EQ(rt::FileErrorText(), c.refusal);
   }
 }
 
@@ -132,7 +214,8 @@ TEST_F(BasicDriver, ARecordSplitAcrossReadsAsksForMore) {
 }
 
 TEST_F(BasicDriver, AnAddedRecordNeverJoinsALastLineWithoutItsLineBreak) {
-  WriteAll(Path("edited.bas"), "7,\"kept\"");
+  std::string last = Line(7, "kept");
+  WriteAll(Path("edited.bas"), last.substr(0, last.size() - 2));
   rt::Table file(SampleDecl(Path("edited.bas")));
   Sample buffer;
   file.SetBuffer(&buffer);

@@ -30,6 +30,7 @@
 #include "platform/core/Date.h"
 #include "platform/Runtime.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
+#include "platform/os/ProgramFolder.h"
 #include "platform/os/fake/FakeDesktop.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
@@ -65,6 +66,9 @@ class FrameTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
+    // Nothing beside the program (the shipped word list opens with the full key derivation)
+    // unless a test puts it there.
+    rt::os::UseProgramFolder((dir_ / "program" / "").string());
     UseSettingsFile("Orvalis.INI");
 
     rt::os::UseDesktop(&desktop_);
@@ -93,6 +97,7 @@ class FrameTest : public ::testing::Test {
     rt::os::UseDesktop(nullptr);
     ResetGlobals();
     EXPECT_TRUE(fatal_.empty());
+    rt::os::UseProgramFolder("");
     std::filesystem::current_path(home_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

@@ -3,9 +3,12 @@
 // other threads at log-off.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "platform/classlib/WindowController.h"
+#include "platform/os/ProgramFolder.h"
 #include "tests/unit/frame/FrameFixture.h"
 
 namespace frametest {
@@ -296,10 +299,28 @@ TEST_F(RoutesTest, TheToolbarsLogOnButtonAsksForTheMasterPassword) {
   EXPECT_TRUE(LoggedOn.load());
 }
 
-TEST_F(RoutesTest, BackupRunsTheBackupProgramOnTheDataFile) {
+// The backup program is started by its full path beside the program, never one of that name
+// found in the data folder or along the search path; a missing one is said.
+TEST_F(RoutesTest, BackupStartsTheBackupProgramBesideTheProgramOnTheDataFile) {
+  const std::filesystem::path program = dir_ / "program";
+  std::filesystem::create_directories(program);
+  rt::os::UseProgramFolder((program / "").string());
+  std::ofstream("QelBack.EXE") << "planted";
   StartFrameWithoutAccountList("");
+
   ASSERT_TRUE(Frame().Press(-5));
-  EXPECT_EQ(ui_.Backend().ProgramsRun(), std::vector<std::string>{"QelBack.EXE Orvalis.TPS"});
+  const auto box = ui_.PendingMessage(1);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption + ": " + box->text,
+            "Backup / Restore: The backup program QelBack.EXE was not found beside this program.");
+  ASSERT_TRUE(ui_.Answer(rt::ButtonOk, 1));
+  EXPECT_TRUE(ui_.Backend().ProgramsRun().empty());
+
+  const std::string besideProgram = (program / "QelBack.EXE").string();
+  std::ofstream(besideProgram) << "shipped";
+  ASSERT_TRUE(Frame().Press(-5));
+  EXPECT_FALSE(ui_.PendingMessage(1).has_value());
+  EXPECT_EQ(ui_.Backend().ProgramsRun(), std::vector<std::string>{"\"" + besideProgram + "\" Orvalis.TPS"});
 }
 
 TEST_F(RoutesTest, TheTrayMenusHelpOpensTheWelcomeTopic) {

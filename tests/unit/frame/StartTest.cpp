@@ -169,6 +169,16 @@ std::vector<std::pair<std::string, int>> Words() {
 
 // Writes words with the identifiers given, in this file order.
 void WriteWords(const std::vector<std::pair<std::string, int>>& words) {
+  {
+    // The data folder's own list (the program makes none).
+    rt::TableDecl decl = OVWRD.CurrentDecl();
+    decl.name = "OVWRD";
+    decl.create = true;
+    WordRecord r{};
+    rt::Table list(decl);
+    list.SetBuffer(&r);
+    ASSERT_EQ(list.Open(), 0);
+  }
   ASSERT_EQ(OVWRDAccess->Open(), 0);
   rt::Table& t = OVWRD.Handle();
   std::vector<rt::Position> added;

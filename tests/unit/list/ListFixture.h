@@ -24,6 +24,7 @@
 #include "platform/core/Date.h"
 #include "platform/Runtime.h"
 #include "platform/kits/preview/Printer.h"
+#include "platform/os/ProgramFolder.h"
 #include "platform/os/fake/FakeDesktop.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
@@ -95,6 +96,9 @@ class ListTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
+    // Nothing beside the program (the shipped word list opens with the full key derivation)
+    // unless a test puts it there.
+    rt::os::UseProgramFolder((dir_ / "program" / "").string());
     UseSettingsFile("Orvalis.INI");
     ui_ = std::make_unique<rt::test::UiDriver>(Today());
     rt::os::UseDesktop(&desktop_);
@@ -128,6 +132,7 @@ class ListTest : public ::testing::Test {
     rt::ErrorReporter::SetFatalHook(nullptr);
     rt::preview::UsePrintTarget(nullptr);
     rt::os::UseDesktop(nullptr);
+    rt::os::UseProgramFolder("");
     std::filesystem::current_path(home_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

@@ -223,6 +223,45 @@ TEST_F(Machinery, APageLoadedListMovesItsPageAtItsEndsAndLocatesTypedKeys) {
   EXPECT_EQ(w.Cell(CatList, w.Choice(CatList), 1), "C12");
 }
 
+TEST_F(Machinery, APageLoadedListJumpsToWhereItsThumbIsDragged) {
+  ASSERT_EQ(OVCATRelations->Open(), 0);
+  for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India",
+                           "Juliett", "Kilo", "Lima", "Mike", "Oscar", "Romeo", "Tango", "Victor", "Zulu"}) {
+    OVCATAccess->PrimeRecord();
+    CAT->Category = name;
+    ASSERT_EQ(OVCATAccess->Insert(), 0);
+  }
+  OVCATRelations->Close();
+  WindowProbe w = Start(0);
+  auto selected = [&] { return w.Cell(CatList, w.Choice(CatList), 1); };
+  auto thumb = [&] { return w.Get(CatList, rt::Prop::Thumb).ToInteger(); };
+  // The thumb stands at the selected name's share of the order's values by its first two
+  // characters (digits, then letters): "AL" is 29 in 100.
+  EXPECT_EQ(selected(), "Alpha");
+  EXPECT_EQ(thumb(), 29);
+  struct Case {
+    int place;
+    const char* selected;
+    int thumb;
+  } cases[] = {
+      {100, "Zulu", 99},   // the bottom: the last name
+      {50, "India", 51},   // the share 50 is "HZ": the first name at or after it
+      {1, "Alpha", 29},    // the top
+      {75, "Romeo", 76},   // "QZ"
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(w.DragThumb(CatList, c.place)) << c.place;
+    EXPECT_EQ(selected(), c.selected) << c.place;
+    EXPECT_EQ(thumb(), c.thumb) << c.place;
+  }
+  EXPECT_EQ(Rows(w), (std::vector<std::string>{"Oscar", "Romeo", "Tango", "Victor", "Zulu"})) << "a page around it";
+  // The thumb follows a row the user chooses.
+  ASSERT_TRUE(w.DragThumb(CatList, 1));
+  ASSERT_TRUE(w.Choose(CatList, 4));
+  EXPECT_EQ(selected(), "Delta");
+  EXPECT_EQ(thumb(), 37);
+}
+
 TEST_F(Machinery, ListInstancesRegisterOncePerProcedureEvenWhenStartedTogether) {
   std::atomic<int> winners{0};
   std::vector<std::thread> threads;

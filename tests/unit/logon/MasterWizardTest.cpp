@@ -501,6 +501,26 @@ TEST_F(ChangeMasterPasswordTest, CancelledOrMismatchedEntriesChangeNothing) {
   EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "old");
 }
 
+TEST_F(ChangeMasterPasswordTest, APasswordAsLongAsTheRecordKeepsIsTakenWhole) {
+  AddMasterRecord("old", 0, 0);
+  StartFrame();
+  ASSERT_TRUE(Frame().Press(LogonItem));
+  ASSERT_TRUE(Enter(1, "Enter Master Password", "old"));
+  ASSERT_TRUE(Frame().Press(ChangeMasterPasswordItem));
+  ASSERT_TRUE(ui_.ActiveWindow(1).Press(change_master::ContinueButton));
+  std::string longest;
+  for (int i = 0; i < 128; ++i) longest += static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(Enter(1, "Enter new master password", longest));
+  ASSERT_TRUE(Enter(1, "Re-enter new password to confirm", longest));
+  EXPECT_EQ(TakeMessage(1), "");
+  EXPECT_EQ(Frame().Title(), "Qel Orvalis");
+  EXPECT_EQ(StoredMasters()[0].Password.Raw(), longest);
+  ASSERT_TRUE(Frame().Press(LogoffItem));
+  ASSERT_TRUE(Frame().Press(LogonItem));
+  ASSERT_TRUE(Enter(1, "Enter Master Password", longest));
+  EXPECT_TRUE(LoggedOn.load());
+}
+
 TEST_F(ChangeMasterPasswordTest, LoggedOffTheCurrentPasswordIsAskedFirst) {
   AddMasterRecord("old", 0, 0);
   // The window by itself, logged off (the frame offers it only while logged on).

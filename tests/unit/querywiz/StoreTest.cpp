@@ -224,6 +224,8 @@ TEST_F(StoreTest, ADamagedFileIsReportedAndTheCallerGoesOn) {
   ASSERT_TRUE(m);
   EXPECT_EQ(m->caption, "File Access Error");
   EXPECT_NE(m->text.find("QUERIES.TPS\\!KQQW_Queries"), std::string::npos) << m->text;
+  // The library gives up what it was doing, and says so as the report wizard library does.
+  EXPECT_TRUE(m->text.ends_with(".  Press OK to cancel this operation.")) << m->text;
   ui.Answer(rt::ButtonOk, t);
   ASSERT_TRUE(ui.WaitThreadEnded(t));
   EXPECT_TRUE(query.IsBlank());

@@ -116,6 +116,52 @@ TEST_F(ListTest, ALongListIsReadAPageAtATime) {
   EXPECT_EQ(Rows(list, ReportList).front(), "R01");
 }
 
+TEST_F(ListTest, TheScrollThumbJumpsThroughTheClassByItsStops) {
+  const std::vector<std::string> names{"Alpha",  "Bravo",  "Charlie", "Delta",  "Echo",    "Foxtrot", "Golf",
+                                       "Hotel",  "India",  "Juliett", "Kilo",   "Lima",    "Mike",    "November",
+                                       "Oscar",  "Papa",   "Quebec",  "Romeo",  "Sierra",  "Tango",   "Uniform",
+                                       "Victor", "Whiskey", "Xray",   "Yankee", "Zulu"};
+  for (const std::string& n : names) Add({"Accounts", n, "~Amount~"});
+  // Another class's names lie beyond both ends: they move no stop.
+  Add({"Other", "Aardvark", "~Amount~"});
+  Add({"Other", "Zzz", "~Amount~"});
+  int t = StartBrowse();
+  auto list = ui_.ActiveWindow(t);
+  auto selected = [&] { return list.Cell(ReportList, list.Choice(ReportList), 1); };
+  auto thumb = [&] { return list.Get(ReportList, rt::Prop::Thumb).ToInteger(); };
+  ASSERT_LT(Rows(list, ReportList).size(), names.size());
+  EXPECT_EQ(selected(), "Alpha");
+  EXPECT_EQ(thumb(), 1);
+  // The thumb follows the selected row: "CHAR" lies past the 8th of the stops from "ALPH" to
+  // "ZULU" (base 27 over A to Z, a step of 5035).
+  ASSERT_TRUE(list.Choose(ReportList, 3));
+  EXPECT_EQ(thumb(), 8);
+
+  struct Case {
+    int place;
+    const char* selected;
+    const char* last;  // the page's last row
+    int thumb;         // where the thumb stands afterwards
+  } cases[] = {
+      {100, "Zulu", "Zulu", 100},
+      // Stop 50 is "N  X": the first name at or after it is November, which lies past stop 52.
+      {50, "November", nullptr, 52},
+      // Stop 2 is "ASMU", after Alpha.
+      {2, "Bravo", nullptr, 5},
+      {1, "Alpha", nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(list.DragThumb(ReportList, c.place)) << c.place;
+    EXPECT_EQ(selected(), c.selected) << c.place;
+    if (c.last) {
+      EXPECT_EQ(Rows(list, ReportList).back(), c.last) << c.place;
+    }
+    EXPECT_EQ(thumb(), c.thumb) << c.place;
+    EXPECT_EQ(list.Text(ColumnsText), "Amount") << "the details follow: " << c.place;
+  }
+  EXPECT_EQ(Rows(list, ReportList).front(), "Alpha");
+}
+
 TEST_F(ListTest, ALongClassNameFindsItsDefinitions) {
   // The class is compared whole: a name longer than 30 characters still lists its definitions.
   const std::string longClass = "Accounts of the household, by member and year";

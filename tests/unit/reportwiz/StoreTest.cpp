@@ -237,7 +237,7 @@ TEST_F(StoreTest, AFileThatCannotBeOpenedClosesTheWindowAndTheCallerGoesOn) {
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(m->caption, "File Access Error");
   EXPECT_EQ(m->text.substr(0, 6 + file_.size()), "File (" + file_);
-  EXPECT_NE(m->text.find("Press OK to close this window."), std::string::npos) << m->text;
+  EXPECT_TRUE(m->text.ends_with(".  Press OK to cancel this operation.")) << m->text;
   ui_.Answer(rt::ButtonOk, t);
   EXPECT_TRUE(ui_.WaitThreadEnded(t));
   EXPECT_EQ(browseResult_, 0);

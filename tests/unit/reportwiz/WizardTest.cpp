@@ -83,6 +83,53 @@ TEST_F(WizardTest, TheLayoutPageMovesFieldsAndTicksTotals) {
   EXPECT_EQ(wizardResult_, -1);
 }
 
+TEST_F(WizardTest, RowsDraggedBetweenTheListsMoveAsAddAndRemoveMoveThem) {
+  int t = StartWizard();
+  auto w = ui_.ActiveWindow(t);
+  ASSERT_EQ(Rows(w, AvailableList), (std::vector<std::string>{"Amount", "Category", "Description", "Logins", "User Name"}));
+  auto drag = [&](const std::string& desc, int dropRow) {
+    auto rows = Rows(w, AvailableList);
+    const int row = static_cast<int>(std::find(rows.begin(), rows.end(), desc) - rows.begin()) + 1;
+    return w.Drag(AvailableList, row, ColumnList, dropRow);
+  };
+  // A field goes in at the column under the mouse; below the last column (or on an empty list)
+  // it goes last. The new column is the selected one.
+  struct Case {
+    const char* field;
+    int dropRow;
+    std::vector<std::string> columns;
+    int selected;
+  } cases[] = {
+      {"Logins", 0, {"Logins:-1"}, 1},
+      {"Amount", 1, {"Amount:-1", "Logins:-1"}, 1},
+      {"User Name", 2, {"Amount:-1", "User Name:0", "Logins:-1"}, 2},
+      {"Category", 0, {"Amount:-1", "User Name:0", "Logins:-1", "Category:0"}, 4},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(drag(c.field, c.dropRow)) << c.field;
+    EXPECT_EQ(f_.Columns(), c.columns) << c.field;
+    EXPECT_EQ(w.Choice(ColumnList), c.selected) << c.field;
+  }
+  EXPECT_EQ(Rows(w, AvailableList), (std::vector<std::string>{"Description"}));
+  EXPECT_EQ(ButtonStates(w), "110100 00") << "the buttons follow the column chosen";
+
+  // A totalled column dropped back on the fields goes back in order, and comes back totalled.
+  ASSERT_TRUE(w.Choose(ColumnList, 1));
+  ASSERT_TRUE(w.Press(TotalCheck));
+  ASSERT_TRUE(w.Drag(ColumnList, 1, AvailableList, 1));
+  EXPECT_EQ(Rows(w, AvailableList), (std::vector<std::string>{"Amount", "Description"}));
+  EXPECT_EQ(f_.Columns(), (std::vector<std::string>{"User Name:0", "Logins:-1", "Category:0"}));
+  ASSERT_TRUE(drag("Amount", 3));
+  EXPECT_EQ(f_.Columns(), (std::vector<std::string>{"User Name:0", "Logins:-1", "Amount:-2", "Category:0"}));
+  // A list does not take its own rows.
+  EXPECT_FALSE(w.Drag(ColumnList, 1, ColumnList, 3));
+  EXPECT_FALSE(w.Drag(AvailableList, 1, AvailableList, 1));
+
+  ASSERT_TRUE(w.Press(OkButton));
+  EXPECT_TRUE(ui_.WaitThreadEnded(t));
+  EXPECT_EQ(wizardResult_, -1);
+}
+
 TEST_F(WizardTest, ColumnsAlreadyChosenAreNotOffered) {
   f_.columns->DESC = "Logins";
   f_.columns->FLDEQUATE = 14;

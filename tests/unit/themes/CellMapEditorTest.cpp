@@ -212,7 +212,17 @@ TEST(NewThemeCellMapPool, DrawsEveryCharacterFromThePool) {
   EXPECT_EQ(digits, 42);
   EXPECT_EQ(marks, 7);
   EXPECT_EQ(counts.size(), 66u);
-  for (char c = 'a'; c <= 'z'; ++c) EXPECT_GE(counts[c], 2) << c;
+
+  // The whole pool, character by character: every letter twice but "e" and "E" four times; the
+  // digits 0 to 7 four times and 8 and 9 five times (ten digits twice or four times cannot make
+  // 42); "!", "#" and "$" twice and "%" once (four marks twice or four times cannot make 7).
+  std::map<char, int> expected;
+  for (char c = 'a'; c <= 'z'; ++c) expected[c] = expected[static_cast<char>(c - 'a' + 'A')] = 2;
+  expected['e'] = expected['E'] = 4;
+  for (char c = '0'; c <= '9'; ++c) expected[c] = c <= '7' ? 4 : 5;
+  for (char c : {'!', '#', '$'}) expected[c] = 2;
+  expected['%'] = 1;
+  EXPECT_EQ(counts, expected);
 
   // Out of the operating system's source: always 128 characters of the pool.
   for (int i = 0; i < 50; ++i) {

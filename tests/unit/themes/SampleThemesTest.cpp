@@ -24,6 +24,7 @@ class SampleThemesTest : public ThemesTest {
 
 // The test program lies beside the program, so the pictures the build ships are in its folder.
 TEST_F(SampleThemesTest, ANewDataFileGetsTheShippedThemesOnce) {
+  rt::os::UseProgramFolder("");  // the real one
   ASSERT_FALSE(rt::os::ProgramFolder().empty());
   EXPECT_EQ(AddSampleThemes(), static_cast<int>(SampleThemes().size()));
   const std::vector<ThemeRecord> themes = Stored();

@@ -116,10 +116,16 @@ TEST_F(Encryption, KeptStampsThatAreMalformedOrTooCostlyAreRefused) {
   EXPECT_TRUE(StampAccepted(good, "s   "));
   std::string badHash = good;
   badHash.back() = badHash.back() == '0' ? '1' : '0';
-  for (const std::string& kept :
-       {badHash, std::string("s"), std::string("PBKDF2-SHA256$0$00$00"), "PBKDF2-SHA256$99999999999$" + good.substr(17),
-        "PBKDF2-SHA256$20000000$" + good.substr(17), "MD5$10$" + good.substr(17), good + "$"})
-    EXPECT_FALSE(StampAccepted(kept, "s")) << kept;
+  std::vector<std::string> refused = {
+      badHash, std::string("s"), std::string("PBKDF2-SHA256$0$00$00"), "PBKDF2-SHA256$99999999999$" + good.substr(17),
+      "PBKDF2-SHA256$20000000$" + good.substr(17), "MD5$10$" + good.substr(17), good + "$"};
+  // A hash that differs in any one of its bytes.
+  for (std::size_t at = good.rfind('$') + 1; at < good.size(); at += 2) {
+    std::string differs = good;
+    differs[at] = differs[at] == '0' ? '1' : '0';
+    refused.push_back(differs);
+  }
+  for (const std::string& kept : refused) EXPECT_FALSE(StampAccepted(kept, "s")) << kept;
   EXPECT_EQ(HashStamp("   "), "");
 }
 
@@ -217,36 +223,51 @@ TEST_F(Encryption, AStoreRenamedToItsDocumentsNameIsNotOverwrittenByIt) {
   EXPECT_EQ(ReadAll("a.txt"), store);
 }
 
-// Whatever write of the store is lost (a full disk, a failing one), the document is deleted only
-// when the store holds all of it.
+// Whatever write of the store is lost (a full disk, a failing one), and whatever read gives wrong
+// bytes without an error (a failing disk or cable), of the document or of the store, the document
+// is deleted only when the store holds all of it, equal to the document.
 TEST_F(Encryption, TheOriginalIsKeptUnlessTheStoreReadsBackComplete) {
   const std::string bytes = Pattern(70000);
-  int failures = 0;
-  for (int pass = 0; pass < 40; ++pass) {
-    SCOPED_TRACE(pass);
-    WriteAll("doc.bin", bytes);
-    std::filesystem::remove("doc.bin.ENC");
-    WindowProbe w = Open(&Wizard_EncryptFile);
-    ASSERT_TRUE(w.Type(W::FileEntry, "doc.bin"));
-    rt::os::SimulateLostWrites(pass, 1000);
-    ASSERT_TRUE(w.Press(W::OkButton));
-    rt::os::SimulateLostWrites(0, 0);
-    AnswerUntilEnded(thread_);
-    ASSERT_TRUE(ui_->WaitThreadEnded(thread_));
-    if (Exists("doc.bin")) {
-      ++failures;
-      EXPECT_EQ(ReadAll("doc.bin"), bytes);
-      EXPECT_FALSE(Exists("doc.bin.ENC"));  // the store it could not fill is gone
-      EXPECT_NE(Messages().back().rfind("Encryption Wizard: ", 0), std::string::npos) << Messages().back();
-    } else {
-      ASSERT_TRUE(ReadStore("doc.bin.ENC"));
-      EXPECT_EQ(OVEF.Handle().BlobSize(EF_Binary), 70000);
-      CloseStore();
-      EXPECT_EQ(Decrypt("doc.bin.ENC"), One(Decrypted("doc.bin")));
-      EXPECT_EQ(ReadAll("doc.bin"), bytes);
+  struct Fault {
+    const char* what;
+    void (*simulate)(int pass, int count);
+    int passes, count;
+    std::vector<std::string> said;  // how the message that says why the document was kept begins
+  } faults[] = {
+      {"lost writes", rt::os::SimulateLostWrites, 40, 1000, {"Encryption Wizard: "}},
+      {"damaged reads", rt::os::SimulateDamagedReads, 30, 1, {"Encryption Wizard: ", "Record Insert Error: "}},
+  };
+  for (const Fault& fault : faults) {
+    int failures = 0;
+    for (int pass = 0; pass < fault.passes; ++pass) {
+      SCOPED_TRACE(std::string(fault.what) + " after " + std::to_string(pass));
+      WriteAll("doc.bin", bytes);
+      std::filesystem::remove("doc.bin.ENC");
+      WindowProbe w = Open(&Wizard_EncryptFile);
+      ASSERT_TRUE(w.Type(W::FileEntry, "doc.bin"));
+      fault.simulate(pass, fault.count);
+      ASSERT_TRUE(w.Press(W::OkButton));
+      fault.simulate(0, 0);
+      AnswerUntilEnded(thread_);
+      ASSERT_TRUE(ui_->WaitThreadEnded(thread_));
+      if (Exists("doc.bin")) {
+        ++failures;
+        EXPECT_EQ(ReadAll("doc.bin"), bytes);
+        EXPECT_FALSE(Exists("doc.bin.ENC"));  // the store it could not fill is gone
+        const std::string said = Messages().back();
+        EXPECT_TRUE(std::any_of(fault.said.begin(), fault.said.end(),
+                                [&](const std::string& start) { return said.rfind(start, 0) == 0; }))
+            << said;
+      } else {
+        ASSERT_TRUE(ReadStore("doc.bin.ENC"));
+        EXPECT_EQ(OVEF.Handle().BlobSize(EF_Binary), 70000);
+        CloseStore();
+        EXPECT_EQ(Decrypt("doc.bin.ENC"), One(Decrypted("doc.bin")));
+        EXPECT_EQ(ReadAll("doc.bin"), bytes);
+      }
     }
+    EXPECT_GT(failures, 0) << fault.what;
   }
-  EXPECT_GT(failures, 0);
 }
 
 TEST_F(Encryption, OneTransferAtATime) {

@@ -156,7 +156,7 @@ TEST_F(Generator, AWordOfTheSizeComesFromTheWordList) {
 }
 
 TEST_F(Generator, TwoWordsAreJoinedByTheChosenSeparator) {
-  AddWords({"tree", "apple", "banana", "fig", "cherries"});
+  AddWords({"tree", "apple", "banana", "fig", "cherries", "oranges"});
   struct Case {
     rt::Control separator;  // 0: none chosen
     std::initializer_list<int> draws;
@@ -165,6 +165,7 @@ TEST_F(Generator, TwoWordsAreJoinedByTheChosenSeparator) {
       {PlusRadio, {1, 2}, "tree+apple"},
       {HyphenRadio, {4, 3, 5, 1}, "banana-tree"},   // "fig" and "cherries" do not fit 4 to 7
       {NumberRadio, {2, 9, 3}, "apple9banana"},
+      {PlusRadio, {6, 5, 1}, "oranges+tree"},       // 4 letters and 7 fit, 8 do not
       {0, {1, 1, 2}, "tree1apple"},                // no choice: a digit from 1 to 9
   };
   for (const Case& c : cases) {
@@ -202,16 +203,30 @@ TEST_F(Generator, ASizeOfZeroPutsTheFocusOnTheSize) {
 }
 
 // With no words there is no password: the account's password is not blanked and the clipboard
-// is left alone.
+// is left alone. A word list found nowhere is said so (and none is made).
 TEST_F(Generator, AnEmptyWordListGeneratesNothingAndSaysSo) {
   ui_->Backend().SetClipboard("kept");
-  for (rt::Control type : {WordRadio, ConcatenatedRadio}) {
+  struct Case {
+    rt::Control type;
+    bool listExists;
+    const char* said;
+  };
+  const Case cases[] = {
+      {WordRadio, false, "No password was generated: the word list could not be opened."},
+      {ConcatenatedRadio, false, "No password was generated: the word list could not be opened."},
+      {WordRadio, true, "No password was generated: the word list holds no words."},
+      {ConcatenatedRadio, true, "No password was generated: the word list holds no words."},
+  };
+  for (const Case& c : cases) {
+    if (c.listExists && !Exists("OVWRD.TPS")) MakeWordList();
+    const rt::Control type = c.type;
     WindowProbe w = Open();
     ASSERT_TRUE(w);
     ASSERT_TRUE(w.Press(type));
     ASSERT_TRUE(w.Press(OkButton));
     ASSERT_TRUE(ui_->PendingMessage(thread_));
-    EXPECT_EQ(ui_->PendingMessage(thread_)->text, "No password was generated: the word list holds no words.");
+    EXPECT_EQ(ui_->PendingMessage(thread_)->text, c.said);
+    EXPECT_EQ(Exists("OVWRD.TPS"), c.listExists);
     ASSERT_TRUE(ui_->Answer(rt::ButtonOk, thread_));
     EXPECT_TRUE(w.Exists());
     ASSERT_TRUE(w.Press(CancelButton));

@@ -83,6 +83,12 @@ TEST_F(RepairWindow, ListsTheTablesByDescriptionWithTheirButtons) {
   EXPECT_EQ(shown, (std::vector<std::string>{"Category", "Master information", "Password Generation Database", "Passwords",
                                              "Passwords", "Themes", "Themes"}));
   EXPECT_EQ(w.Raw()->Columns(FileList)[1].heading, "File");
+  // The two "Passwords" and the two "Themes": the export file and the data file.
+  EXPECT_EQ(w.Raw()->Columns(FileList)[2].heading, "Stored In");
+  std::vector<std::string> files;
+  for (int r = 1; r <= 7; ++r) files.push_back(w.Cell(FileList, r, 3));
+  EXPECT_EQ(files, (std::vector<std::string>{"Orvalis.TPS", "Orvalis.TPS", "OVWRD.TPS", "ExPas.BAS", "Orvalis.TPS",
+                                             "ExGSD.BAS", "Orvalis.TPS"}));
   EXPECT_EQ(w.Choice(FileList), 1);
   const std::pair<rt::Control, const char*> buttons[] = {
       {FixButton, "&Repair"}, {BuildButton, "&Build"},   {PackButton, "&Pack"},         {ReleaseButton, "Relea&se"},
@@ -118,6 +124,40 @@ TEST_F(RepairWindow, TagsShowAsIconsAndTaggedTablesAreWorkedOnInListOrder) {
   EXPECT_EQ(Icons(w), std::vector<int>(7, 0));
 }
 
+// An action on a small table is over before its progress window can be seen: each row says what
+// the last run did to it, and a new run starts from blank rows. (No master record, theme, word
+// list or export file exists: those rows have no file to work on.)
+TEST_F(RepairWindow, EachRowSaysWhatTheLastActionDidToIt) {
+  AddCategories({"Web"});
+  AddAccounts({Account{}});
+  struct Case {
+    rt::Control button;
+    int highlighted;  // 0: every row tagged
+    std::vector<std::string> results;
+  };
+  const Case cases[] = {
+      {PackButton, 0, {"Packed", "No file", "No file", "No file", "Packed", "No file", "No file"}},
+      {BuildButton, 0, {"Keys built", "No file", "No file", "No file", "Keys built", "No file", "No file"}},
+      {ReleaseButton, 0, {"Released", "No file", "No file", "No file", "Released", "No file", "No file"}},
+      {InfoButton, 0, {"Opened", "No file", "No file", "No file", "Opened", "No file", "No file"}},
+      {FixButton, AccountsRow, {"", "", "", "", "Not done", "", ""}},
+      {FixButton, ExportedAccountsRow, {"", "", "", "Failed", "", "", ""}},
+  };
+  auto w = StartRepair();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));
+    ASSERT_TRUE(w.Press(c.highlighted ? UntagAllButton : TagAllButton));
+    if (c.highlighted) {
+      ASSERT_TRUE(w.Choose(FileList, c.highlighted));
+    }
+    Run(w, c.button);
+    std::vector<std::string> results;
+    for (int r = 1; r <= 7; ++r) results.push_back(w.Cell(FileList, r, 4));
+    EXPECT_EQ(results, c.results);
+  }
+  EXPECT_EQ(w.Raw()->Columns(FileList)[3].heading, "Result");
+}
+
 TEST_F(RepairWindow, WithNothingTaggedOnlyTheHighlightedTableIsPacked) {
   AddCategories({"Web"});
   AddAccounts({Account{}, Account{.description = "Mail"}});
@@ -143,6 +183,27 @@ TEST_F(RepairWindow, MissingFilesArePassedOverWithoutAMessage) {
   EXPECT_FALSE(std::filesystem::exists("ExPas.BAS"));
   EXPECT_FALSE(std::filesystem::exists("ExGSD.BAS"));
   EXPECT_FALSE(std::filesystem::exists("OVWRD.TPS"));
+}
+
+// A table that something else holds open (another program, a copy of this one) cannot be worked
+// on: Build, Pack and Release say so, and the file is left as it was.
+TEST_F(RepairWindow, ATableHeldOpenElsewhereIsLeftWithAMessage) {
+  const std::string exported = "1,\"Web\",\"Bank\"\r\n";
+  WriteAll("ExPas.BAS", exported);
+  PasswordRecord r{};
+  rt::Table other(ExPAS.CurrentDecl());
+  other.SetBuffer(&r);
+  ASSERT_EQ(other.Open(rt::ReadOnlyDenyNone), 0);
+  auto w = StartRepair();
+  ASSERT_TRUE(w.Choose(FileList, ExportedAccountsRow));
+  for (rt::Control action : {BuildButton, PackButton, ReleaseButton}) {
+    const std::vector<std::string> shown = Run(w, action);
+    ASSERT_EQ(shown.size(), 1u) << action;
+    EXPECT_EQ(shown[0].rfind("File Access Error: This option requires exclusive file access.", 0), 0u) << shown[0];
+  }
+  EXPECT_EQ(Worked(), (std::vector<std::string>{"Build ExPAS", "Pack ExPAS", "Release ExPAS"}));
+  other.Close();
+  EXPECT_EQ(ReadAll("ExPas.BAS"), exported);
 }
 
 TEST_F(RepairWindow, FixRefusesEncryptedTablesAndStartsTheRepairProgramByItsFullPath) {

@@ -25,6 +25,7 @@
 #include "platform/core/Date.h"
 #include "platform/Runtime.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
+#include "platform/os/ProgramFolder.h"
 #include "platform/os/fake/FakeDesktop.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
@@ -99,6 +100,8 @@ class UtilityTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
+    // No word list beside the program unless a test puts one there: the repair would work on it.
+    rt::os::UseProgramFolder((dir_ / "program" / "").string());
     UseSettingsFile("Orvalis.INI");
     ui_ = std::make_unique<rt::test::UiDriver>(Today());
     rt::os::UseDesktop(&desktop_);
@@ -131,13 +134,14 @@ class UtilityTest : public ::testing::Test {
     Frame().atStart = nullptr;
     Frame().atEnd = nullptr;
     CloseAll();
-    rt::RecordProcessor::SetSliceRecords(100);
+    rt::RecordProcessor::SetSliceRecords(rt::RecordProcessor::DefaultSliceRecords);
     KillTables();
     GlobalIniStore.Kill();
     GlobalErrorReporter.Kill();
     rt::ds_Reset();
     rt::ErrorReporter::SetFatalHook(nullptr);
     rt::os::UseDesktop(nullptr);
+    rt::os::UseProgramFolder("");
     std::filesystem::current_path(home_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

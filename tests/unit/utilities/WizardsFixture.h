@@ -32,6 +32,7 @@
 #include "platform/Runtime.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
 #include "platform/os/File.h"
+#include "platform/os/ProgramFolder.h"
 #include "platform/os/fake/FakeDesktop.h"
 #include "platform/store/Table.h"
 #include "platform/ui/Run.h"
@@ -89,6 +90,8 @@ class WizardsTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
+    // No word list beside the program unless a test puts one there.
+    rt::os::UseProgramFolder((dir_ / "program" / "").string());
     UseSettingsFile("Orvalis.INI");
     ui_ = std::make_unique<rt::test::UiDriver>(Today());
     rt::os::UseDesktop(&desktop_);
@@ -113,6 +116,7 @@ class WizardsTest : public ::testing::Test {
   void TearDown() override {
     ui_.reset();
     rt::os::SimulateLostWrites(0, 0);
+    rt::os::SimulateDamagedReads(0, 0);
     for (rt::TableFile* t : {static_cast<rt::TableFile*>(&OVEF), static_cast<rt::TableFile*>(&OVWRD),
                              static_cast<rt::TableFile*>(&OVPAS), static_cast<rt::TableFile*>(&ByteFile)}) {
       t->Users() = 0;
@@ -127,6 +131,7 @@ class WizardsTest : public ::testing::Test {
     UseWindowRuntimeLink(nullptr);
     rt::os::UseDesktop(nullptr);
     FileEncryptionPassword.Set(rt::String<128>{});
+    rt::os::UseProgramFolder("");
     EXPECT_TRUE(fatal_.empty()) << fatal_.front().second;
     std::filesystem::current_path(home_);
     std::error_code ec;
@@ -174,8 +179,20 @@ class WizardsTest : public ::testing::Test {
   }
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
+  // An empty word list in the current folder (the program never makes one).
+  static void MakeWordList() {
+    rt::TableDecl decl = OVWRD.CurrentDecl();
+    decl.name = "OVWRD";
+    decl.create = true;
+    WordRecord r{};
+    rt::Table list(decl);
+    list.SetBuffer(&r);
+    ASSERT_EQ(list.Open(), 0);
+  }
+
   // Adds words to the word list, numbered 1, 2, 3 ... in the order given.
   static void AddWords(std::initializer_list<const char*> words) {
+    if (!Exists("OVWRD.TPS")) MakeWordList();
     ASSERT_EQ(OVWRDRelations->Open(), 0);
     for (const char* word : words) {
       OVWRDAccess->PrimeRecord();

@@ -20,8 +20,9 @@ void DrawLine(Raster& r, int x1, int y1, int x2, int y2, int grey) {
 
 }  // namespace
 
-bool RenderPageImage(const Page& page, const std::string& path, int dpi) {
-  Raster r(std::max(1, PixelsOf(page.width, dpi)), std::max(1, PixelsOf(page.height, dpi)));
+bool RenderPage(const Page& page, int dpi, Raster& out) {
+  Raster& r = out;
+  r = Raster(std::max(1, PixelsOf(page.width, dpi)), std::max(1, PixelsOf(page.height, dpi)));
   auto px = [dpi](int mils) { return PixelsOf(mils, dpi); };
   for (const PageItem& i : page.items) {
     const int x = px(i.x), y = px(i.y), w = px(i.width), h = px(i.height);
@@ -54,7 +55,7 @@ bool RenderPageImage(const Page& page, const std::string& path, int dpi) {
       }
     }
   }
-  return WriteBmp(path, r);
+  return true;
 }
 
 }  // namespace rt::preview

@@ -10,7 +10,7 @@
 
 namespace rt::preview {
 
-bool RenderPageImage(const Page& page, const std::string& path, int dpi) {
+bool RenderPage(const Page& page, int dpi, Raster& out) {
   const int width = std::max(1, PixelsOf(page.width, dpi));
   const int height = std::max(1, PixelsOf(page.height, dpi));
   BITMAPINFO bi{};
@@ -34,7 +34,8 @@ bool RenderPageImage(const Page& page, const std::string& path, int dpi) {
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   win32::DrawPage(dc, page, dpi, dpi, 0, 0);
   GdiFlush();
-  Raster r(width, height);
+  Raster& r = out;
+  r = Raster(width, height);
   const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
   for (int y = 0; y < height; ++y)
     std::memcpy(r.bgr.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3,
@@ -43,7 +44,7 @@ bool RenderPageImage(const Page& page, const std::string& path, int dpi) {
   SelectObject(dc, old);
   DeleteObject(dib);
   DeleteDC(dc);
-  return WriteBmp(path, r);
+  return true;
 }
 
 }  // namespace rt::preview
