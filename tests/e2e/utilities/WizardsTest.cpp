@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 #include <string>
@@ -228,13 +227,6 @@ TEST_F(WizardsOnScreen, TheAboutWindowIsAnEllipseThatTheMouseDrags) {
   GetWindowRect(close, &b);
   ASSERT_TRUE(rt::test::Click(rt::test::Centre(b)));
   EXPECT_TRUE(WaitGone(L"About Qel Orvalis"));
-}
-
-// Not run by the test command: starts the program as the tests do and leaves it running for the
-// seconds in ORVALIS_E2E_HOLD, so that a person can look at it (xdotool, screenshots).
-TEST_F(WizardsOnScreen, DISABLED_HoldForAPerson) {
-  const char* hold = std::getenv("ORVALIS_E2E_HOLD");
-  rt::test::PumpUntil([] { return false; }, 1000 * (hold ? std::atoi(hold) : 60));
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(QueryWizardGui, DescriptionBeginsWithBFromTheAccountList) {
   Shot("query-description-form");
   ASSERT_TRUE(description.Press(form::OkButton));
   ASSERT_TRUE(NativeDriver::WaitFor([this] { return Top().Raw() == list_.Raw(); })) << Top().Title();
-  ui_.Settle();
+  EXPECT_TRUE(ui_.Settle());
 
   EXPECT_EQ(Descriptions(), (std::vector<std::string>{"bills", "Brokerage"})) << "the list shrank";
   EXPECT_TRUE(list_.NativeEnabled(ResetButton));
@@ -151,7 +151,7 @@ TEST_F(QueryWizardGui, DescriptionBeginsWithBFromTheAccountList) {
   Shot("query-list-saved");
   ASSERT_TRUE(queries.Press(browse::SelectButton));
   ASSERT_TRUE(NativeDriver::WaitFor([this] { return Top().Raw() == list_.Raw(); })) << Top().Title();
-  ui_.Settle();
+  EXPECT_TRUE(ui_.Settle());
   EXPECT_EQ(Descriptions(), (std::vector<std::string>{"bills", "Brokerage"})) << "the saved query applied again";
 }
 
@@ -185,14 +185,15 @@ TEST_F(QueryWizardGui, TheOtherPagesAndDialogs) {
   Shot("query-wizard-5-manual");
   ASSERT_TRUE(w.Close());
   ASSERT_TRUE(NativeDriver::WaitFor([this] { return Top().Raw() == list_.Raw(); })) << Top().Title();
-  ui_.Settle();
+  EXPECT_TRUE(ui_.Settle());
 
   // The two choice dialogs, run on a thread of their own.
   int answer = -1;
   const int t = ui_.Start([&] { answer = KQ_QWPREACTION(); });
   NativeProbe options = ui_.ActiveWindow(t);
+  ASSERT_TRUE(options);
   ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(options.Handle()) != 0; }));
-  ui_.Settle();
+  EXPECT_TRUE(ui_.Settle());
   EXPECT_EQ(options.Title(), "Query Options");
   Shot("query-options");
   ASSERT_TRUE(options.Press(choice::SecondButton));
