@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "data/DataFileKey.h"
+#include "data/FilesAside.h"
 #include "data/QueryWizardTexts.h"
 #include "data/TableObjects.h"
 #include "data/TagQueues.h"
@@ -106,6 +107,10 @@ void ProgramMain() {
   // Page images of an earlier run that ended without removing them hold account data.
   rt::preview::RemoveLeftoverPageImages();
   Step("RemoveLeftoverPageImages");
+  // So do the export files and decrypted documents that a run killed while writing them left
+  // aside.
+  RemoveLeftoverFiles();
+  Step("RemoveLeftoverFiles");
   // The data file's key: asked of the user only when the file came from another installation
   // or profile. When it cannot be had the program ends here, with nothing opened or changed.
   const bool unlocked = UnlockDataFile(&AskDataFilePassword);

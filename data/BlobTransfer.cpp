@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "data/FilesAside.h"
 #include "data/Tables.h"
 #include "platform/core/Text.h"
 #include "platform/kits/upgrade/UpgradeKit.h"
@@ -72,12 +73,16 @@ std::uint8_t BlobToFile(rt::TableFile& table, int blob, std::string_view fileNam
   rt::Table& file = ByteFile.Handle();
   if (file.IsOpen()) file.Close();
   file.SetName(aside);
-  if (file.Create() != 0) return 0;
+  // The bytes are the document in clear: recorded first, so that the next start removes them
+  // when this run is killed before they are in place.
+  if (!NoteFileAside(aside)) return 0;
   auto fail = [&] {
     if (file.IsOpen()) file.Close();
     file.Remove();
+    ForgetFileAside(aside);
     return std::uint8_t{0};
   };
+  if (file.Create() != 0) return fail();
   if (rt::ds_FileOpen(file, rt::ReadWriteDenyWrite) != 0) return fail();
 
   for (std::int64_t position = 0; position < size;) {
@@ -89,6 +94,7 @@ std::uint8_t BlobToFile(rt::TableFile& table, int blob, std::string_view fileNam
   }
   if (file.Close() != 0) return fail();
   if (file.Rename(target) != 0) return fail();
+  ForgetFileAside(aside);
   return 1;
 }
 

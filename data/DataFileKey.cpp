@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "data/MasterVerifier.h"
+#include "data/SecretHash.h"
 #include "data/Settings.h"
 #include "data/Tables.h"
 #include "platform/core/Errors.h"
@@ -172,22 +174,19 @@ bool AdoptKey(const std::string& key) {
 // A wrap, in a key slot of the data file: "OvKW" | version 1 | PBKDF2 iterations (4, LE) |
 // salt 16 | nonce 12 | the key sealed (40) | tag 16 | check 32. The header up to the salt is
 // authenticated with the key. The check, HMAC-SHA256 under the key of "password check", the salt
-// and the password, tells at start-up (where the key is known) whether the wrap is under the
-// master record's password without a slow derivation; it is of no use to anyone without the key.
+// and what the master record keeps for its password (MAS:Password: the verifier; blank or the
+// click codes, which are the password; in a record of an earlier version the password itself),
+// tells at start-up (where the key is known) whether the wrap was made for the master record as
+// it stands, without a slow derivation. Bound to the verifier, it tells whoever has the key
+// nothing that the master record does not: guessing the password stays as slow as the verifier.
 constexpr char WrapMagic[4] = {'O', 'v', 'K', 'W'};
 constexpr std::size_t SaltOffset = 9, NonceOffset = 25, SealedOffset = 37, TagOffset = 77, CheckOffset = 93,
                       WrapSize = 125;
 
-std::uint32_t IterationLimit() {
-  const std::uint64_t limit =
-      4ull * std::max<std::uint32_t>(rt::KeyDerivationIterations(), rt::DefaultKeyDerivationIterations);
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, 50'000'000));
-}
-
-bool Check(std::string_view key, const unsigned char* salt, std::string_view password, unsigned char out[32]) {
+bool Check(std::string_view key, const unsigned char* salt, std::string_view kept, unsigned char out[32]) {
   std::string data = "password check";
   data.append(reinterpret_cast<const char*>(salt), 16);
-  data.append(password);
+  data.append(kept);
   const bool ok = rt::os::HmacSha256(key.data(), key.size(), data.data(), data.size(), out);
   rt::os::Wipe(data.data(), data.size());
   return ok;
@@ -197,7 +196,8 @@ bool PasswordKey(std::string_view password, const unsigned char* salt, std::uint
   return rt::os::DerivePbkdf2Sha256(password, salt, 16, iterations, key.data(), key.size());
 }
 
-std::optional<std::string> Wrap(std::string_view key, std::string_view password) {
+// The key wrapped under `password`, its check bound to `kept` (what the master record keeps).
+std::optional<std::string> Wrap(std::string_view key, std::string_view password, std::string_view kept) {
   if (key.size() != KeySize) {
     rt::SetError(rt::BadOwner);
     return std::nullopt;
@@ -217,7 +217,7 @@ std::optional<std::string> Wrap(std::string_view key, std::string_view password)
   auto gcm = derived ? rt::os::AesGcm::Make(wrapping) : nullptr;
   rt::os::Wipe(wrapping.data(), wrapping.size());
   if (!gcm || !gcm->Seal(p + NonceOffset, p, SaltOffset + 16, key.data(), p + SealedOffset, KeySize, p + TagOffset) ||
-      !Check(key, p + SaltOffset, password, p + CheckOffset)) {
+      !Check(key, p + SaltOffset, kept, p + CheckOffset)) {
     rt::SetDriverError(0, "Encryption failed");
     return std::nullopt;
   }
@@ -231,7 +231,7 @@ std::optional<std::string> Unwrap(std::string_view wrap, std::string_view passwo
   std::uint32_t iterations = 0;
   for (int i = 0; i < 4; ++i) iterations |= std::uint32_t{p[5 + i]} << (8 * i);
   // A count far beyond the program's own is damage, not a derivation of minutes.
-  if (iterations == 0 || iterations > IterationLimit()) return std::nullopt;
+  if (iterations == 0 || iterations > rt::KeyDerivationIterationLimit()) return std::nullopt;
   rt::os::AesKey wrapping;
   const bool derived = PasswordKey(password, p + SaltOffset, iterations, wrapping);
   auto gcm = derived ? rt::os::AesGcm::Make(wrapping) : nullptr;
@@ -244,19 +244,20 @@ std::optional<std::string> Unwrap(std::string_view wrap, std::string_view passwo
   return key;
 }
 
-// True when the wrap is under `password` and holds `key`: cheap, for whoever knows the key.
-bool WrapsUnder(std::string_view wrap, std::string_view key, std::string_view password) {
+// True when the wrap holds `key` and was made for the master record that keeps `kept`: cheap, for
+// whoever knows the key.
+bool WrapsUnder(std::string_view wrap, std::string_view key, std::string_view kept) {
   if (wrap.size() != WrapSize || std::memcmp(wrap.data(), WrapMagic, 4) != 0 || wrap[4] != 1) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(wrap.data());
   unsigned char check[32];
-  return Check(key, p + SaltOffset, password, check) && std::memcmp(check, p + CheckOffset, 32) == 0;
+  return Check(key, p + SaltOffset, kept, check) && std::memcmp(check, p + CheckOffset, 32) == 0;
 }
 
-int WrapInto(std::string_view key, std::string_view password) {
-  auto wrap = Wrap(key, password);
+int WrapInto(std::string_view key, std::string_view password, std::string_view kept) {
+  auto wrap = Wrap(key, password, kept);
   if (!wrap) return rt::ErrorCode();
   // The new wrap first, beside the one before; then the one before goes. Cut short in between,
-  // both passwords open the file until the next start keeps the one of the master record.
+  // both passwords open the file until the next start or log-on keeps the one of the master record.
   int rc = rt::WriteKeySlot(DataFileName(), *wrap);
   if (rc == 0) rc = rt::KeepNewestKeySlot(DataFileName());
   return rc;
@@ -286,20 +287,29 @@ void OpenWith(const std::string& key, Probe& probe) {
   table.Close();
 }
 
-// Brings the file's wrap up to date with its master password: written when missing or under
-// another password (a change cut short), the one before dropped. Cheap when all is well.
+// Brings the file's wraps in line with the master record: the newest made for what the record
+// keeps now, the one before dropped. Cheap when all is well. A new wrap needs the password: it is
+// written here when the record keeps the password itself (blank, click codes, an earlier version's
+// record); under a verifier it waits for the next log-on, which knows the password
+// (KeepDataFileKey). `password`: the master password when known, else nothing.
+int KeepInLine(const std::string& key, std::string_view kept, std::optional<std::string_view> password) {
+  std::vector<std::string> wraps;
+  if (const int rc = rt::ReadKeySlots(DataFileName(), wraps); rc != 0) return rc;
+  if (!wraps.empty() && WrapsUnder(wraps.front(), key, kept)) {
+    return wraps.size() > 1 ? rt::KeepNewestKeySlot(DataFileName()) : 0;
+  }
+  if (!password) {
+    if (IsMasterPasswordVerifier(kept)) return 0;
+    password = kept;
+  }
+  return WrapInto(key, *password, kept);
+}
+
+// At start-up. Not written now (a read-only file, say): the file still opens here, and the next
+// start or log-on tries again.
 void Settle(const std::string& key, const Probe& probe) {
   if (!probe.hasMaster) return;  // a first setup writes it with the master password
-  const std::string password(rt::Clip(probe.master.Password.Raw()));
-  std::vector<std::string> wraps;
-  if (rt::ReadKeySlots(DataFileName(), wraps) != 0) return;
-  if (!wraps.empty() && WrapsUnder(wraps.front(), key, password)) {
-    if (wraps.size() > 1) rt::KeepNewestKeySlot(DataFileName());
-    return;
-  }
-  // Not written now (a read-only file, say): the file still opens here, and the next start
-  // tries again.
-  WrapInto(key, password);
+  KeepInLine(key, rt::Clip(probe.master.Password.Raw()), std::nullopt);
 }
 
 // The key from one of the wraps that opens the file, for the entry.
@@ -336,7 +346,17 @@ int KeepDataFileKey(std::string_view masterPassword) {
     rt::SetError(rt::BadOwner);
     return rt::BadOwner;
   }
-  return WrapInto(key, rt::Clip(masterPassword));
+  Probe probe;
+  OpenWith(key, probe);
+  if (probe.rc != 0) return probe.rc;
+  const std::string_view kept = rt::Clip(probe.master.Password.Raw());
+  // A record that keeps its password in clear says which password it is: never a wrap made for it
+  // under another one.
+  if (!probe.hasMaster || (!IsMasterPasswordVerifier(kept) && !SameSecretText(kept, masterPassword))) {
+    rt::SetError(rt::BadOwner);
+    return rt::BadOwner;
+  }
+  return KeepInLine(key, kept, rt::Clip(masterPassword));
 }
 
 bool UnlockDataFile(const std::function<std::string()>& askPassword) {

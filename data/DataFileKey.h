@@ -27,19 +27,24 @@
 std::string InstallationOwnerKey();
 
 // The one call of the setup and change-master wizards once they have stored a new master
-// password in the master record (the record written first, then this): keeps the data file's key
-// wrapped under `masterPassword` (trailing blanks do not count; a blank password is a password
-// too, so a file without a master password still opens after a lost profile) in the file's key
-// slot, and drops the wrap under the password before. 0, or an error code (the wrap under the
-// previous password then stays, and the next start writes the new one).
+// password in the master record (the record written first, then this), and of the log-on once the
+// master password was given: keeps the data file's key wrapped under `masterPassword` (trailing
+// blanks do not count; a blank password is a password too, so a file without a master password
+// still opens after a lost profile) in the file's key slot, made for what the master record keeps
+// now (data/MasterVerifier.h), and drops the wrap before. Nothing is written when the newest wrap
+// was made for the record already. 0, or an error code: BadOwner when there is no master record,
+// or it keeps a password in clear that is not `masterPassword`; the wrap under the previous
+// password then stays, and the next log-on writes the new one.
 int KeepDataFileKey(std::string_view masterPassword);
 
 // Start-up, before the frame opens the tables. Makes sure that DataFileOwnerKey opens
 // "Orvalis.TPS": when the installation's key does not, asks for the file's master password
 // through `askPassword` (the entry, or "**Cancelled**") until an entry unwraps the key or the user
 // cancels, with the messages the user needs. Also brings the file's wrapped key up to date with
-// its master password when a change was cut short. False when the program must end: the user
-// cancelled, the file holds no wrapped key, or the installation's key could not be made.
+// its master record when a change was cut short and the record keeps the password in clear (under
+// a verifier that waits for the next log-on, which knows the password). False when the program
+// must end: the user cancelled, the file holds no wrapped key, or the installation's key could not
+// be made.
 bool UnlockDataFile(const std::function<std::string()>& askPassword);
 
 // The messages of UnlockDataFile.

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* Section = "Installation";
+constexpr const char* AsideSection = "Files Written Aside";
 
 std::mutex settingsMutex;
 std::unique_ptr<rt::IniFile>& SettingsFile() {
@@ -50,7 +51,34 @@ bool SetProtectedOwnerKeyText(std::string_view hex) {
   return File().SetText(Section, "ProtectedOwnerKey", hex);
 }
 
+std::string PackPendingFile() { return Read("PackPending"); }
+
+bool SetPackPendingFile(std::string_view path) {
+  std::lock_guard lock(settingsMutex);
+  return path.empty() ? File().DeleteEntry(Section, "PackPending") : File().SetText(Section, "PackPending", path);
+}
+
 std::string WordListPassword() {
   const std::string value = Read("WordListPassword");
   return value.empty() ? std::string(DefaultWordListPassword) : value;
+}
+
+std::vector<FileAside> FilesAside() {
+  std::lock_guard lock(settingsMutex);
+  std::vector<FileAside> out;
+  for (const std::string& name : File().Entries(AsideSection)) {
+    std::string path = File().GetText(AsideSection, name);
+    if (!path.empty()) out.push_back({name, std::move(path)});
+  }
+  return out;
+}
+
+bool AddFileAside(std::string_view name, std::string_view path) {
+  std::lock_guard lock(settingsMutex);
+  return File().SetText(AsideSection, name, path);
+}
+
+bool DeleteFileAside(std::string_view name) {
+  std::lock_guard lock(settingsMutex);
+  return File().DeleteEntry(AsideSection, name);
 }

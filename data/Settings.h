@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // "DataFileOwnerKey": an owner key that an administrator wrote in clear for "Orvalis.TPS" and the
 // encrypted file stores, exactly 40 characters (a longer value is cut, a shorter one padded with
@@ -22,6 +23,24 @@ bool SetProtectedOwnerKeyText(std::string_view hex);
 std::string WordListPassword();
 
 inline constexpr const char* DefaultWordListPassword = "ljzljrskadtmugkhgsrqrfijiofai";
+
+// "PackPending": the data file (its full path) whose free pages may still hold the master password
+// in clear: its master record was given the verifier, and the pack that writes the file anew has
+// not finished yet (data/MasterVerifier.h); "" when none.
+std::string PackPendingFile();
+// Records it ("" forgets it); false (the error code set) when the file cannot be written.
+bool SetPackPendingFile(std::string_view path);
+
+// "Files Written Aside": the files being written aside outside the program's folder (a decrypted
+// document beside its target), each under its own name ("blob.<16 hex digits>.tmp") with its full
+// path as the value, recorded before the first byte is written (data/FilesAside.h).
+struct FileAside {
+  std::string name, path;
+};
+std::vector<FileAside> FilesAside();
+// Records one; false (the error code set) when the file cannot be written.
+bool AddFileAside(std::string_view name, std::string_view path);
+bool DeleteFileAside(std::string_view name);
 
 // Where the settings are read; "Orvalis.INI" in the current folder unless a test says otherwise.
 void UseSettingsFile(const std::string& path);

@@ -38,6 +38,7 @@
 #include "platform/classlib/WindowController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Picture.h"
+#include "platform/core/Secret.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
@@ -445,7 +446,11 @@ void MainFrame::ReadMasterRecord() {
   }
   startMaster_ = *MAS;
   GM_RECORD.Set(startMaster_);
-  if (startMaster_.Password.IsBlank()) {
+  const bool blank = startMaster_.Password.IsBlank();
+  // The frame keeps the record for its settings only (a record of an earlier version keeps the
+  // master password in clear).
+  rt::WipeBytes(startMaster_.Password.data(), sizeof startMaster_.Password);
+  if (blank) {
     EnterLoggedOn();
   } else {
     EnterLoggedOff();

@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-std::string Logon_Image(std::string_view prompt, std::optional<std::int32_t> theme = std::nullopt);
+#include "platform/core/Secret.h"
+
+rt::SecretString Logon_Image(std::string_view prompt, std::optional<std::int32_t> theme = std::nullopt);
 
 // The text under the picture for an entry of `characters` characters: "Password:  ", one "*" per
 // character (64 at most), " (", the count, ")".

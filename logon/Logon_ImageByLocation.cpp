@@ -4,19 +4,14 @@
 #include <vector>
 
 #include "data/ProgramObjects.h"
-#include "data/TableObjects.h"
 #include "data/Tables.h"
-#include "desktop/WindowList.h"
-#include "session/Globals.h"
 #include "logon/ImageGrid.h"
-#include "logon/Logon_Image.h"
-#include "logon/MasterPassword.h"
+#include "logon/PictureLogon.h"
 #include "logon/PositionCode.h"
-#include "platform/classlib/WindowController.h"
-#include "platform/classlib/WindowResizer.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "session/Globals.h"
 
 namespace {
 
@@ -30,22 +25,14 @@ enum : rt::Control {
 };
 
 constexpr const char* Procedure = "Logon:ImageByLocation";
-constexpr std::size_t MaxEntry = 254;
 constexpr int MarkerColour = 0x0000FF;  // red
 
+// Clicks are taken on a click region; the coordinate line follows the mouse on the timer.
 const rt::WindowDecl& Layout() {
   static const rt::WindowDecl layout =
-      rt::window("Enter Master Password", {0, 0, 204, 188})
-          .centered()
-          .resizable()
-          .help(Procedure)
-          .timer(100)
-          .add(rt::region(ClickRegion, {4, 4, 196, 150}))
-          .add(rt::string(EntryText, "Password:", {4, 158, 196, 10}))
-          .add(rt::string(CoordinateLine, "", {4, 173, 52, 10}).hide())
-          .add(rt::button(ResetButton, "&Reset", {57, 170, 45, 14}))
-          .add(rt::button(OkButton, "&OK", {106, 170, 45, 14}).isDefault())
-          .add(rt::button(CancelButton, "Cancel", {155, 170, 45, 14}));
+      PictureLogonLayout(Procedure, rt::region(ClickRegion, {4, 4, 196, 150}), EntryText, ResetButton,
+                         {rt::string(CoordinateLine, "", {4, 173, 52, 10}).hide()})
+          .timer(100);
   return layout;
 }
 
@@ -55,41 +42,24 @@ int DiagnosticSwitch() {
   return debug.GetInteger("Debug", "Mouse", 0) & 0xFF;
 }
 
-class LogonImageByLocationWindow : public rt::WindowController {
+class LogonImageByLocationWindow : public PictureLogonWindow {
  public:
   LogonImageByLocationWindow(std::string_view storedPassword, std::string_view prompt, std::int32_t theme)
       // The stored password without the blanks that pad its field: a pair of blanks stands for a
       // place just beside the picture's top-left corner, which a click there would snap to.
-      : WindowController(Layout()), stored_(rt::Clip(storedPassword)), prompt_(prompt), theme_(theme) {}
-  ~LogonImageByLocationWindow() override {
-    entry_.assign(entry_.size(), '\0');
-    stored_.assign(stored_.size(), '\0');
-  }
+      : PictureLogonWindow(Layout(), Procedure, {ClickRegion, EntryText, ResetButton}, prompt, theme),
+        stored_(rt::Clip(storedPassword)) {}
 
   int Init() override {
     diagnostics_ = DiagnosticSwitch();
-    GlobalErrorReporter.PushProcedure(Procedure);
-    int level = WindowController::Init();
-    if (level != rt::LevelBenign) return level;
-    if (!ReadTheme()) return rt::LevelNotify;
-    SetFirstControl(OkButton);
-    if (!OpenWindow()) return rt::LevelNotify;
-    if (!rt::IsBlank(prompt_)) W().SetText(0, rt::Clip(prompt_));
-    W().Set(0, rt::Prop::MinWidth, 150);
-    W().Set(0, rt::Prop::MinHeight, 50);
+    if (int level = OpenPictureWindow(); level != rt::LevelBenign) return level;
     // From here on the window counts in pixels: clicks are coded to the pixel of the picture.
     W().Set(0, rt::Prop::Pixels, 1);
     const rt::Rect window = W().GetRect(0), region = W().GetRect(ClickRegion);
     windowDesign_ = PictureSize{window.width, window.height};
     regionDesign_ = PictureSize{region.width, region.height};
     if (diagnostics_ != 0) W().Unhide(CoordinateLine);
-    resizer_.Init(*this);
-    resizer_.SetStrategy(ClickRegion, rt::PositionRule::FixLeft, rt::PositionRule::FixTop, rt::SizeRule::Constant,
-                         rt::SizeRule::Constant);
-    resizer_.SetStrategy(EntryText, rt::PositionRule::FixLeft, rt::PositionRule::FixBottom, rt::SizeRule::Constant,
-                         rt::SizeRule::Lock);
-    resizer_.SetStrategy(ResetButton, rt::PositionRule::FixRight, rt::PositionRule::FixBottom, rt::SizeRule::Lock,
-                         rt::SizeRule::Lock);
+    SetResizeRules();
     GlobalIniStore.RestoreWindow(Procedure, W());
     resizer_.Resize();
     resizer_.Reset();
@@ -98,70 +68,31 @@ class LogonImageByLocationWindow : public rt::WindowController {
       W().Close();
       return rt::LevelNotify;
     }
-    ShowLocationEntry();
+    ShowEntry(0);
     return rt::LevelBenign;
   }
 
-  int Kill() override {
-    if (themeOpen_) OVGSDRelations->Close();
-    themeOpen_ = false;
-    if (Opened()) SaveWindowPosition(GlobalIniStore, W(), Procedure);
-    resizer_.Kill();
-    int level = WindowController::Kill();
-    GlobalErrorReporter.PopProcedure();
-    return level;
-  }
-
   int OnAccepted() override {
-    RecordActivity();
-    switch (Field()) {
-      case ResetButton:
-        entry_.clear();
-        ClearClickHints();
-        ShowLocationEntry();
-        return rt::LevelBenign;
-      case OkButton:
-        W().Update();
-        accepted_ = true;
-        W().Close();
-        return rt::LevelBenign;
-      case CancelButton:
-        entry_ = CancelledEntry;
-        W().Close();
-        return rt::LevelBenign;
-      case ClickRegion:
-        OnLocationClick();
-        return rt::LevelBenign;
-      default: return WindowController::OnAccepted();
+    if (Field() == ClickRegion) {
+      RecordActivity();
+      OnLocationClick();
+      return rt::LevelBenign;
     }
+    return PictureLogonWindow::OnAccepted();
   }
 
   int OnWindowEvent() override {
-    switch (Event()) {
-      case rt::EventGainFocus: FillWindowQueue(); break;
-      case rt::EventTimer:
-        W().SetText(CoordinateLine, "X: " + W().Get(0, rt::Prop::MouseX).ToText() +
-                                        "  Y: " + W().Get(0, rt::Prop::MouseY).ToText());
-        break;
-      default: break;
-    }
-    return WindowController::OnWindowEvent();
+    if (Event() == rt::EventTimer)
+      W().SetText(CoordinateLine, "X: " + W().Get(0, rt::Prop::MouseX).ToText() +
+                                      "  Y: " + W().Get(0, rt::Prop::MouseY).ToText());
+    return PictureLogonWindow::OnWindowEvent();
   }
 
-  std::string Result() const { return accepted_ ? entry_ : std::string(CancelledEntry); }
+ protected:
+  rt::WindowResizer& Resizer() override { return resizer_; }
+  void OnReset() override { ClearClickHints(); }
 
  private:
-  bool ReadTheme() {
-    OVGSDRelations->Open();
-    themeOpen_ = true;
-    GSD->GSD_ID = theme_;
-    if (OVGSDAccess->TryFetch(GSD_K_GSD_ID) == 0) return true;
-    rt::Message("Invalid theme selected.  Contact Qel for support.", "Error");
-    OVGSDRelations->Close();
-    themeOpen_ = false;
-    return false;
-  }
-
   std::string PictureFile() const { return std::string(rt::Clip(GSD->Image.Raw())); }
 
   bool BuildLocationImage() {
@@ -205,16 +136,17 @@ class LogonImageByLocationWindow : public rt::WindowController {
     // place on the scale (it would code as a blank, a zero or a wrapped character).
     if (!OnPicture(mouse, picture)) return;
     std::string code = PointToPositionCode(mouse, picture);
-    const std::string expected = entry_.size() < stored_.size() ? stored_.substr(entry_.size(), 2) : std::string();
+    const std::string_view stored = stored_;
+    const std::string_view expected = entry_.size() < stored.size() ? stored.substr(entry_.size(), 2) : std::string_view();
     const CodePoint clicked = PositionCodeToPoint(code, picture);
     const CodePoint wanted = PositionCodeToPoint(expected, picture);
     const int tolerance = ClickTolerance(picture);
     if (WithinTolerance(clicked, wanted, tolerance)) code = expected;
-    entry_ += code;
-    if (entry_.size() > MaxEntry) entry_.resize(MaxEntry);
+    AddToEntry(code);
+    rt::WipeBytes(code.data(), code.size());
     ShowClickHint(mouse, tolerance);
     ShowStoredPointMarker(wanted, tolerance);
-    ShowLocationEntry();
+    ShowEntry(entry_.size() / 2);
     W().Select(OkButton);
   }
 
@@ -244,18 +176,8 @@ class LogonImageByLocationWindow : public rt::WindowController {
     hints_.clear();
   }
 
-  void ShowLocationEntry() {
-    W().SetText(EntryText, ImageEntryText(entry_.size() / 2));
-    if (rt::IsBlank(prompt_) && rt::SameText(entry_, GM_RECORD.Get().Password.Raw())) W().Post(rt::EventAccepted, OkButton);
-  }
-
-  std::string stored_;
-  std::string prompt_;
-  std::int32_t theme_;
-  std::string entry_;
+  const rt::SecretString stored_;
   int diagnostics_ = 0;
-  bool accepted_ = false;
-  bool themeOpen_ = false;
   rt::Control image_ = 0;
   PictureSize windowDesign_, regionDesign_;
   std::vector<rt::Control> hints_;
@@ -264,8 +186,8 @@ class LogonImageByLocationWindow : public rt::WindowController {
 
 }  // namespace
 
-std::string Logon_ImageByLocation(std::string_view storedPassword, std::string_view prompt,
-                                  std::optional<std::int32_t> theme) {
+rt::SecretString Logon_ImageByLocation(std::string_view storedPassword, std::string_view prompt,
+                                       std::optional<std::int32_t> theme) {
   LogonImageByLocationWindow window(storedPassword, prompt, theme ? *theme : GM_RECORD.Get().GSD_ID.Get());
   window.Run();
   return window.Result();

@@ -18,5 +18,7 @@
 #include <string>
 #include <string_view>
 
-std::string Logon_ImageByLocation(std::string_view storedPassword, std::string_view prompt,
-                                  std::optional<std::int32_t> theme = std::nullopt);
+#include "platform/core/Secret.h"
+
+rt::SecretString Logon_ImageByLocation(std::string_view storedPassword, std::string_view prompt,
+                                       std::optional<std::int32_t> theme = std::nullopt);

@@ -27,7 +27,7 @@ rt::WindowDecl Layout(rt::String<128>& entry) {
 class LogonNormalWindow : public rt::WindowController {
  public:
   LogonNormalWindow(std::string_view prompt) : WindowController(Layout(entry_)), prompt_(prompt) {}
-  ~LogonNormalWindow() override { entry_ = ""; }
+  ~LogonNormalWindow() override { rt::WipeBytes(entry_.data(), sizeof entry_); }
 
   int Init() override {
     GlobalErrorReporter.PushProcedure(Procedure);
@@ -67,7 +67,7 @@ class LogonNormalWindow : public rt::WindowController {
   }
 
   // The entry, or the cancelled mark when OK did not close the window.
-  std::string Result() const { return accepted_ ? std::string(entry_.Raw()) : std::string(CancelledEntry); }
+  rt::SecretString Result() const { return rt::SecretString(accepted_ ? entry_.Raw() : CancelledEntry); }
 
  private:
   rt::String<128> entry_;
@@ -77,7 +77,7 @@ class LogonNormalWindow : public rt::WindowController {
 
 }  // namespace
 
-std::string Logon_Normal(std::string_view prompt) {
+rt::SecretString Logon_Normal(std::string_view prompt) {
   LogonNormalWindow window(prompt);
   window.Run();
   return window.Result();

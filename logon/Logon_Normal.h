@@ -6,4 +6,6 @@
 #include <string>
 #include <string_view>
 
-std::string Logon_Normal(std::string_view prompt);
+#include "platform/core/Secret.h"
+
+rt::SecretString Logon_Normal(std::string_view prompt);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "data/MasterVerifier.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "session/Globals.h"
@@ -13,14 +14,29 @@
 #include "platform/ui/Events.h"
 #include "platform/ui/Run.h"
 
+namespace {
+
+// The settings in force, copied for one check and wiped after it (an earlier version's record
+// keeps the password in clear).
+struct MasterCopy {
+  MasterRecord record = GM_RECORD.Get();
+  ~MasterCopy() { rt::WipeBytes(&record, sizeof record); }
+};
+
+}  // namespace
+
 int CheckMasterPassword() {
-  const MasterRecord master = GM_RECORD.Get();
-  if (master.Password.IsBlank()) return LogonAllowed;
+  const MasterCopy master;
+  const MasterRecord& m = master.record;
+  if (m.Password.IsBlank()) return LogonAllowed;
   if (!LoadLogonTheme()) return LogonRefused;
-  const std::string entry =
-      GetMasterPassword(master.UseMasterPasswordImage, master.Password.Raw(), GSD->Basis.Raw(), "");
+  const bool clickPositions = m.UseMasterPasswordImage != 0 && ClickPositionBasis(GSD->Basis.Raw());
+  const rt::SecretString entry = GetMasterPassword(m.UseMasterPasswordImage, m.Password.Raw(), GSD->Basis.Raw(), "");
   if (entry == CancelledEntry) return LogonRefused;
-  if (rt::SameText(entry, master.Password.Raw())) return LogonAllowed;
+  if (MasterPasswordMatches(m.Password.Raw(), entry)) {
+    SettleMasterPassword(entry, clickPositions);
+    return LogonAllowed;
+  }
   rt::Message("The password you have entered is incorrect.", "Access Denied");
   return LogonRefused;
 }
@@ -36,14 +52,20 @@ bool LoadLogonTheme() {
   return found;
 }
 
-std::string GetMasterPassword(int useImage, std::string_view storedPassword, std::string_view basis,
-                              std::string_view prompt, std::optional<std::int32_t> theme) {
+bool ClickPositionBasis(std::string_view basis) { return rt::Clip(basis) == "Location"; }
+
+rt::SecretString GetMasterPassword(int useImage, std::string_view storedPassword, std::string_view basis,
+                                   std::string_view prompt, std::optional<std::int32_t> theme) {
   if (useImage == 0) return Logon_Normal(prompt);
-  if (rt::Clip(basis) == "Location") return Logon_ImageByLocation(storedPassword, prompt, theme);
+  if (ClickPositionBasis(basis)) return Logon_ImageByLocation(storedPassword, prompt, theme);
   return Logon_Image(prompt, theme);
 }
 
-std::string AskDataFilePassword() { return Logon_Normal("Open Data File"); }
+// The entry moves into the text that UnlockDataFile wipes once it has tried it.
+std::string AskDataFilePassword() {
+  const rt::SecretString entry = Logon_Normal("Open Data File");
+  return std::string(entry.view());
+}
 
 void CheckInactivity() {
   const double now = ActivityMoment();

@@ -1,9 +1,11 @@
 #include "logon/MasterRecordForm.h"
 
 #include "data/DataFileKey.h"
+#include "data/MasterVerifier.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "platform/classlib/Requests.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 
@@ -30,6 +32,19 @@ bool MasterRecordForm::StoresWhole(std::string_view entry) {
   return false;
 }
 
+bool MasterRecordForm::KeepNewMasterPassword(std::string_view password, bool clickPositions) {
+  const std::optional<std::string> kept = MasterPasswordToKeep(password, clickPositions);
+  if (!kept) {
+    const std::string why = rt::ErrorCode() == rt::DriverError ? rt::FileErrorText() : rt::ErrorText();
+    rt::Message("The new master password could not be kept: " + why + ".", "Error");
+    return false;
+  }
+  MAS->Password = *kept;
+  password_ = rt::Clip(password);
+  newPassword_ = true;
+  return true;
+}
+
 int MasterRecordForm::SaveRecord() {
   if (Request() == rt::RequestChange) {
     MasterRecord stored;
@@ -40,8 +55,9 @@ int MasterRecordForm::SaveRecord() {
   if (newPassword_) {
     newPassword_ = false;
     // The record is written first: a change cut short here leaves the key wrapped under the
-    // password before, and the next start wraps it under the stored one.
-    KeepDataFileKey(MAS->Password.Raw());
+    // password before, and the next log-on wraps it under the stored one.
+    KeepDataFileKey(password_);
+    password_.clear();
   }
   return 0;
 }

@@ -6,7 +6,8 @@
 // - the priming of a new master record (the settings of a new installation);
 // - the one place where the record is stored: the settings in force (GM:RECORD) follow the
 //   record only once it was written, so a failed write leaves them as they were; a record that
-//   carries a new master password also re-wraps the data file's key under it;
+//   carries a new master password (as its verifier, data/MasterVerifier.h) also re-wraps the data
+//   file's key under it;
 // - the theme a master-password dialog is shown on, read into this thread's OVGSD buffer.
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "data/Records.h"
 #include "desktop/FormWindow.h"
+#include "platform/core/Secret.h"
 
 class MasterRecordForm : public FormWindow {
  public:
@@ -36,9 +38,12 @@ class MasterRecordForm : public FormWindow {
   // again: it is refused with a message.
   static bool StoresWhole(std::string_view entry);
 
-  // Set by a window once a new master password (entered twice) is in the record's buffer; the
-  // next successful store keeps the data file's key wrapped under it.
-  void NewMasterPasswordEntered(bool entered) { newPassword_ = entered; }
+  // A new master password, entered twice in a dialog of the kind given (click positions or not):
+  // the record's buffer takes what the record keeps for it (MasterPasswordToKeep: a verifier, the
+  // click codes, or blank), and the next successful store wraps the data file's key under it. The
+  // password itself is kept only until then. False (after a message) when no verifier could be
+  // made; the buffer is then left as it was.
+  bool KeepNewMasterPassword(std::string_view password, bool clickPositions);
   bool NewMasterPasswordEntered() const { return newPassword_; }
 
   // Stores the record for the form's request (an insert or an update, with the table objects'
@@ -57,4 +62,5 @@ class MasterRecordForm : public FormWindow {
 
  private:
   bool newPassword_ = false;
+  rt::SecretString password_;
 };

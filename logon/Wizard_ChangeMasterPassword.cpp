@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "data/MasterVerifier.h"
 #include "data/Names.h"
+#include "data/SecretHash.h"
 #include "data/ProgramObjects.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
@@ -117,34 +119,17 @@ class ChangeMasterPasswordWizard : public MasterRecordForm {
     const int useImage = MAS->UseMasterPasswordImage;
     const std::int32_t theme = MAS->GSD_ID;
     if (!LoggedOn.load() && !MAS->Password.IsBlank()) {
-      std::string current =
+      const rt::SecretString current =
           GetMasterPassword(useImage, MAS->Password.Raw(), basis_, "Enter current master password", theme);
-      const bool cancelled = current == CancelledEntry;
-      const bool matches = rt::SameText(current, MAS->Password.Raw());
-      current.assign(current.size(), '\0');
-      if (cancelled) return Say("The change was cancelled.", "Information");
-      if (!matches) return Say("The password did not match.", "Information");
+      if (current == CancelledEntry) return Say("The change was cancelled.", "Information");
+      if (!MasterPasswordMatches(MAS->Password.Raw(), current)) return Say("The password did not match.", "Information");
     }
-    std::string first = GetMasterPassword(useImage, "", basis_, "Enter new master password", theme);
-    std::string second;
-    bool accepted = false;
-    if (first == CancelledEntry) {
-      Say("The change was cancelled.", "Information");
-    } else if ((second = GetMasterPassword(useImage, first, basis_, "Re-enter new password to confirm", theme)) ==
-               CancelledEntry) {
-      Say("The change was cancelled.", "Information");
-    } else if (!rt::SameText(first, second)) {
-      Say("The two passwords do not match.", "Error");
-    } else {
-      accepted = StoresWhole(first);
-    }
-    if (accepted) {
-      MAS->Password = first;
-      NewMasterPasswordEntered(true);
-    }
-    first.assign(first.size(), '\0');
-    second.assign(second.size(), '\0');
-    return accepted;
+    const rt::SecretString first = GetMasterPassword(useImage, "", basis_, "Enter new master password", theme);
+    if (first == CancelledEntry) return Say("The change was cancelled.", "Information");
+    const rt::SecretString second = GetMasterPassword(useImage, first, basis_, "Re-enter new password to confirm", theme);
+    if (second == CancelledEntry) return Say("The change was cancelled.", "Information");
+    if (!SameSecretText(first, second)) return Say("The two passwords do not match.", "Error");
+    return StoresWhole(first) && KeepNewMasterPassword(first, useImage != 0 && ClickPositionBasis(basis_));
   }
 
   static bool Say(const char* text, const char* caption) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/Names.h"
+#include "data/SecretHash.h"
 #include "data/ProgramObjects.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
@@ -310,27 +311,20 @@ class SetupWizard : public MasterRecordForm {
     const int useImage = MAS->UseMasterPasswordImage;
     const std::int32_t theme = MAS->GSD_ID;
     const std::string basis = ReadTheme(theme);
-    std::string first = GetMasterPassword(useImage, "", basis, "Enter new master password", theme);
-    std::string second;
+    const rt::SecretString first = GetMasterPassword(useImage, "", basis, "Enter new master password", theme);
+    rt::SecretString second;
     bool accepted = false;
     if (first == CancelledEntry) {
       rt::Message("The change was cancelled.", "Information");
     } else if ((second = GetMasterPassword(useImage, first, basis, "Re-enter new password to confirm", theme)) ==
                CancelledEntry) {
       rt::Message("The change was cancelled.", "Information");
-    } else if (!rt::SameText(first, second)) {
+    } else if (!SameSecretText(first, second)) {
       rt::Message("The two passwords do not match.", "Error");
     } else {
-      accepted = StoresWhole(first);
+      accepted = StoresWhole(first) && KeepNewMasterPassword(first, useImage != 0 && ClickPositionBasis(basis));
     }
-    if (accepted) {
-      MAS->Password = first;
-      NewMasterPasswordEntered(true);
-    } else if (Opened()) {
-      W().Select(CancelButton);
-    }
-    first.assign(first.size(), '\0');
-    second.assign(second.size(), '\0');
+    if (!accepted && Opened()) W().Select(CancelButton);
     return accepted;
   }
 

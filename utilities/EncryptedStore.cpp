@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/SecretHash.h"
 #include "data/TableObjects.h"
 #include "data/Tables.h"
 #include "platform/core/Errors.h"
@@ -19,39 +20,6 @@
 namespace {
 
 constexpr std::string_view StampScheme = "PBKDF2-SHA256";
-constexpr std::size_t SaltSize = 16;
-constexpr std::size_t HashSize = 32;
-
-std::string Hex(const unsigned char* bytes, std::size_t size) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (std::size_t i = 0; i < size; ++i) {
-    out += Digits[bytes[i] >> 4];
-    out += Digits[bytes[i] & 15];
-  }
-  return out;
-}
-
-bool FromHex(std::string_view text, unsigned char* out, std::size_t size) {
-  if (text.size() != size * 2) return false;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (std::size_t i = 0; i < size; ++i) {
-    int hi = nibble(text[2 * i]), lo = nibble(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out[i] = static_cast<unsigned char>(hi * 16 + lo);
-  }
-  return true;
-}
-
-bool Derive(std::string_view stamp, const unsigned char* salt, std::uint32_t iterations, unsigned char* out) {
-  return rt::os::DerivePbkdf2Sha256(rt::Clip(stamp), salt, SaltSize, iterations, out, HashSize);
-}
 
 std::mutex transferTurn;
 
@@ -98,42 +66,12 @@ StoreOpen Classify(int rc) {
 
 std::string HashStamp(std::string_view stamp) {
   if (rt::IsBlank(stamp)) return {};
-  std::array<unsigned char, SaltSize> salt{};
-  std::array<unsigned char, HashSize> hash{};
-  const std::uint32_t iterations = rt::KeyDerivationIterations();
-  if (!rt::os::SecureRandomBytes(salt.data(), salt.size())) return {};
-  if (!Derive(stamp, salt.data(), iterations, hash.data())) return {};
-  std::string kept = std::string(StampScheme) + "$" + std::to_string(iterations) + "$" + Hex(salt.data(), salt.size()) +
-                     "$" + Hex(hash.data(), hash.size());
-  rt::os::Wipe(hash.data(), hash.size());
-  return kept;
+  return HashSecret(StampScheme, stamp);
 }
 
 bool StampAccepted(std::string_view kept, std::string_view stamp) {
-  kept = rt::Clip(kept);
-  if (kept.empty()) return true;
-  // scheme $ iterations $ salt $ hash
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    std::size_t end = kept.find('$', start);
-    parts.push_back(kept.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  if (parts.size() != 4 || parts[0] != StampScheme) return false;
-  std::uint32_t iterations = 0;
-  auto [end, ec] = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), iterations);
-  if (ec != std::errc() || end != parts[1].data() + parts[1].size() || iterations == 0 ||
-      iterations > MaxStampIterations)
-    return false;
-  std::array<unsigned char, SaltSize> salt{};
-  std::array<unsigned char, HashSize> want{}, got{};
-  if (!FromHex(parts[2], salt.data(), salt.size()) || !FromHex(parts[3], want.data(), want.size())) return false;
-  if (rt::IsBlank(stamp) || !Derive(stamp, salt.data(), iterations, got.data())) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < HashSize; ++i) difference |= static_cast<unsigned char>(want[i] ^ got[i]);
-  rt::os::Wipe(got.data(), got.size());
-  return difference == 0;
+  if (rt::IsBlank(kept)) return true;
+  return !rt::IsBlank(stamp) && SecretMatchesHash(kept, StampScheme, stamp, MaxStampIterations);
 }
 
 StoreTransferTurn::~StoreTransferTurn() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt::os {
 
@@ -59,8 +60,11 @@ std::string FileIdentity(const std::string& path);
 // The absolute form of a path as the system spells it (no case folding), so that a name made from
 // it stays right when the working folder changes.
 std::string FullPath(const std::string& path);
-// A unique name for a new file in the same folder as `path`.
+// A unique name for a new file in the same folder as `path`: "<path>.<16 hex digits>.tmp".
 std::string SiblingTempName(const std::string& path);
+// The files that SiblingTempName may have named for `path` and that exist now, as paths in the
+// folder as `path` names it.
+std::vector<std::string> SiblingTempFiles(const std::string& path);
 
 // Test hook: after `pass` more WriteAt calls in this process, the next `drop` writes silently
 // do nothing, as if the machine lost power before the disk stored them.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt::os {
 
@@ -16,6 +17,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
 // Writes the bytes to a new file in the same folder, forces them to the disk and renames the new
 // file over `path`: whatever happens, `path` holds either its old or its new contents in full.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+// The new files that ReplaceFileContents had not yet renamed over `path` when its process was
+// killed: "<path>.<process>-<count>.tmp" beside it. (A copy that is being written is open for its
+// writer alone on Windows and is not listed there.)
+std::vector<std::string> ReplacementsLeftBeside(const std::string& path);
 
 // Size and last-write time, to notice that another program changed the file.
 struct FileStamp {

@@ -269,6 +269,10 @@ bool InTransaction();
 void SetKeyDerivationIterations(std::uint32_t iterations);
 std::uint32_t KeyDerivationIterations();
 inline constexpr std::uint32_t DefaultKeyDerivationIterations = 600000;
+// The most iterations a stored count may ask for (a file's header, a wrapped key, a kept hash):
+// four times the setting or the default, whichever is larger. A count beyond it is damage, refused
+// at once rather than derived for minutes.
+std::uint32_t KeyDerivationIterationLimit();
 // How long a write outside a transaction waits for another opener's write to finish.
 void SetWriteWaitMilliseconds(int milliseconds);
 

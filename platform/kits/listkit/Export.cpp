@@ -1,5 +1,6 @@
 #include "platform/kits/listkit/Export.h"
 
+#include "platform/os/File.h"
 #include "platform/os/SafeFile.h"
 
 namespace rt::listkit {
@@ -69,5 +70,12 @@ std::string HtmlText(const ExportTable& table) {
 
 bool WriteCsv(const std::string& path, const ExportTable& table) { return os::ReplaceFileContents(path, CsvText(table)); }
 bool WriteHtml(const std::string& path, const ExportTable& table) { return os::ReplaceFileContents(path, HtmlText(table)); }
+
+int RemoveLeftoverExports() {
+  int removed = 0;
+  for (const char* file : {CsvExportFile, HtmlExportFile})
+    for (const std::string& left : os::ReplacementsLeftBeside(file)) removed += os::RemoveFile(left) ? 1 : 0;
+  return removed;
+}
 
 }  // namespace rt::listkit

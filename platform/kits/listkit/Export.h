@@ -21,8 +21,16 @@ std::string CsvText(const ExportTable& table);
 std::string HtmlEscape(std::string_view text);
 std::string HtmlText(const ExportTable& table);
 
+// The files a list exports to, in the current folder.
+inline constexpr const char* CsvExportFile = "XPort.CSV";
+inline constexpr const char* HtmlExportFile = "XPort.HTM";
+
 // False with the error code set when the file could not be written.
 bool WriteCsv(const std::string& path, const ExportTable& table);
 bool WriteHtml(const std::string& path, const ExportTable& table);
+
+// Removes the new files that an export killed before it was renamed into place left beside the
+// export files (they hold the list's rows). The number removed; the program calls it at start.
+int RemoveLeftoverExports();
 
 }  // namespace rt::listkit

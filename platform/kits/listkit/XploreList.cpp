@@ -355,8 +355,8 @@ void XploreList::Menu() {
   switch (PopupAtCursor(items)) {
     case 1: Print(); break;
     case 2: Print(true); break;
-    case 3: Exported(ExportCsv(), "XPort.CSV"); break;
-    case 4: Exported(ExportHtml(), "XPort.HTM"); break;
+    case 3: Exported(ExportCsv(), listkit::CsvExportFile); break;
+    case 4: Exported(ExportHtml(), listkit::HtmlExportFile); break;
     case 6: BestFit(); break;
     case 7: RestoreDeclaredLayout(); break;
     case 9:

@@ -1854,6 +1854,7 @@ void SetKeyDerivationIterations(std::uint32_t iterations) {
   store::iterationsSetting.store(std::clamp<std::uint32_t>(iterations, 1, store::MaxIterations));
 }
 std::uint32_t KeyDerivationIterations() { return store::iterationsSetting.load(); }
+std::uint32_t KeyDerivationIterationLimit() { return store::IterationLimit(); }
 void SetWriteWaitMilliseconds(int milliseconds) { store::writeWaitSetting.store(std::max(0, milliseconds)); }
 
 }  // namespace rt

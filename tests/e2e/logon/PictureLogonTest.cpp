@@ -2,11 +2,20 @@
 // a notepad shows the picture dialog, a wrong sequence of clicks is refused with "Access Denied",
 // the right one logs on (the frame then opens the account list). The clicks go to screen
 // positions computed from where the program shows its picture.
+//
+// The data files are written as an earlier version wrote them, the master password in clear: the
+// first log-on converts the record to the password's verifier, after which no page of the file
+// holds the password, and later log-ons (typed, or on the grid, which closes by itself once the
+// verifier matches) compare with the verifier.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "data/DataFileKey.h"
+#include "data/Settings.h"
 #include "logon/PositionCode.h"
+#include "platform/Runtime.h"
+#include "platform/store/indexed/PlainImage.h"
 #include "tests/support/win32/ProgramSupport.h"
 
 namespace {
@@ -47,10 +56,48 @@ POINT CellCentre(const RECT& picture, int column, int row) {
   return POINT{picture.left + (2 * column - 1) * w / 6, picture.top + (2 * row - 1) * h / 6};
 }
 
+// The installation's key, as the program in `folder` has it (the data protection of this user).
+std::string KeyOf(const std::wstring& folder) {
+  wchar_t home[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, home);
+  SetCurrentDirectoryW(folder.c_str());
+  rt::StartRuntime();
+  ForgetInstallationKey();
+  UseSettingsFile("Orvalis.INI");
+  const std::string key = InstallationOwnerKey();
+  ForgetInstallationKey();
+  SetCurrentDirectoryW(home);
+  return key;
+}
+
+// The files of the folder that hold `text`: as they lie on the disk and, for a store, with every
+// page opened under the key (free pages included).
+std::vector<std::string> FilesHolding(const std::wstring& folder, const std::string& text, const std::string& key) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string bytes = rt::test::ReadWholeFile(entry.path().wstring());
+    std::string plain = bytes;
+    if (bytes.find(text) != std::string::npos || (rt::store::OpenImage(plain, key) && plain.find(text) != std::string::npos))
+      found.push_back(entry.path().filename().string());
+  }
+  return found;
+}
+
 class PictureLogon : public ::testing::Test {
  protected:
   // The program logged off, the log-on dialog shown by Win+S over the notepad; its picture.
   HWND OpenDialog(Program& program, rt::test::Notepad& notepad, RECT& picture) {
+    HWND dialog = ShowDialog(program, notepad);
+    if (!dialog) return nullptr;
+    HWND image = rt::test::ChildOfClass(dialog, L"OrvalisImage", true);
+    EXPECT_NE(image, nullptr);
+    if (image) picture = ScreenRect(image);
+    return dialog;
+  }
+
+  // The log-on dialog shown by Win+S over the notepad, in front.
+  HWND ShowDialog(Program& program, rt::test::Notepad& notepad) {
     HWND frame = program.WaitWindow(FrameTitle);
     EXPECT_NE(frame, nullptr);
     // At its start the program hides in the notification area.
@@ -65,9 +112,6 @@ class PictureLogon : public ::testing::Test {
       return nullptr;
     }
     EXPECT_TRUE(rt::test::WaitReady(dialog));
-    HWND image = rt::test::ChildOfClass(dialog, L"OrvalisImage", true);
-    EXPECT_NE(image, nullptr);
-    if (image) picture = ScreenRect(image);
     return dialog;
   }
 
@@ -88,6 +132,8 @@ class PictureLogon : public ::testing::Test {
 
   // Logged on: the dialog went and the frame opened the account list.
   void ExpectLoggedOn(Program& program) {
+    // A verifier takes a slow derivation (and the first log-on converts the record): the wait's
+    // limit allows for it.
     EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }));
     HWND frame = program.Window(FrameTitle);
     EXPECT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") != nullptr; }));
@@ -152,6 +198,51 @@ TEST_F(PictureLogon, ClickPositionsLogOnNearTheStoredPlaces) {
   rt::test::Shot("e2e-location.png");
   ASSERT_TRUE(Click(POINT{picture.left + 93, picture.top + 128}));
   ExpectLoggedOn(program);
+}
+
+TEST_F(PictureLogon, AnEarlierVersionsTypedPasswordTakesTheVerifierAndNoPageKeepsIt) {
+  const std::wstring folder = e2e::MakeFolder(L"typed-conversion");
+  const std::string password = "Tr0ub4dor&3xQ";
+  e2e::WriteData(folder, true, password, {e2e::Account{"Bank", "jsmith", "s3cret", "", "", 0}});
+  const std::string key = KeyOf(folder);
+  ASSERT_EQ(key.size(), 40u);
+  ASSERT_EQ(FilesHolding(folder, password, key), std::vector<std::string>{"Orvalis.TPS"}) << "the search finds it";
+  rt::test::Notepad notepad;
+  ASSERT_NE(notepad.edit, nullptr);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run == 1 ? "converted at this log-on" : "against the verifier");
+    Program program(folder);
+    started_ = false;
+    HWND dialog = ShowDialog(program, notepad);
+    ASSERT_NE(dialog, nullptr);
+    rt::test::TypeText(std::wstring(password.begin(), password.end()));
+    rt::test::PressKeys({VK_RETURN});
+    ExpectLoggedOn(program);
+    if (run == 2) rt::test::Shot("e2e-logon-verifier.png");
+    // Ended as a kill ends it.
+  }
+  EXPECT_EQ(FilesHolding(folder, password, key), std::vector<std::string>{});
+  EXPECT_EQ(FilesHolding(folder, "MPV1-PBKDF2-SHA256$", key), std::vector<std::string>{"Orvalis.TPS"});
+}
+
+TEST_F(PictureLogon, AfterTheConversionTheGridClosesByItselfOnTheVerifier) {
+  const std::wstring folder = e2e::MakeFolder(L"grid-conversion");
+  WriteData(folder, "BFJ", Theme{"hills.jpg", "Grid"});
+  rt::test::Notepad notepad;
+  ASSERT_NE(notepad.edit, nullptr);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run == 1 ? "converted at this log-on" : "against the verifier");
+    Program program(folder);
+    started_ = false;
+    RECT picture{};
+    HWND dialog = OpenDialog(program, notepad, picture);
+    ASSERT_NE(dialog, nullptr);
+    ClickCounted(dialog, CellCentre(picture, 1, 1), 1);
+    ClickCounted(dialog, CellCentre(picture, 2, 2), 2);
+    Click(CellCentre(picture, 3, 3));
+    ExpectLoggedOn(program);
+  }
+  EXPECT_EQ(FilesHolding(folder, "MPV1-PBKDF2-SHA256$", KeyOf(folder)), std::vector<std::string>{"Orvalis.TPS"});
 }
 
 }  // namespace

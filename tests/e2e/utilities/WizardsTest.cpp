@@ -225,7 +225,10 @@ TEST_F(WizardsOnScreen, TheAboutWindowIsAnEllipseThatTheMouseDrags) {
   ASSERT_NE(close, nullptr);
   RECT b{};
   GetWindowRect(close, &b);
-  ASSERT_TRUE(rt::test::Click(rt::test::Centre(b)));
+  // Clicked as a hand clicks, through the X server: after a move Wine's own stacking of the
+  // windows can lag behind what the X server shows, and a click made up inside Wine (SendInput)
+  // is routed by Wine's stacking alone, so it could land in the frame beneath.
+  ASSERT_TRUE(rt::test::XClick(rt::test::Centre(b)));
   EXPECT_TRUE(WaitGone(L"About Qel Orvalis"));
 }
 

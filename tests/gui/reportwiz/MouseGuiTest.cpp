@@ -31,29 +31,9 @@ using rt::test::NativeProbe;
 
 constexpr int Patience = 30000;
 
-// Runs xdotool (a program of the X server's side, which Wine starts as it starts any Unix
-// program) with the commands given. Its process cannot be waited on from inside Wine: the caller
-// waits for what the commands do.
-bool Xdotool(const std::string& commands) {
-  return rt::test::StartUnixProgram(L"Z:\\usr\\bin\\xdotool " + rt::win32::Wide(commands));
-}
-
-std::string At(POINT p) {
-  std::ostringstream s;
-  s << " mousemove " << p.x << ' ' << p.y;
-  return s.str();
-}
-
-// Moves the pointer and waits until the X server has it there.
-bool MoveTo(POINT p) {
-  if (!Xdotool(At(p))) return false;
-  return NativeDriver::WaitFor([&] {
-    POINT now{};
-    GetCursorPos(&now);
-    return now.x == p.x && now.y == p.y;
-  }, Patience);
-}
-
+using rt::test::Xdotool;
+using rt::test::XMovePointer;
+constexpr auto At = &rt::test::XdotoolAt;
 // The middle of a list view's row (from 1) on the screen; below its last row when `row` is past it.
 POINT RowPoint(HWND list, int row) {
   RECT r{};
@@ -146,7 +126,7 @@ class MouseGui : public ::testing::Test {
   // The same onto a point of the screen over the control `over`.
   void DragRowTo(NativeProbe& w, rt::Control from, int row, POINT end, rt::Control to, const char* shot = nullptr) {
     const POINT start = RowPoint(w.ControlWindow(from), row);
-    ASSERT_TRUE(MoveTo(start));
+    ASSERT_TRUE(XMovePointer(start));
     // Pressed, then a few steps away as a hand moves (one run of xdotool keeps them in order): the
     // list sees a drag begin.
     ASSERT_TRUE(Xdotool("mousedown 1" + At({start.x + 3, start.y + 2}) + At({start.x + 8, start.y + 5}) +
@@ -247,7 +227,7 @@ TEST_F(MouseGui, TheCustomReportsListJumpsWhereItsThumbIsDragged) {
   GetWindowRect(bar, &barRect);
   auto dragThumb = [&](int toY) {
     const POINT thumb = thumbAt();
-    ASSERT_TRUE(MoveTo(thumb));
+    ASSERT_TRUE(XMovePointer(thumb));
     ASSERT_TRUE(Xdotool("mousedown 1" + At({thumb.x, (thumb.y + toY) / 2}) + At({thumb.x, toY}) + " mouseup 1"));
   };
 

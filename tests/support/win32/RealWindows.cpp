@@ -642,6 +642,20 @@ bool StartUnixProgram(const std::wstring& commandLine) {
   return true;
 }
 
+bool Xdotool(const std::string& commands) { return StartUnixProgram(L"Z:\\usr\\bin\\xdotool " + Wide(commands)); }
+
+std::string XdotoolAt(POINT p) { return " mousemove " + std::to_string(p.x) + ' ' + std::to_string(p.y); }
+
+bool XMovePointer(POINT p) {
+  if (!Xdotool(XdotoolAt(p))) return false;
+  return PumpUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+  });
+}
+
+bool XClick(POINT p) { return XMovePointer(p) && Xdotool("click 1"); }
+
 Notepad::Notepad() {
   STARTUPINFOW si{};
   si.cb = sizeof si;

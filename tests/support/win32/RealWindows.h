@@ -165,6 +165,17 @@ std::string ReadWholeFile(const std::wstring& path);
 // could not be started.
 bool StartUnixProgram(const std::wstring& commandLine);
 
+// Runs xdotool with the commands given: the X server's own pointer and keys, as a person's hand
+// moves them, so that Wine hands the input to the window the X server shows there. The caller
+// waits for what the commands do.
+bool Xdotool(const std::string& commands);
+// The xdotool command that moves the pointer to a point of the screen (" mousemove x y").
+std::string XdotoolAt(POINT p);
+// Moves the X server's pointer and waits until it is there.
+bool XMovePointer(POINT p);
+// A left click of the X server's pointer at a point, once it is there.
+bool XClick(POINT p);
+
 // Wine's notepad, started for a test and ended with it.
 class Notepad {
  public:

@@ -11,11 +11,12 @@
 #include <functional>
 
 #include "data/DataFileKey.h"
+#include "data/MasterVerifier.h"
 #include "platform/os/SecureRandom.h"
 #include "platform/os/fake/FakeDataProtection.h"
 #include "platform/store/KeySlot.h"
 #include "tests/support/WaitLimit.h"
-#include "tests/unit/data/DataFixture.h"
+#include "tests/unit/data/KeyFixture.h"
 
 namespace {
 
@@ -25,101 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* Password = "Tr0ub4dor&3";
 
-class DataFileKey : public DataTest {
- protected:
-  void SetUp() override {
-    rt::os::UseDataProtection(&protection_);
-    DataTest::SetUp();
-  }
-  void TearDown() override {
-    DataTest::TearDown();
-    ForgetInstallationKey();
-    rt::os::UseDataProtection(nullptr);
-  }
-
-  // What a new start of the program in the current folder knows: only its files.
-  static void NewRun() {
-    CloseAll();
-    ForgetInstallationKey();
-    UseSettingsFile("Orvalis.INI");
-    BuildFileOwnerKey();
-  }
-  static std::string Key() { return std::string(DataFileOwnerKey.Get().Raw()); }
-
-  // The program's start-up step with the entries the user types, in order ("**Cancelled**" for a
-  // cancel); how many were asked for comes back in `asked`.
-  static bool Unlock(std::vector<std::string> entries = {}, int* asked = nullptr) {
-    int count = 0;
-    const bool result = UnlockDataFile([&] {
-      ++count;
-      if (static_cast<std::size_t>(count) > entries.size()) return std::string("**Cancelled**");
-      return entries[static_cast<std::size_t>(count) - 1];
-    });
-    if (asked) *asked = count;
-    return result;
-  }
-
-  // The data file of the current installation: the master record with the master password, as
-  // the setup wizard stores it, and accounts.
-  static void WriteData(const std::string& password, std::initializer_list<const char*> accounts, bool wrap = true) {
-    ASSERT_EQ(OVMASAccess->Open(), 0);
-    OVMASAccess->PrimeRecord();
-    MAS->Password = password;
-    ASSERT_EQ(OVMASAccess->Insert(), 0);
-    OVMASAccess->Close();
-    if (wrap) {
-      ASSERT_EQ(KeepDataFileKey(password), 0);
-    }
-    ASSERT_EQ(OVCATRelations->Open(), 0);
-    AddCategories({"Personal"});
-    for (const char* a : accounts) AddAccount("Personal", a);
-    OVCATRelations->Close();
-    CloseAll();
-  }
-  static void ChangeMasterPassword(const std::string& password, bool wrap = true) {
-    ASSERT_EQ(OVMASAccess->Open(), 0);
-    ASSERT_EQ(OVMAS.Handle().SetKeyOrder(MAS_K_MAS_ID), 0);
-    ASSERT_EQ(OVMAS.Handle().Next(), 0);
-    MAS->Password = password;
-    ASSERT_EQ(OVMASAccess->Update(), 0);
-    OVMASAccess->Close();
-    if (wrap) {
-      ASSERT_EQ(KeepDataFileKey(password), 0);
-    }
-  }
-
-  // The accounts' descriptions, read with the published key; "(does not open)" when it fails.
-  static std::vector<std::string> Accounts() {
-    PasswordRecord r{};
-    rt::Table t(OVPAS.CurrentDecl());
-    t.SetBuffer(&r);
-    if (t.Open(rt::ReadOnlyDenyNone) != 0) return {"(does not open)"};
-    std::vector<std::string> out;
-    t.SetKeyOrder(PAS_K_PAS_ID);
-    while (t.Next() == 0) out.emplace_back(r.Description.Clip());
-    return out;
-  }
-
-  // Another installation: a folder of its own holding a copy of this one's data file only.
-  fs::path MoveTo(const std::string& name) {
-    CloseAll();
-    const fs::path other = dir_ / name;
-    fs::remove_all(other);
-    fs::create_directories(other);
-    fs::copy_file("Orvalis.TPS", other / "Orvalis.TPS");
-    fs::current_path(other);
-    NewRun();
-    ForgetMessages();
-    return other;
-  }
-  void GoHome() {
-    fs::current_path(dir_);
-    NewRun();
-    ForgetMessages();
-  }
-
-  rt::os::FakeDataProtection protection_;
-};
+using DataFileKey = datatest::KeyTest;
 
 TEST_F(DataFileKey, AFreshInstallationDrawsItsKeyOnceAndKeepsItOnlyProtected) {
   const std::string key = Key();
@@ -452,6 +359,38 @@ TEST_F(DataFileKey, AChangeOfMasterPasswordCutShortLosesNothingAndIsMendedAtTheN
   std::vector<std::string> left;
   ASSERT_EQ(rt::ReadKeySlots("Orvalis", left), 0);
   EXPECT_EQ(left, newWrap);
+}
+
+// Under a verifier the start cannot make a wrap: it does not know the password. A change cut short
+// after the master record leaves the wrap under the password before until the next log-on makes
+// the new one; a wrap is never made under the verifier's text.
+TEST_F(DataFileKey, UnderAVerifierAChangeCutShortIsMendedAtTheNextLogOn) {
+  WriteData(Password, {"Bank"});
+  ChangeMasterPassword(*MasterPasswordToKeep("correct horse", false), false);
+  std::vector<std::string> before, after;
+  ASSERT_EQ(rt::ReadKeySlots("Orvalis", before), 0);
+  NewRun();
+  ASSERT_TRUE(Unlock());
+  ASSERT_EQ(rt::ReadKeySlots("Orvalis", after), 0);
+  EXPECT_EQ(after, before) << "the start leaves the wrap alone";
+  const std::string verifier(StoredMasterPassword());
+  MoveTo("before");
+  int asked = 0;
+  ASSERT_TRUE(Unlock({verifier, "correct horse", Password}, &asked));
+  EXPECT_EQ(asked, 3);
+
+  // The log-on with the new password: only it opens a copy now.
+  GoHome();
+  ASSERT_EQ(KeepDataFileKey("correct horse"), 0);
+  ASSERT_EQ(rt::ReadKeySlots("Orvalis", after), 0);
+  EXPECT_EQ(after.size(), 1u);
+  MoveTo("after");
+  ASSERT_TRUE(Unlock({Password, verifier, "correct horse"}, &asked));
+  EXPECT_EQ(asked, 3);
+  // A wrong password at the log-on never makes a wrap: what the record keeps in clear must be it.
+  GoHome();
+  ChangeMasterPassword("codes", false);
+  EXPECT_EQ(KeepDataFileKey("not the codes"), rt::BadOwner);
 }
 
 TEST_F(DataFileKey, AWrapWithAnIterationCountBeyondReasonIsRefusedAtOnce) {

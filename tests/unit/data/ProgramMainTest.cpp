@@ -69,7 +69,7 @@ TEST_F(ProgramMainRun, StartsUpRunsTheFrameAndShutsDownInOrder) {
   EXPECT_EQ(steps, (std::vector<std::string>{
                        "BuildFileOwnerKey", "SetHelpFile", "GlobalErrorReporter.Init", "GlobalIniStore.Init",
                        "InitTables", "GlobalSendKeys.Init", "RegisterWithUpgradeKit", "REPWIZINIT",
-                       "SetQueryWizardTexts", "RemoveLeftoverPageImages", "UnlockDataFile", "Main",
+                       "SetQueryWizardTexts", "RemoveLeftoverPageImages", "RemoveLeftoverFiles", "UnlockDataFile", "Main",
                        "GlobalIniStore.Kill", "FreeTagQueues", "KillTables", "GlobalErrorReporter.Kill"}));
   EXPECT_TRUE(seenByFrame.tablesReady);
   EXPECT_TRUE(seenByFrame.reporterNamesTables);

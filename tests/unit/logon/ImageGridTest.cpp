@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "data/MasterVerifier.h"
 #include "logon/Logon_Image.h"
 
 namespace picturetest {
@@ -329,25 +330,30 @@ TEST_F(ImageLogonTest, TheEntryKeepsItsFirst254Characters) {
 
 TEST_F(ImageLogonTest, TheClickThatCompletesTheMasterPasswordLogsOnAtOnce) {
   ThemeSpec theme;
-  UseTheme(theme, "\"&*");   // cells 1, 5 and 9
-  {
-    auto w = Open();
-    const auto cells = Cells(w);
-    ASSERT_TRUE(w.Press(cells[0]));
-    ASSERT_TRUE(w.Press(cells[4]));
-    EXPECT_TRUE(w) << "not yet";
-    ASSERT_TRUE(w.Press(cells[8]));
-    EXPECT_EQ(Result(), "\"&*");
-  }
-  {
-    // A change of password waits for OK.
-    auto w = Open("Enter the new password");
-    const auto cells = Cells(w);
-    for (std::size_t i : {0u, 4u, 8u}) ASSERT_TRUE(w.Press(cells[i]));
-    EXPECT_TRUE(w);
-    EXPECT_EQ(w.Text(EntryText), "Password:  *** (3)");
-    ASSERT_TRUE(w.Press(OkButton));
-    EXPECT_EQ(Result(), "\"&*");
+  // The master password as an earlier version kept it, and as its verifier (checked beside the
+  // clicks, on a thread of its own).
+  for (const std::string& kept : {std::string("\"&*"), *MasterPasswordToKeep("\"&*", false)}) {
+    SCOPED_TRACE(kept);
+    UseTheme(theme, kept);  // cells 1, 5 and 9
+    {
+      auto w = Open();
+      const auto cells = Cells(w);
+      ASSERT_TRUE(w.Press(cells[0]));
+      ASSERT_TRUE(w.Press(cells[4]));
+      EXPECT_TRUE(w) << "not yet";
+      ASSERT_TRUE(w.Press(cells[8]));
+      EXPECT_EQ(Result(), "\"&*");
+    }
+    {
+      // A change of password waits for OK.
+      auto w = Open("Enter the new password");
+      const auto cells = Cells(w);
+      for (std::size_t i : {0u, 4u, 8u}) ASSERT_TRUE(w.Press(cells[i]));
+      EXPECT_TRUE(w);
+      EXPECT_EQ(w.Text(EntryText), "Password:  *** (3)");
+      ASSERT_TRUE(w.Press(OkButton));
+      EXPECT_EQ(Result(), "\"&*");
+    }
   }
 }
 

@@ -7,12 +7,21 @@
 #include <optional>
 #include <string>
 
+#include "data/MasterVerifier.h"
 #include "logon/Wizard_ChangeMasterPassword.h"
 #include "logon/Wizard_Setup.h"
 #include "tests/unit/frame/FrameFixture.h"
 #include "tests/unit/logon/PictureFixture.h"
 
 namespace frametest {
+
+// Whether a master password field keeps the verifier of `password`, never the password itself.
+inline ::testing::AssertionResult KeepsVerifierOf(const rt::String<128>& kept, std::string_view password) {
+  if (!IsMasterPasswordVerifier(kept.Raw())) return ::testing::AssertionFailure() << "no verifier: " << kept.Clip();
+  if (!MasterPasswordMatches(kept.Raw(), password))
+    return ::testing::AssertionFailure() << "not the verifier of \"" << password << "\"";
+  return ::testing::AssertionSuccess();
+}
 
 // The frame's items.
 enum : rt::Control {

@@ -89,7 +89,7 @@ TEST_F(SetupWizardTest, AFirstSetupStoresTheRecordAndTheUserLogsOnWithItsPasswor
   ASSERT_EQ(stored.size(), 1u);
   const MasterRecord& m = stored[0];
   EXPECT_EQ(m.MAS_ID.Get(), 1);
-  EXPECT_EQ(m.Password.Clip(), "s3cret");
+  EXPECT_TRUE(KeepsVerifierOf(m.Password, "s3cret"));
   EXPECT_EQ(m.InactivityTimeout.Get(), 10);
   EXPECT_EQ(m.MonitorInactivity.Get(), 1);
   EXPECT_EQ(m.UseMasterPasswordImage.Get(), 0);
@@ -97,7 +97,7 @@ TEST_F(SetupWizardTest, AFirstSetupStoresTheRecordAndTheUserLogsOnWithItsPasswor
   // The file stamp is drawn at random, never a copy of the master password.
   EXPECT_EQ(m.EncPassword.Clip().size(), 32u);
   EXPECT_NE(m.EncPassword.Clip(), "s3cret");
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "s3cret");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "s3cret"));
   EXPECT_EQ(FileEncryptionPassword.Get().Clip(), m.EncPassword.Clip());
   // The data file keeps its key wrapped under the new master password.
   EXPECT_EQ(KeySlots(), 1u);
@@ -181,7 +181,7 @@ TEST_F(SetupWizardTest, AnEntryCancelledOrMismatchedKeepsTheWizardOpenUntilAGood
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "two");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "two"));
   EXPECT_TRUE(rt::ThreadRunning(1));
 }
 
@@ -259,7 +259,7 @@ TEST_F(SetupWizardTest, AChangeOfSettingsAsksNoPasswordWhileTheWayOfEntryStays) 
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "pw");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "pw"));
   EXPECT_EQ(stored[0].RevealPasswords.Get(), 1);
   EXPECT_EQ(stored[0].InactivityTimeout.Get(), 25);
   EXPECT_EQ(stored[0].EncPassword.Clip(), "kept-stamp");
@@ -284,9 +284,9 @@ TEST_F(SetupWizardTest, TurningTheImageEntryOffAsksForANewTypedPassword) {
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "typed");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "typed"));
   EXPECT_EQ(stored[0].UseMasterPasswordImage.Get(), 0);
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "typed");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "typed"));
 }
 
 TEST_F(SetupWizardTest, WhileANewPasswordIsEnteredTheSettingsInForceStayTheStoredOnes) {
@@ -339,8 +339,8 @@ TEST_F(SetupWizardTest, AChangeTakenBackAfterACancelledEntryKeepsTheStoredPasswo
   ASSERT_TRUE(w.Press(OkButton));
   EXPECT_FALSE(ui_.PendingMessage(t).has_value());
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
-  EXPECT_EQ(StoredMasters()[0].Password.Clip(), "pw");
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "pw");
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "pw"));
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "pw"));
 }
 
 // The settings wizard runs on a thread of its own, the change of master password on the frame's:
@@ -353,7 +353,7 @@ TEST_F(SetupWizardTest, SettingsStoredAfterAChangeOfMasterPasswordKeepTheNewPass
   ASSERT_TRUE(ui_.ActiveWindow(1).Press(change_master::ContinueButton));
   ASSERT_TRUE(Enter(1, "Enter new master password", "new"));
   ASSERT_TRUE(Enter(1, "Re-enter new password to confirm", "new"));
-  ASSERT_EQ(StoredMasters()[0].Password.Clip(), "new");
+  ASSERT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "new"));
   // The settings opened before the change are stored after it.
   auto w = ui_.ActiveWindow(t);
   ASSERT_TRUE(w.Press(RevealCheck));
@@ -362,9 +362,9 @@ TEST_F(SetupWizardTest, SettingsStoredAfterAChangeOfMasterPasswordKeepTheNewPass
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "new"));
   EXPECT_EQ(stored[0].RevealPasswords.Get(), 1);
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "new"));
   ASSERT_TRUE(Frame().Press(LogoffItem));
   ASSERT_TRUE(Frame().Press(LogonItem));
   ASSERT_TRUE(Enter(1, "Enter Master Password", "new"));
@@ -389,11 +389,11 @@ TEST_F(SetupWizardTest, AChangeOfMasterPasswordStoredAfterTheSettingsKeepsThem) 
   ASSERT_TRUE(Enter(1, "Re-enter new password to confirm", "new"));
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "new"));
   EXPECT_EQ(stored[0].RevealPasswords.Get(), 1);
   EXPECT_EQ(stored[0].InactivityTimeout.Get(), 25);
   EXPECT_EQ(GM_RECORD.Get().InactivityTimeout.Get(), 25);
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "new"));
 }
 
 TEST_F(SetupWizardTest, AFailedWriteLeavesTheSettingsInForceAsTheyWere) {
@@ -458,9 +458,9 @@ TEST_F(ChangeMasterPasswordTest, LoggedOnTheNewPasswordIsAskedTwiceAndStored) {
   EXPECT_EQ(ActionResponse.load(), 1);
   const auto stored = StoredMasters();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(stored[0].Password, "new"));
   EXPECT_EQ(stored[0].EncPassword.Clip(), "kept-stamp");
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "new"));
   // The data file's key is wrapped anew, under the new password.
   std::vector<std::string> slotsAfter;
   rt::ReadKeySlots("Orvalis.TPS", slotsAfter);
@@ -497,8 +497,8 @@ TEST_F(ChangeMasterPasswordTest, CancelledOrMismatchedEntriesChangeNothing) {
   ASSERT_TRUE(w.Press(change_master::CancelButton));
   EXPECT_EQ(Frame().Title(), "Qel Orvalis");
   EXPECT_EQ(ActionResponse.load(), 2);
-  EXPECT_EQ(StoredMasters()[0].Password.Clip(), "old");
-  EXPECT_EQ(GM_RECORD.Get().Password.Clip(), "old");
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "old"));
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "old"));
 }
 
 TEST_F(ChangeMasterPasswordTest, APasswordAsLongAsTheRecordKeepsIsTakenWhole) {
@@ -514,7 +514,9 @@ TEST_F(ChangeMasterPasswordTest, APasswordAsLongAsTheRecordKeepsIsTakenWhole) {
   ASSERT_TRUE(Enter(1, "Re-enter new password to confirm", longest));
   EXPECT_EQ(TakeMessage(1), "");
   EXPECT_EQ(Frame().Title(), "Qel Orvalis");
-  EXPECT_EQ(StoredMasters()[0].Password.Raw(), longest);
+  // The verifier is of every character: the password without its last one does not match it.
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, longest));
+  EXPECT_FALSE(KeepsVerifierOf(StoredMasters()[0].Password, longest.substr(0, 127)));
   ASSERT_TRUE(Frame().Press(LogoffItem));
   ASSERT_TRUE(Frame().Press(LogonItem));
   ASSERT_TRUE(Enter(1, "Enter Master Password", longest));
@@ -543,7 +545,79 @@ TEST_F(ChangeMasterPasswordTest, LoggedOffTheCurrentPasswordIsAskedFirst) {
   ASSERT_TRUE(Enter(t, "Enter new master password", "new"));
   ASSERT_TRUE(Enter(t, "Re-enter new password to confirm", "new"));
   ASSERT_TRUE(ui_.WaitThreadEnded(t));
-  EXPECT_EQ(StoredMasters()[0].Password.Clip(), "new");
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "new"));
+
+  // Against the verifier now: the old password no longer matches, the new one does.
+  const int again = ui_.Start([] { Wizard_ChangeMasterPassword(); });
+  auto w2 = ui_.ActiveWindow(again);
+  ASSERT_TRUE(w2.Press(change_master::ContinueButton));
+  ASSERT_TRUE(Enter(again, "Enter current master password", "old"));
+  EXPECT_EQ(TakeMessage(again), "Information: The password did not match.");
+  ASSERT_TRUE(w2.Press(change_master::ContinueButton));
+  ASSERT_TRUE(Enter(again, "Enter current master password", "new  "));
+  ASSERT_TRUE(Enter(again, "Enter new master password", "newer"));
+  ASSERT_TRUE(Enter(again, "Re-enter new password to confirm", "newer"));
+  ASSERT_TRUE(ui_.WaitThreadEnded(again));
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "newer"));
+}
+
+// An earlier version's master record keeps its password in clear: the first log-on gives it the
+// verifier, in the file and in the settings in force, and every log-on after compares with that.
+TEST_F(ChangeMasterPasswordTest, AnEarlierVersionsRecordTakesTheVerifierAtItsFirstLogOn) {
+  AddMasterRecord("pw", 0, 0);
+  StartFrame();
+  ASSERT_TRUE(Frame().Press(LogonItem));
+  ASSERT_TRUE(Enter(1, "Enter Master Password", "pw"));
+  ASSERT_TRUE(LoggedOn.load());
+  EXPECT_TRUE(KeepsVerifierOf(StoredMasters()[0].Password, "pw"));
+  EXPECT_TRUE(KeepsVerifierOf(GM_RECORD.Get().Password, "pw"));
+  ASSERT_TRUE(Frame().Press(LogoffItem));
+  struct Case {
+    const char* entry;
+    const char* message;
+  };
+  for (const Case& c : {Case{"PW", "Access Denied: The password you have entered is incorrect."}, Case{"pw", ""}}) {
+    ASSERT_TRUE(Frame().Press(LogonItem));
+    ASSERT_TRUE(Enter(1, "Enter Master Password", c.entry));
+    EXPECT_EQ(TakeMessage(1), c.message);
+    EXPECT_EQ(LoggedOn.load(), *c.message == '\0') << c.entry;
+  }
+}
+
+// Click positions are compared within a tolerance: a new master password entered on a "Location"
+// theme keeps its codes as they are, and the log-on snaps to them.
+TEST_F(ChangeMasterPasswordTest, OnAClickPositionThemeTheCodesAreKeptAsTheyAre) {
+  const int places = AddTheme("Places", "Location");
+  AddMasterRecord("", 1, places);
+  StartFrame();
+  ASSERT_TRUE(LoggedOn.load());
+  // Clicks at two places of the picture (120 by 90: a tolerance of 5), each a little off the
+  // second time.
+  auto clickTwice = [&](std::string_view prompt, int off) {
+    auto dialog = ui_.ActiveWindow(1);
+    EXPECT_EQ(dialog.Title(), prompt);
+    const rt::Rect region = dialog.Raw()->GetRect(5);
+    for (auto [x, y] : {std::pair{20, 30}, std::pair{90, 70}})
+      EXPECT_TRUE(dialog.PressAt(5, region.x + 1 + x + off, region.y + 1 + y - off));
+    return dialog.Press(1);
+  };
+  ASSERT_TRUE(Frame().Press(ChangeMasterPasswordItem));
+  ASSERT_TRUE(ui_.ActiveWindow(1).Press(change_master::ContinueButton));
+  ASSERT_TRUE(clickTwice("Enter new master password", 0));
+  ASSERT_TRUE(clickTwice("Re-enter new password to confirm", 2));
+  const std::string codes = StoredMasters()[0].Password.Clip();
+  EXPECT_EQ(codes.size(), 4u) << codes;
+  EXPECT_FALSE(IsMasterPasswordVerifier(codes));
+  ASSERT_TRUE(Frame().Press(LogoffItem));
+  ASSERT_TRUE(Frame().Press(LogonItem));
+  auto dialog = ui_.ActiveWindow(1);
+  ASSERT_EQ(dialog.Title(), "Enter Master Password");
+  const rt::Rect region = dialog.Raw()->GetRect(5);
+  ASSERT_TRUE(dialog.PressAt(5, region.x + 1 + 19, region.y + 1 + 31));
+  ASSERT_TRUE(dialog.PressAt(5, region.x + 1 + 92, region.y + 1 + 68));
+  ui_.Settle();
+  EXPECT_TRUE(LoggedOn.load()) << "the second click closes the dialog and logs on";
+  EXPECT_EQ(StoredMasters()[0].Password.Clip(), codes);
 }
 
 }  // namespace
