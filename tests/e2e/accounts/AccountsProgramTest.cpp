@@ -226,12 +226,17 @@ TEST(AccountsProgram, ANewUserAddsAnAccountWithTheWizardFromTheToolbarAndSendsIt
   PressKeys({VK_RETURN});
   ASSERT_TRUE(page(L"If there is a &name associated with this account, enter it here:"));
   // Password: the name starts as the user's own; the user types another, then the password.
+  // The page has taken all it had queued (its entry filled, the focus set) before the keys.
   ASSERT_TRUE(rt::test::WaitFocusBelow(wizard, L"If there is a &name associated with this account, enter it here:"));
+  ASSERT_TRUE(rt::test::ThreadIdle(wizard));
   PressKeys({VK_CONTROL, 'A'});
-  ASSERT_TRUE(rt::test::WaitFocus(wizard, [](HWND f) {
-    const DWORD_PTR selected = SendMessageW(f, EM_GETSEL, 0, 0);
-    return LOWORD(selected) == 0 && HIWORD(selected) == GetWindowTextLengthW(f);
-  }));
+  DWORD_PTR selected = 0;
+  std::string name;
+  ASSERT_TRUE(rt::test::WaitFocus(wizard, [&](HWND f) {
+    selected = SendMessageW(f, EM_GETSEL, 0, 0);
+    name = rt::test::TextOf(f);
+    return !name.empty() && LOWORD(selected) == 0 && HIWORD(selected) == rt::test::Wide(name).size();
+  })) << "\"" << name << "\" selected " << LOWORD(selected) << " to " << HIWORD(selected);
   rt::test::TypeText(L"ann");
   ASSERT_TRUE(WaitFocusShowing(wizard, "ann"));
   PressKeys({VK_MENU, 'P'});
