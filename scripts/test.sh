@@ -14,6 +14,27 @@ fail_step() { echo "FAILED: $1" >&2; failed=$((failed + 1)); summary; exit 1; }
 bash scripts/install.sh || fail_step "installing the packages"
 jobs=${ORVALIS_JOBS:-$(nproc)}
 
+# ORVALIS_TEST_LOAD=N: N busy processes run beside the builds and tests, as on a machine whose
+# cores other work keeps busy; they end with this script, also when it fails or is interrupted.
+load_pids=()
+stop_load() {
+  [ "${#load_pids[@]}" -gt 0 ] || return 0
+  kill "${load_pids[@]}" 2>/dev/null
+  wait "${load_pids[@]}" 2>/dev/null
+  load_pids=()
+}
+trap stop_load EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+load=${ORVALIS_TEST_LOAD:-0}
+if [ "$load" -gt 0 ] 2>/dev/null; then
+  for ((i = 0; i < load; i++)); do
+    (while :; do :; done) &
+    load_pids+=($!)
+  done
+  echo "== load: $load busy processes beside the tests"
+fi
+
 # count_ctest <log>: adds a ctest run's figures to the totals.
 count_ctest() {
   local line total bad
@@ -55,18 +76,24 @@ wine_ctest "$logs/win64.log" -j"$jobs" -E '^(gui|e2e)_'
 count_ctest "$logs/win64.log"
 # Each program of real windows gets a fresh Wine session, so that nothing one leaves behind (a
 # program still running, Wine's desktop in a bad state) reaches the next. Wine under Xvfb now and
-# then fails to show a window at all; such a program runs once more in a new session, and the
-# log says so.
+# then shows no window at all; the session's window probe tells (scripts/wine-session.sh prints
+# "wine-session: Wine shows no window ..."), and only then does the program run once more, in a
+# new session, and the log says so. Any other failure is the program's and fails the run.
 for t in $(ctest --test-dir "$ORVALIS_BUILD/win64" -N -R '^(gui|e2e)_' | sed -nE 's/^ *Test +#[0-9]+: +([A-Za-z0-9_]+)$/\1/p'); do
   echo "== win64 $t (its own Wine session)"
   wine_ctest "$logs/win64-$t.log" -R "^$t\$"
   if ! grep -qE '100% tests passed, 0 tests failed out of 1$' "$logs/win64-$t.log"; then
-    echo "== $t failed; running it once more in a new Wine session"
-    echo "-- the machine: $(nproc) cores; open files $(ulimit -n); processes $(ulimit -u)"
-    df -h "${TMPDIR:-/tmp}" /dev/shm 2>&1 | sed 's/^/-- /'
-    free -m 2>&1 | sed 's/^/-- /'
-    pgrep -a -f 'wine|\.exe' 2>/dev/null | sed 's/^/-- still running: /' | head -n 20
-    wine_ctest "$logs/win64-$t.log" -R "^$t\$"
+    if grep -q '^wine-session: Wine shows no window' "$logs/win64-$t.log"; then
+      echo "== $t failed, and Wine showed no window in its session (the window probe): once more in a new Wine session"
+      echo "-- the machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); open files $(ulimit -n); processes $(ulimit -u)"
+      df -h "${TMPDIR:-/tmp}" /dev/shm 2>&1 | sed 's/^/-- /'
+      free -m 2>&1 | sed 's/^/-- /'
+      pgrep -a -f 'wine|\.exe' 2>/dev/null | sed 's/^/-- still running: /' | head -n 20
+      cp "$logs/win64-$t.log" "$logs/win64-$t.first.log"
+      wine_ctest "$logs/win64-$t.log" -R "^$t\$"
+    else
+      echo "== $t failed; Wine shows windows (the window probe), so the failure is the program's: no second run"
+    fi
   fi
   count_ctest "$logs/win64-$t.log"
 done

@@ -32,7 +32,7 @@ UiDriver::UiDriver(int date, int time) : clock_(DefaultDate(date), time) {
 }
 
 UiDriver::~UiDriver() {
-  const auto deadline = std::chrono::steady_clock::now() + Ms(10000);
+  const auto deadline = std::chrono::steady_clock::now() + Ms(WaitLimitMs);
   while (!detail::ThreadsInUse().empty() && std::chrono::steady_clock::now() < deadline) {
     Headless().AnswerAllWithDefaults();
     for (int t : detail::ThreadsInUse()) Post(EventCloseDown, 0, t);

@@ -27,6 +27,7 @@
 #include "platform/ui/Events.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "tests/support/WaitLimit.h"
 
 namespace rt::test {
 
@@ -114,7 +115,7 @@ class UiDriver {
   // Starts a procedure on a runtime thread and waits until it settles; its thread number.
   int Start(std::function<void()> procedure, std::size_t stackSize = 0);
   // Waits until every runtime thread has nothing left to do; false after the time-out.
-  bool Settle(int timeoutMilliseconds = 10000);
+  bool Settle(int timeoutMilliseconds = WaitLimitMs);
   // The thread's active window (an empty probe when it has none).
   WindowProbe ActiveWindow(int thread);
   // Moves the clock, lets every thread look at it (timers, waits), and settles.
@@ -138,7 +139,7 @@ class UiDriver {
   std::vector<MessageRequest> Messages() const;
 
   // Waits until a runtime thread has ended.
-  bool WaitThreadEnded(int thread, int timeoutMilliseconds = 10000);
+  bool WaitThreadEnded(int thread, int timeoutMilliseconds = WaitLimitMs);
 
  private:
   FakeClock clock_;

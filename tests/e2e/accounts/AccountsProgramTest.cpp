@@ -60,11 +60,8 @@ HWND ShowFrame(Program& program) {
   return frame;
 }
 
-void Keys(std::initializer_list<WORD> keys) {
-  rt::test::PressKeys(keys);
-  rt::test::PumpUntil([] { return false; }, 300);
-}
-
+using rt::test::PressKeys;
+using rt::test::WaitFocusShowing;
 
 // The list view of an MDI child of the frame, found again each time (the runtime may make a list
 // view anew when its colours change).
@@ -87,45 +84,47 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
     EXPECT_EQ(rt::test::ListCell(accountList(), 0, 2), "Bank");
 
     // Alt+C: the list's "&Change" opens the account form on its four tabs.
-    Keys({VK_MENU, 'C'});
+    PressKeys({VK_MENU, 'C'});
     HWND form = program.WaitWindow(L"Change Password Account");
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == form; }));
+    ASSERT_TRUE(rt::test::WaitReady(form));
     HWND sheet = rt::test::ChildOfClass(form, WC_TABCONTROLW);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(SendMessageW(sheet, TCM_GETITEMCOUNT, 0, 0), 4);
     // Alt+D puts the caret into the description; End, and two more characters.
-    Keys({VK_MENU, 'D'});
-    Keys({VK_END});
+    PressKeys({VK_MENU, 'D'});
+    ASSERT_TRUE(WaitFocusShowing(form, "Bank"));
+    PressKeys({VK_END});
     rt::test::TypeText(L" 2");
-    rt::test::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(WaitFocusShowing(form, "Bank 2"));
 
     // F5 in the category entry (Alt+C) opens the category list to pick one; its "&New" adds a
     // category with the category form, "&Select" picks it.
-    Keys({VK_MENU, 'C'});
-    Keys({VK_F5});
+    PressKeys({VK_MENU, 'C'});
+    ASSERT_TRUE(WaitFocusShowing(form, "Web"));
+    PressKeys({VK_F5});
     HWND picker = program.WaitWindow(L"Categories");
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == picker; }));
+    ASSERT_TRUE(rt::test::WaitReady(picker));
     auto categoryList = [&] { return rt::test::ChildOfClass(picker, WC_LISTVIEWW); };
     ASSERT_TRUE(rt::test::PumpUntil([&] { return rt::test::ListRows(categoryList()) == 1; }));
     EXPECT_EQ(rt::test::ListCell(categoryList(), 0, 0), "Web");
-    Keys({VK_MENU, 'N'});
+    PressKeys({VK_MENU, 'N'});
     HWND categoryForm = program.WaitWindow(L"Add Category");
     ASSERT_NE(categoryForm, nullptr);
-    ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == categoryForm; }));
+    ASSERT_TRUE(rt::test::WaitReady(categoryForm));
     rt::test::TypeText(L"Travel");
-    rt::test::PumpUntil([] { return false; }, 300);
-    Keys({VK_RETURN});
+    ASSERT_TRUE(WaitFocusShowing(categoryForm, "Travel"));
+    PressKeys({VK_RETURN});
     EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Add Category") == nullptr; }));
     EXPECT_TRUE(rt::test::PumpUntil([&] { return rt::test::ListRows(categoryList()) == 2; }));
     EXPECT_EQ(rt::test::ListCell(categoryList(), 0, 0), "Travel");
-    ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == picker; }));
-    Keys({VK_MENU, 'S'});
+    ASSERT_TRUE(rt::test::WaitReady(picker));
+    PressKeys({VK_MENU, 'S'});
     EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Categories") == nullptr; }));
 
-    ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == form; }));
-    Keys({VK_RETURN});  // OK, the form's default button
+    ASSERT_TRUE(rt::test::WaitReady(form));
+    PressKeys({VK_RETURN});  // OK, the form's default button
     EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Change Password Account") == nullptr; }));
     std::string shown;
     EXPECT_TRUE(rt::test::PumpUntil([&] { return (shown = rt::test::ListCell(accountList(), 0, 2)) == "Bank 2"; })) << shown;
@@ -138,7 +137,7 @@ TEST(AccountsProgram, AChangeInTheFormsReachesTheListsAndTheDataFile) {
     ASSERT_NE(menu, nullptr);
     // A click on its last item, "Exit".
     const RECT r = rt::test::ScreenRect(menu);
-    rt::test::Click(POINT{r.left + 40, r.bottom - 10});
+    ASSERT_TRUE(rt::test::Click(POINT{r.left + 40, r.bottom - 10}));
     ASSERT_TRUE(program.Ended());
   }
 
@@ -191,9 +190,9 @@ TEST(AccountsProgram, ANewUserAddsAnAccountWithTheWizardFromTheToolbarAndSendsIt
   // Log on: Win+S shows the frame and asks for the master password.
   HWND logon = e2e::PressWinSOver(program, notepad, L"Enter Master Password");
   ASSERT_NE(logon, nullptr);
-  ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == logon; }));
+  ASSERT_TRUE(rt::test::WaitReady(logon));
   rt::test::TypeText(L"abc");
-  Keys({VK_RETURN});
+  PressKeys({VK_RETURN});
   ASSERT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Enter Master Password") == nullptr; }));
   auto accountList = [&] { return ListOf(frame, L"Passwords"); };
   ASSERT_TRUE(rt::test::PumpUntil([&] { return accountList() != nullptr; }));
@@ -205,60 +204,82 @@ TEST(AccountsProgram, ANewUserAddsAnAccountWithTheWizardFromTheToolbarAndSendsIt
   ASSERT_NE(toolbar, nullptr);
   const RECT insert = rt::test::ToolbarButtonRect(toolbar, 2);
   ASSERT_GT(insert.right, insert.left);
-  rt::test::Click(rt::test::Centre(insert));
+  ASSERT_TRUE(rt::test::Click(rt::test::Centre(insert)));
   HWND wizard = program.WaitWindow(L"New Password Account");
   ASSERT_NE(wizard, nullptr);
-  ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == wizard; }));
+  ASSERT_TRUE(rt::test::WaitReady(wizard));
   auto shot = [](const char* name) { EXPECT_TRUE(rt::test::Shot(name)); };
   shot("e2e-wizard-1-introduction.png");
+  // Each key that takes the wizard on is handled once its page shows, each that moves the focus
+  // once the focus has moved: the keys after it go where the user means them.
+  auto page = [&](const wchar_t* shows) { return rt::test::WaitChildShown(wizard, shows); };
 
   // Introduction: the first kind (sent when the user asks) is chosen; Enter presses Next.
-  Keys({VK_RETURN});
+  PressKeys({VK_RETURN});
+  ASSERT_TRUE(page(L"You can give this account a &description:"));
   // Description: the category is the first one; Alt+D goes to the description.
-  Keys({VK_MENU, 'D'});
+  PressKeys({VK_MENU, 'D'});
+  ASSERT_TRUE(rt::test::WaitFocusBelow(wizard, L"You can give this account a &description:"));
   rt::test::TypeText(L"Mail");
+  ASSERT_TRUE(WaitFocusShowing(wizard, "Mail"));
   shot("e2e-wizard-2-description.png");
-  Keys({VK_RETURN});
+  PressKeys({VK_RETURN});
+  ASSERT_TRUE(page(L"If there is a &name associated with this account, enter it here:"));
   // Password: the name starts as the user's own; the user types another, then the password.
-  Keys({VK_CONTROL, 'A'});
+  // The page has taken all it had queued (its entry filled, the focus set) before the keys.
+  ASSERT_TRUE(rt::test::WaitFocusBelow(wizard, L"If there is a &name associated with this account, enter it here:"));
+  ASSERT_TRUE(rt::test::ThreadIdle(wizard));
+  PressKeys({VK_CONTROL, 'A'});
+  DWORD_PTR selected = 0;
+  std::string name;
+  ASSERT_TRUE(rt::test::WaitFocus(wizard, [&](HWND f) {
+    selected = SendMessageW(f, EM_GETSEL, 0, 0);
+    name = rt::test::TextOf(f);
+    return !name.empty() && LOWORD(selected) == 0 && HIWORD(selected) == rt::test::Wide(name).size();
+  })) << "\"" << name << "\" selected " << LOWORD(selected) << " to " << HIWORD(selected);
   rt::test::TypeText(L"ann");
-  Keys({VK_MENU, 'P'});
-  rt::test::TypeText(L"s3cret");
+  ASSERT_TRUE(WaitFocusShowing(wizard, "ann"));
+  PressKeys({VK_MENU, 'P'});
+  ASSERT_TRUE(rt::test::WaitFocusBelow(wizard, L"Enter the &password or sensitive information you want to track:"));
+  rt::test::TypeText(L"s3cret");  // (a password entry of another program does not show what it holds)
   shot("e2e-wizard-3-password.png");
-  Keys({VK_RETURN});
+  PressKeys({VK_RETURN});
   // URL: nothing to start.
+  ASSERT_TRUE(page(L"enter the name of the URL or document here:"));
   shot("e2e-wizard-4-url.png");
-  Keys({VK_RETURN});
+  PressKeys({VK_RETURN});
   // Target: the user clicks notepad, then goes back to the wizard and presses Next.
+  ASSERT_TRUE(page(L"to the Qel Orvalis and press NEXT."));
   shot("e2e-wizard-5-target.png");
   // (notepad lies behind the frame; its lower part shows)
   RECT text{};
   GetWindowRect(notepad.edit, &text);
-  rt::test::Click(POINT{text.left + 60, text.bottom - 30});
+  ASSERT_TRUE(rt::test::Click(POINT{text.left + 60, text.bottom - 30}));
   ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == notepad.window; }));
-  rt::test::PumpUntil([] { return false; }, 2500);  // the frame notes the window in front at its next tick
+  // The frame notes the window in front at its next tick.
+  ASSERT_TRUE(e2e::WaitDefaultTarget(frame, notepad.window)) << e2e::FrameStatus(frame);
   // Notepad, now in front, covers the wizard: the user switches back to it as from a taskbar.
   ASSERT_TRUE(rt::test::ToFront(wizard));
-  Keys({VK_RETURN});
+  PressKeys({VK_RETURN});
   // Interaction: the target is the window the user clicked.
   std::string title;
   EXPECT_TRUE(rt::test::PumpUntil([&] { return (title = rt::test::TextOf(TopComboBox(wizard))) == "Untitled - Notepad"; }))
       << title;
   shot("e2e-wizard-6-interaction.png");
   ASSERT_EQ(GetForegroundWindow(), wizard);
-  Keys({VK_RETURN});
+  PressKeys({VK_RETURN});
   // Send: the user picks "Name and Password" with the mouse, and Finish (the default button).
   HWND nameAndPassword = rt::test::ChildWithTitle(wizard, L"Name and Password");
   ASSERT_NE(nameAndPassword, nullptr);
   ASSERT_TRUE(rt::test::PumpUntil([&] { return IsWindowVisible(nameAndPassword) != 0; }));
   RECT radio{};
   GetWindowRect(nameAndPassword, &radio);
-  rt::test::Click(POINT{radio.left + 6, (radio.top + radio.bottom) / 2});
+  ASSERT_TRUE(rt::test::Click(POINT{radio.left + 6, (radio.top + radio.bottom) / 2}));
   HWND finish = rt::test::ChildWithTitle(wizard, L"&Finish");
   ASSERT_NE(finish, nullptr);
   EXPECT_TRUE(rt::test::PumpUntil([&] { return IsWindowVisible(finish) != 0; }));
   shot("e2e-wizard-7-send.png");
-  Keys({VK_RETURN});
+  PressKeys({VK_RETURN});
   ASSERT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"New Password Account") == nullptr &&
                                           !IsWindow(wizard); }));
 

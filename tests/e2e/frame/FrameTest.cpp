@@ -34,8 +34,10 @@ TEST(Program, SendTypesTheSelectedAccountIntoNotepad) {
   HWND frame = program.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") != nullptr; }));
-  rt::test::PumpUntil([] { return false; }, 1000);
-  EXPECT_EQ(rt::test::TextOf(notepad.edit), "");
+  // The frame has looked at the windows with notepad in front: an account that is not watched
+  // typed nothing.
+  ASSERT_TRUE(e2e::WaitFrameTick(frame, notepad.window)) << e2e::FrameStatus(frame);
+  EXPECT_EQ(rt::test::TextBeforeMark(notepad.edit), "");
 
   // Win+P presses the account list's Send button; the list's only account is selected.
   ASSERT_TRUE(rt::test::ToFront(notepad.window));
@@ -43,16 +45,17 @@ TEST(Program, SendTypesTheSelectedAccountIntoNotepad) {
   const std::string typed = "jsmith\tp[w]{x}\r\n";
   std::string got;
   EXPECT_TRUE(rt::test::PumpUntil([&] { return (got = rt::test::TextOf(notepad.edit)) == typed; })) << got;
-  rt::test::PumpUntil([] { return false; }, 2000);
-  EXPECT_EQ(rt::test::TextOf(notepad.edit), typed);
+  EXPECT_EQ(rt::test::TextBeforeMark(notepad.edit), typed) << "typed once";
 }
 
 TEST(Program, AWatchedAccountTypesOnceIntoANotepadOpenedAfterTheStart) {
   const std::wstring folder = e2e::MakeFolder(L"watch");
   e2e::WriteData(folder, true, "", {Account{.pattern = "*Notepad*", .watch = 1}});
   Program program(folder);
-  ASSERT_NE(program.WaitWindow(FrameTitle), nullptr);
-  rt::test::PumpUntil([] { return false; }, 1500);
+  HWND frame = program.WaitWindow(FrameTitle);
+  ASSERT_NE(frame, nullptr);
+  // The program runs its watch (its frame's timer comes round) before notepad opens.
+  ASSERT_TRUE(e2e::WaitFrameTick(frame)) << e2e::FrameStatus(frame);
 
   rt::test::Notepad notepad;
   ASSERT_NE(notepad.edit, nullptr);
@@ -60,8 +63,8 @@ TEST(Program, AWatchedAccountTypesOnceIntoANotepadOpenedAfterTheStart) {
   std::string got;
   EXPECT_TRUE(rt::test::PumpUntil([&] { return (got = rt::test::TextOf(notepad.edit)) == typed; })) << got;
   // Later ticks leave it alone while the window keeps its title.
-  rt::test::PumpUntil([] { return false; }, 4000);
-  EXPECT_EQ(rt::test::TextOf(notepad.edit), typed);
+  ASSERT_TRUE(e2e::WaitFrameTick(frame, notepad.window)) << e2e::FrameStatus(frame);
+  EXPECT_EQ(rt::test::TextBeforeMark(notepad.edit), typed);
 }
 
 TEST(Program, WinSShowsTheFrameAndTheLogOnDialogAndTheMasterPasswordLogsOn) {
@@ -73,14 +76,14 @@ TEST(Program, WinSShowsTheFrameAndTheLogOnDialogAndTheMasterPasswordLogsOn) {
   Program program(folder);
   HWND frame = program.FrameInTray();
   ASSERT_NE(frame, nullptr);
-  rt::test::PumpUntil([] { return false; }, 2000);
-  EXPECT_EQ(rt::test::TextOf(notepad.edit), "") << "nothing is typed while logged off";
+  ASSERT_TRUE(e2e::WaitFrameTick(frame, notepad.window)) << e2e::FrameStatus(frame);
+  EXPECT_EQ(rt::test::TextBeforeMark(notepad.edit), "") << "nothing is typed while logged off";
 
   // The user works in notepad and presses Win+S.
   HWND dialog = e2e::PressWinSOver(program, notepad, L"Enter Master Password");
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(IsWindowVisible(frame));
-  ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == dialog; }));
+  ASSERT_TRUE(rt::test::WaitReady(dialog));
   rt::test::TypeText(L"abc");
   rt::test::PressKeys({VK_RETURN});
   EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Enter Master Password") == nullptr; }));
@@ -103,7 +106,7 @@ TEST(Program, ExitFromTheNotificationAreaMenuEndsItAndThePositionIsKept) {
   ASSERT_NE(menu, nullptr);
   // "Exit", the menu's last item, clicked as a user clicks it.
   const RECT r = rt::test::ScreenRect(menu);
-  rt::test::Click(POINT{(r.left + r.right) / 2, r.bottom - 10});
+  ASSERT_TRUE(rt::test::Click(POINT{(r.left + r.right) / 2, r.bottom - 10}));
   EXPECT_TRUE(program.Ended());
 
   const std::string ini = e2e::ReadWholeFile(folder + L"\\Orvalis.INI");

@@ -104,8 +104,10 @@ TEST(MainRoad, LogOffWithAMessageBoxOnTheListsThreadLeavesNothingOfTheProgramOnT
   // answer: the box and the list leave the screen at once, only the logged-off frame stays.
   rt::test::PressKeys({VK_LWIN, 'S'});
   ASSERT_TRUE(rt::test::PumpUntil([&] { return IsWindowVisible(frame) && GetForegroundWindow() == frame; }));
-  rt::test::PumpUntil([] { return false; }, 500);
   ASSERT_TRUE(IsWindowVisible(box)) << "the box still waits";
+  // The frame takes the keyboard from the list (whose thread waits in its box) once it is in front.
+  const DWORD frameThread = GetWindowThreadProcessId(frame, nullptr);
+  ASSERT_TRUE(rt::test::WaitFocus(frame, [&](HWND f) { return GetWindowThreadProcessId(f, nullptr) == frameThread; }));
   rt::test::PressKeys({VK_CONTROL, 'O'});
   std::vector<HWND> shown;
   EXPECT_TRUE(rt::test::PumpUntil(
@@ -123,17 +125,20 @@ TEST(MainRoad, AWatchedWindowKeptFromTheFrontIsTypedIntoOnceItIsFree) {
   const std::wstring folder = e2e::MakeFolder(L"watch-held");
   e2e::WriteData(folder, true, "", {Account{.pattern = "Bank Login", .watch = 1}});
   Program program(folder);
-  ASSERT_NE(program.WaitWindow(FrameTitle), nullptr);
-  rt::test::PumpUntil([] { return false; }, 1500);
+  HWND frame = program.WaitWindow(FrameTitle);
+  ASSERT_NE(frame, nullptr);
+  // The program runs its watch (its frame's timer comes round) before the login window opens.
+  ASSERT_TRUE(e2e::WaitFrameTick(frame)) << e2e::FrameStatus(frame);
 
   // The login window opens behind its own "Please wait" box, which keeps it from the front.
   TypingWindow login(L"Bank Login", 100, 100, SW_SHOWNOACTIVATE);
   EnableWindow(login.window, FALSE);
   TypingWindow wait(L"Please wait", 200, 150);
   ASSERT_TRUE(rt::test::ToFront(wait.window));
-  rt::test::PumpUntil([] { return false; }, 4000);
+  // The watch has looked at the windows with the box in front.
+  ASSERT_TRUE(e2e::WaitFrameTick(frame, wait.window)) << e2e::FrameStatus(frame);
+  EXPECT_EQ(rt::test::TextBeforeMark(wait.edit), "") << "nothing is typed anywhere meanwhile";
   EXPECT_EQ(login.Text(), "");
-  EXPECT_EQ(wait.Text(), "") << "nothing is typed anywhere meanwhile";
 
   // The box lets go: the login window is typed into, once.
   EnableWindow(login.window, TRUE);
@@ -142,8 +147,9 @@ TEST(MainRoad, AWatchedWindowKeptFromTheFrontIsTypedIntoOnceItIsFree) {
   const std::string typed = "jsmith\ts3cret\r\n";
   std::string got;
   EXPECT_TRUE(rt::test::PumpUntil([&] { return (got = login.Text()) == typed; })) << got;
-  rt::test::PumpUntil([] { return false; }, 3000);
-  EXPECT_EQ(login.Text(), typed);
+  // Later ticks of the watch leave it alone.
+  ASSERT_TRUE(e2e::WaitFrameTick(frame, login.window)) << e2e::FrameStatus(frame);
+  EXPECT_EQ(rt::test::TextBeforeMark(login.edit), typed);
 }
 
 TEST(MainRoad, ASendWhoseTargetLosesTheFrontHalfWayStopsAndSaysSo) {
@@ -173,7 +179,10 @@ TEST(MainRoad, ASendWhoseTargetLosesTheFrontHalfWayStopsAndSaysSo) {
   HWND box = nullptr;
   EXPECT_TRUE(rt::test::PumpUntil([&] { return (box = program.Window(L"Cannot Send")) != nullptr; }))
       << "typed: " << login.Text();
-  rt::test::PumpUntil([] { return false; }, 1000);
+  // The send has ended (it says so): every key it typed has been handled once the key after them
+  // has.
+  ASSERT_TRUE(rt::test::ToFront(other.window));
+  ASSERT_TRUE(rt::test::InputHandled(other.edit));
   const std::string typed = login.Text();
   EXPECT_EQ(typed.rfind("jsmith\ta{", 0), 0u) << typed;
   EXPECT_LT(typed.size(), std::string("jsmith\ta{b}cdefghijklmnopqrstuvwxyz0123456789\r\n").size()) << typed;

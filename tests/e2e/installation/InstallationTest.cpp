@@ -135,9 +135,9 @@ TEST(Installation, AFreshInstallationMakesAKeyThatNothingGivesAwayAndOpensItsFil
   Program again(folder);
   HWND frame = again.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
-  // Without a master record yet, the frame stays on the screen, logged off.
+  // Without a master record yet, the frame stays on the screen, logged off. The frame opens the
+  // tables before it shows: a message of theirs would have come by then.
   EXPECT_TRUE(rt::test::PumpUntil([&] { return IsWindowVisible(frame) != FALSE; }));
-  rt::test::PumpUntil([] { return false; }, 500);
   for (const wchar_t* message : {L"Data File", L"Open Data File", L"File Access Error"})
     EXPECT_EQ(again.Window(message), nullptr) << rt::win32::Utf8(message);
   EXPECT_TRUE(rt::test::Shot("fresh-installation-restarted.png"));
@@ -175,7 +175,7 @@ TEST(Installation, AFileCopiedIntoAnotherWinePrefixOpensThereAfterItsMasterPassw
   // A Unix program's handle is not one to wait on: the script says when it is done.
   const std::wstring resultFile = e2e::WinePath(result);
   ASSERT_TRUE(rt::test::PumpUntil(
-      [&] { return GetFileAttributesW(resultFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 300000))
+      [&] { return GetFileAttributesW(resultFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20 * rt::test::WaitLimitMs))
       << "the second installation did not finish";
   std::map<std::string, std::string> seen;
   std::istringstream lines(e2e::ReadWholeFile(resultFile));

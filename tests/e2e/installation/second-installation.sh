@@ -44,28 +44,35 @@ if ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
 fi
 say prefix=1
 
-# The first X window whose name is exactly $1, within $2 seconds.
-window() {
-  local i id
-  for ((i = 0; i < $2 * 10; i++)); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
+# Every wait below looks again every tenth of a second until what it waits for is there; its
+# limit only keeps a broken run from hanging (the test waits for the result file longer still).
+patience=240
+# until <command...>: runs the command every tenth of a second until it succeeds; false when the
+# limit passed first.
+until_true() {
   local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0
+  for ((i = 0; i < patience * 10; i++)); do
+    "$@" && return 0
     sleep 0.1
   done
   return 1
 }
+# The first X window whose name is exactly $1.
+window() {
+  local id=
+  found() { id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1); [ -n "$id" ]; }
+  until_true found "$1" || return 1
+  echo "$id"
+}
+absent() { ! xdotool search --name "^$1\$" >/dev/null 2>&1; }
+gone() { until_true absent "$1"; }
 shot() { import -window root "$shots/$1" >/dev/null 2>&1; }
+# press <window> <command...>: gives the window the keyboard, waits until it has it, runs the
+# command (which types into it).
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 press() {
   xdotool windowfocus "$1" >/dev/null 2>&1
-  sleep 0.3
+  until_true focused "$1" || return 1
   shift
   "$@"
 }
@@ -74,50 +81,52 @@ cd "$folder" || exit 1
 "$wine64" "$ORVALIS_BINARY_DIR/bin/Orvalis.exe" </dev/null >/dev/null 2>&1 &
 
 # The program explains, then asks for the master password in the typed log-on dialog.
-w=$(window "Data File" 90) || exit 0
+w=$(window "Data File") || exit 0
 say explained=1
 shot second-installation-explained.png
 press "$w" xdotool key Return
-w=$(window "Open Data File" 30) || exit 0
+w=$(window "Open Data File") || exit 0
 say asked=1
 press "$w" xdotool type --delay 30 "$wrong"
 shot second-installation-asked.png
 xdotool key Return
-w=$(window "Access Denied" 30) || exit 0
+w=$(window "Access Denied") || exit 0
 say refused=1
 shot second-installation-refused.png
 press "$w" xdotool key Return
-gone "Access Denied" 10
-w=$(window "Open Data File" 30) || exit 0
+gone "Access Denied"
+w=$(window "Open Data File") || exit 0
 say asked_again=1
 # The key this installation drew for itself at start, which does not open the file.
 drawn=$(grep -s '^ProtectedOwnerKey=' Orvalis.INI)
 press "$w" xdotool type --delay 30 "$password"
 xdotool key Return
 # Opened: the program keeps the file's key for this prefix's user in place of its own.
-for ((i = 0; i < 300; i++)); do
+kept_anew() {
+  local kept
   kept=$(grep -s '^ProtectedOwnerKey=' Orvalis.INI)
-  [ -n "$kept" ] && [ "$kept" != "$drawn" ] && { say opened=1; break; }
-  sleep 0.1
-done
-window "Qel Orvalis" 30 >/dev/null && say frame=1
+  [ -n "$kept" ] && [ "$kept" != "$drawn" ]
+}
+until_true kept_anew && say opened=1
+window "Qel Orvalis" >/dev/null && say frame=1
 shot second-installation-opened.png
 "$wineserver" -k </dev/null >/dev/null 2>&1
 "$wineserver" -w </dev/null >/dev/null 2>&1
 
 # Started again, it opens the file without a question.
 "$wine64" "$ORVALIS_BINARY_DIR/bin/Orvalis.exe" </dev/null >/dev/null 2>&1 &
-for ((i = 0; i < 600; i++)); do
+asked_or_framed() {
   if xdotool search --name '^(Data File|Open Data File)$' >/dev/null 2>&1; then
     say second_asked=1
-    break
+    return 0
   fi
   if xdotool search --name '^Qel Orvalis$' >/dev/null 2>&1; then
     say second_frame=1
-    break
+    return 0
   fi
-  sleep 0.1
-done
-window "Wine System Tray" 10 >/dev/null
+  return 1
+}
+until_true asked_or_framed
+window "Wine System Tray" >/dev/null
 shot second-installation-restarted.png
 exit 0

@@ -111,7 +111,7 @@ class PictureLogon : public ::testing::Test {
       rt::test::Shot("e2e-nodialog.png");
       return nullptr;
     }
-    EXPECT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == dialog; }));
+    EXPECT_TRUE(rt::test::WaitReady(dialog));
     return dialog;
   }
 
@@ -120,11 +120,11 @@ class PictureLogon : public ::testing::Test {
     HWND ok = rt::test::ChildWithTitle(dialog, L"&OK");
     ASSERT_NE(ok, nullptr);
     const RECT r = ScreenRect(ok);
-    Click(rt::test::Centre(r));
+    ASSERT_TRUE(Click(rt::test::Centre(r)));
     HWND denied = program.WaitWindow(L"Access Denied");
     ASSERT_NE(denied, nullptr);
     rt::test::Shot("e2e-access-denied.png");
-    ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == denied; }));
+    ASSERT_TRUE(rt::test::WaitReady(denied));
     rt::test::PressKeys({VK_RETURN});
     EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Access Denied") == nullptr; }));
     EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }));
@@ -167,7 +167,7 @@ TEST_F(PictureLogon, TheImageGridRefusesAWrongSequenceAndLogsOnWithTheRightOne) 
   ASSERT_NE(dialog, nullptr);
   ClickCounted(dialog, CellCentre(picture, 1, 1), 1);
   ClickCounted(dialog, CellCentre(picture, 2, 2), 2);
-  Click(CellCentre(picture, 3, 3));
+  ASSERT_TRUE(Click(CellCentre(picture, 3, 3)));
   ExpectLoggedOn(program);
 }
 
@@ -196,7 +196,7 @@ TEST_F(PictureLogon, ClickPositionsLogOnNearTheStoredPlaces) {
   ClickCounted(dialog, POINT{picture.left + 62, picture.top + 47}, 1);
   ClickCounted(dialog, POINT{picture.left + 166, picture.top + 63}, 2);
   rt::test::Shot("e2e-location.png");
-  Click(POINT{picture.left + 93, picture.top + 128});
+  ASSERT_TRUE(Click(POINT{picture.left + 93, picture.top + 128}));
   ExpectLoggedOn(program);
 }
 

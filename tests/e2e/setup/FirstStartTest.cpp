@@ -20,23 +20,19 @@ using e2e::Program;
 constexpr wchar_t WizardTitle[] = L"Setup Wizard (New)";
 constexpr wchar_t MasterPassword[] = L"Blue heron 7";
 
-void Pause(int ms) { rt::test::PumpUntil([] { return false; }, ms); }
-
-void Keys(std::initializer_list<WORD> keys) {
-  rt::test::PressKeys(keys);
-  Pause(300);
-}
+using rt::test::PressKeys;
 
 void Shot(HWND window, const char* name) { rt::test::Shot(name, window); }
 
-// A click in the middle of the control of a window that shows this text.
+// A click in the middle of the control of a window that shows this text, once it takes clicks.
 bool ClickChild(HWND window, const wchar_t* text) {
-  HWND child = rt::test::ChildWithTitle(window, text);
-  RECT r{};
-  if (!child || !GetWindowRect(child, &r)) return false;
-  rt::test::Click(rt::test::Centre(r));
-  Pause(300);
-  return true;
+  HWND child = nullptr;
+  if (!rt::test::PumpUntil([&] {
+        child = rt::test::ChildWithTitle(window, text);
+        return child && IsWindowVisible(child) && IsWindowEnabled(child);
+      }))
+    return false;
+  return rt::test::Click(rt::test::Centre(rt::test::ScreenRect(child)));
 }
 
 // The window with this title in front; nullptr when it did not come.
@@ -59,20 +55,29 @@ std::string AnswerBox(Program& program, const wchar_t* caption, const char* shot
       },
       reinterpret_cast<LPARAM>(&text));
   if (shot) Shot(box, shot);
-  Keys({VK_RETURN});
-  rt::test::PumpUntil([&] { return !IsWindow(box); });
+  PressKeys({VK_RETURN});
+  if (!rt::test::PumpUntil([&] { return !IsWindow(box); })) text += " (the box stayed)";
   return text;
+}
+
+// The focus is in an entry of the window.
+bool InAnEntry(HWND window) {
+  return rt::test::WaitFocus(window, [](HWND f) {
+    wchar_t cls[16] = {};
+    GetClassNameW(f, cls, 16);
+    return lstrcmpiW(cls, L"Edit") == 0 && IsWindowVisible(f);
+  });
 }
 
 // The master password typed into the entry dialog with this title and OK pressed (Enter).
 bool TypePassword(Program& program, const wchar_t* title, const char* shot = nullptr) {
   HWND dialog = InFront(program, title);
-  if (!dialog) return false;
-  Pause(300);
+  if (!dialog || !InAnEntry(dialog) || !rt::test::ThreadIdle(dialog)) return false;
+  // The characters reach the entry before Enter presses OK (a password entry of another program
+  // does not show what it holds).
   rt::test::TypeText(MasterPassword);
-  Pause(300);
   if (shot) Shot(dialog, shot);
-  Keys({VK_RETURN});
+  PressKeys({VK_RETURN});
   return rt::test::PumpUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
 }
 
@@ -94,17 +99,20 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
     ASSERT_TRUE(program.Started());
     HWND wizard = InFront(program, WizardTitle);
     ASSERT_NE(wizard, nullptr) << "no setup wizard at the first start";
-    Pause(500);
+    ASSERT_TRUE(rt::test::WaitChildShown(wizard, L"Welcome to the Qel Orvalis."));
     Shot(wizard, "setup-welcome.png");
     // Alt+N through the pages: Basic, Inactivity, Custom Fields.
-    const char* pages[] = {"setup-basic.png", "setup-inactivity.png", "setup-custom.png"};
-    for (const char* page : pages) {
-      Keys({VK_MENU, 'N'});
-      Pause(300);
-      Shot(wizard, page);
+    const std::pair<const wchar_t*, const char*> pages[] = {
+        {L"&Show passwords wherever they are displayed", "setup-basic.png"},
+        {L"&Monitor for inactivity", "setup-inactivity.png"},
+        {L"Label for custom field #&1:", "setup-custom.png"}};
+    for (const auto& [shows, shot] : pages) {
+      PressKeys({VK_MENU, 'N'});
+      ASSERT_TRUE(rt::test::WaitChildShown(wizard, shows)) << shot;
+      Shot(wizard, shot);
     }
     // On the last page OK is the default button.
-    Keys({VK_RETURN});
+    PressKeys({VK_RETURN});
     EXPECT_NE(AnswerBox(program, L"Tip", "setup-tip.png").find("master\" password"), std::string::npos);
     ASSERT_TRUE(TypePassword(program, L"Enter new master password", "setup-new-password.png"));
     ASSERT_TRUE(TypePassword(program, L"Re-enter new password to confirm"));
@@ -114,50 +122,62 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
     // Logged off, the frame shown: Ctrl+L logs on with the new password.
     HWND frame = InFront(program, FrameTitle);
     ASSERT_NE(frame, nullptr);
-    Pause(300);
     Shot(frame, "setup-done-frame.png");
     EXPECT_EQ(rt::test::ChildWithTitle(frame, L"Passwords"), nullptr);
-    Keys({VK_CONTROL, 'L'});
+    PressKeys({VK_CONTROL, 'L'});
     ASSERT_TRUE(TypePassword(program, L"Enter Master Password"));
     HWND list = AccountList(frame);
     ASSERT_NE(list, nullptr) << "not logged on";
     EXPECT_EQ(rt::test::ListRows(list), 0);
-    Pause(500);
     Shot(frame, "setup-logged-on.png");
 
     // The first account: the list's "&New" opens the new-account wizard; F5 in its category entry
     // opens the category list, whose "&New" adds the first category, "&Select" takes it; then
     // the description, and Enter through the other pages to Finish.
     ASSERT_TRUE(rt::test::ToFront(frame));
-    Keys({VK_MENU, 'N'});
+    PressKeys({VK_MENU, 'N'});
     HWND form = InFront(program, L"New Password Account");
     ASSERT_NE(form, nullptr);
-    Keys({VK_RETURN});
-    Keys({VK_MENU, 'C'});
-    Keys({VK_F5});
+    PressKeys({VK_RETURN});
+    ASSERT_TRUE(rt::test::WaitChildShown(form, L"You can give this account a &description:"));
+    PressKeys({VK_MENU, 'C'});
+    ASSERT_TRUE(rt::test::WaitFocusBelow(
+        form, L"You can assign a &category, such as personal, business, credit card, etc:"));
+    PressKeys({VK_F5});
     HWND categories = InFront(program, L"Categories");
     ASSERT_NE(categories, nullptr);
-    Keys({VK_MENU, 'N'});
+    PressKeys({VK_MENU, 'N'});
     HWND categoryForm = InFront(program, L"Add Category");
     ASSERT_NE(categoryForm, nullptr);
+    ASSERT_TRUE(InAnEntry(categoryForm));
     rt::test::TypeText(L"Web");
-    Pause(300);
-    Keys({VK_RETURN});
+    ASSERT_TRUE(rt::test::WaitFocusShowing(categoryForm, "Web"));
+    PressKeys({VK_RETURN});
     ASSERT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Add Category") == nullptr; }));
     ASSERT_TRUE(rt::test::ToFront(categories));
-    Keys({VK_MENU, 'S'});
+    PressKeys({VK_MENU, 'S'});
     ASSERT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Categories") == nullptr; }));
     ASSERT_TRUE(rt::test::ToFront(form));
-    Keys({VK_MENU, 'D'});
-    Keys({VK_HOME});
-    Keys({VK_SHIFT, VK_END});
+    PressKeys({VK_MENU, 'D'});
+    ASSERT_TRUE(rt::test::WaitFocusBelow(form, L"You can give this account a &description:"));
+    PressKeys({VK_HOME});
+    PressKeys({VK_SHIFT, VK_END});
     rt::test::TypeText(L"Bank");
-    Pause(300);
+    ASSERT_TRUE(rt::test::WaitFocusShowing(form, "Bank"));
     Shot(form, "setup-first-account.png");
-    for (int page = 0; page < 6 && IsWindow(form); ++page) {
+    // Enter through the other pages to Finish: each Enter once the page before it has shown.
+    const wchar_t* const next[] = {L"If there is a &name associated with this account, enter it here:",
+                                   L"enter the name of the URL or document here:",
+                                   L"to the Qel Orvalis and press NEXT.",
+                                   L"What is the title of the window in the target application?",
+                                   L"What should be sent to the target application?"};
+    for (const wchar_t* shows : next) {
       ASSERT_TRUE(rt::test::ToFront(form));
-      Keys({VK_RETURN});
+      PressKeys({VK_RETURN});
+      ASSERT_TRUE(rt::test::WaitChildShown(form, shows)) << rt::test::Utf8(shows);
     }
+    ASSERT_TRUE(rt::test::ToFront(form));
+    PressKeys({VK_RETURN});
     ASSERT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"New Password Account") == nullptr; }));
     std::string shown;
     EXPECT_TRUE(rt::test::PumpUntil([&] { return (shown = rt::test::ListCell(AccountList(frame), 0, 2)) == "Bank"; }))
@@ -166,25 +186,37 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
 
     // F10 opens the settings again, without the Welcome page; the image switch enables the theme
     // button, which opens the theme picker. Everything put back, Escape closes without a question.
-    Keys({VK_F10});
+    PressKeys({VK_F10});
     HWND settings = InFront(program, L"Setup Wizard (Change)");
     ASSERT_NE(settings, nullptr);
-    Pause(300);
+    ASSERT_TRUE(rt::test::WaitChildShown(settings, L"&Use an image theme for master password entry"));
     Shot(settings, "setup-change.png");
     const wchar_t imageCheck[] = L"&Use an image theme for master password entry";
+    const auto imageChecked = [&](bool checked) {
+      return rt::test::PumpUntil([&] {
+        HWND check = rt::test::ChildWithTitle(settings, imageCheck);
+        return check && (SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED) == checked;
+      });
+    };
     ASSERT_TRUE(ClickChild(settings, imageCheck));
+    ASSERT_TRUE(imageChecked(true));
     ASSERT_TRUE(ClickChild(settings, L"&Select theme to use"));
     HWND picker = InFront(program, L"Select Theme");
     EXPECT_NE(picker, nullptr);
     if (picker) {
-      Pause(500);
       Shot(picker, "setup-theme-picker.png");
-      Keys({VK_ESCAPE});
+      PressKeys({VK_ESCAPE});
       EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Select Theme") == nullptr; }));
     }
     ASSERT_TRUE(rt::test::ToFront(settings));
     ASSERT_TRUE(ClickChild(settings, imageCheck));
-    Keys({VK_ESCAPE});
+    ASSERT_TRUE(imageChecked(false));
+    // The theme button goes back to disabled with the switch: the settings are as they were.
+    ASSERT_TRUE(rt::test::PumpUntil([&] {
+      HWND button = rt::test::ChildWithTitle(settings, L"&Select theme to use");
+      return button && !IsWindowEnabled(button);
+    }));
+    PressKeys({VK_ESCAPE});
     EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Setup Wizard (Change)") == nullptr; }));
 
     // Actions, Change Master Password (the menu's last item but one): the window that explains
@@ -193,23 +225,22 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
     // "&Actions" is the menu bar's fourth title, about 115 pixels from the left.
     POINT client{0, 0};
     ClientToScreen(frame, &client);
-    rt::test::Click(POINT{client.x + 115, client.y - GetSystemMetrics(SM_CYMENU) / 2});
+    ASSERT_TRUE(rt::test::Click(POINT{client.x + 115, client.y - GetSystemMetrics(SM_CYMENU) / 2}));
     HWND menu = nullptr;
     ASSERT_TRUE(rt::test::PumpUntil([&] { return (menu = rt::test::ShownMenu()) != nullptr; }));
     const RECT items = rt::test::ScreenRect(menu);
-    rt::test::Click(POINT{items.left + 60, items.bottom - 26});
+    ASSERT_TRUE(rt::test::Click(POINT{items.left + 60, items.bottom - 26}));
     HWND change = InFront(program, L"Change Master Password");
     ASSERT_NE(change, nullptr);
-    Pause(300);
     Shot(change, "change-master-password.png");
-    Keys({VK_ESCAPE});
+    PressKeys({VK_ESCAPE});
     EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Change Master Password") == nullptr; }));
 
     // Exit from the notification area's menu: its last item.
     menu = e2e::OpenTrayMenu(frame);
     ASSERT_NE(menu, nullptr);
     const RECT r = rt::test::ScreenRect(menu);
-    rt::test::Click(POINT{r.left + 40, r.bottom - 10});
+    ASSERT_TRUE(rt::test::Click(POINT{r.left + 40, r.bottom - 10}));
     ASSERT_TRUE(program.Ended());
     // The program that let its files go last left no journal beside them.
     WIN32_FIND_DATAW found{};
@@ -224,7 +255,8 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
   HWND frame = again.WaitWindow(FrameTitle);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(again.Window(WizardTitle), nullptr);
-  Pause(500);
+  // Once its start is complete (its icon in the notification area), a double click on the icon.
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return rt::test::TrayIconShown(frame); }));
   PostMessageW(frame, TrayCallbackMessage, 101, WM_LBUTTONDBLCLK);
   ASSERT_TRUE(TypePassword(again, L"Enter Master Password"));
   HWND list = AccountList(frame);
@@ -239,7 +271,7 @@ TEST(FirstStart, LeavingTheFirstSetupEndsTheProgram) {
   ASSERT_TRUE(program.Started());
   HWND wizard = InFront(program, WizardTitle);
   ASSERT_NE(wizard, nullptr);
-  Keys({VK_ESCAPE});
+  PressKeys({VK_ESCAPE});
   EXPECT_TRUE(program.Ended());
 }
 

@@ -42,16 +42,16 @@ TEST(ThemesProgram, AShippedPictureLogsOnAndListsThemesShowsItsTheme) {
   // Win+S over the notepad.
   HWND dialog = e2e::PressWinSOver(program, notepad, DialogTitle);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(rt::test::PumpUntil([&] { return GetForegroundWindow() == dialog; }));
+  ASSERT_TRUE(rt::test::WaitReady(dialog));
   HWND image = rt::test::ChildOfClass(dialog, L"OrvalisImage", true);
   ASSERT_NE(image, nullptr) << "the picture beside the program is shown";
   const RECT picture = ScreenRect(image);
   EXPECT_EQ(picture.right - picture.left, 360);
   EXPECT_EQ(picture.bottom - picture.top, 270);
   Shot("e2e-harbour-logon");
-  e2e::ClickCounted(dialog, CellCentre(picture, 1, 1), 1);
-  e2e::ClickCounted(dialog, CellCentre(picture, 2, 2), 2);
-  Click(CellCentre(picture, 4, 3));
+  ASSERT_TRUE(e2e::ClickCounted(dialog, CellCentre(picture, 1, 1), 1)) << e2e::PasswordShown(dialog);
+  ASSERT_TRUE(e2e::ClickCounted(dialog, CellCentre(picture, 2, 2), 2)) << e2e::PasswordShown(dialog);
+  ASSERT_TRUE(Click(CellCentre(picture, 4, 3)));
   ASSERT_TRUE(rt::test::PumpUntil([&] { return program.Window(DialogTitle) == nullptr; }));
   ASSERT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") != nullptr; }));
 
@@ -60,12 +60,12 @@ TEST(ThemesProgram, AShippedPictureLogsOnAndListsThemesShowsItsTheme) {
   PostMessageW(frame, WM_SYSCOMMAND, SC_KEYMENU, 'l');
   HWND popup = nullptr;
   ASSERT_TRUE(rt::test::PumpUntil([&] { return (popup = rt::test::ShownMenu()) != nullptr; }));
-  rt::test::PumpUntil([&] { return (rt::test::ThreadFlags(frame) & GUI_INMENUMODE) != 0; });
+  ASSERT_TRUE(rt::test::PumpUntil([&] { return (rt::test::ThreadFlags(frame) & GUI_INMENUMODE) != 0; }));
   RECT items{};
   GetClientRect(popup, &items);
   MapWindowPoints(popup, nullptr, reinterpret_cast<POINT*>(&items), 2);
   const int itemHeight = (items.bottom - items.top) / 3;
-  Click(POINT{items.left + 30, items.top + 2 * itemHeight + itemHeight / 2});
+  ASSERT_TRUE(Click(POINT{items.left + 30, items.top + 2 * itemHeight + itemHeight / 2}));
   HWND list = nullptr;
   ASSERT_TRUE(rt::test::PumpUntil([&] { return (list = rt::test::ChildWithTitle(frame, L"Image Themes")) != nullptr; }));
   HWND rows = nullptr;

@@ -72,14 +72,14 @@ class Utilities : public ::testing::Test {
     if (!OpenDatabaseTools(frame)) return false;
     rt::test::PressKeys({'P'});  // "&Passwords" opens its submenu
     if (!rt::test::PumpUntil([] { return rt::test::MenuWindows().size() == 3; })) return false;
-    rt::test::Click(ItemOfNewestMenu(item, 2));
+    if (!rt::test::Click(ItemOfNewestMenu(item, 2))) return false;
     return rt::test::PumpUntil([] { return rt::test::MenuWindows().empty(); });
   }
 
   // Database Tools > Repair.
   static bool RepairItem(HWND frame) {
     if (!OpenDatabaseTools(frame)) return false;
-    rt::test::Click(ItemOfNewestMenu(2, 3));
+    if (!rt::test::Click(ItemOfNewestMenu(2, 3))) return false;
     return rt::test::PumpUntil([] { return rt::test::MenuWindows().empty(); });
   }
 
@@ -89,13 +89,14 @@ class Utilities : public ::testing::Test {
     if (!box) return "(no \"" + rt::test::Utf8(caption) + "\" box)";
     // The box's static texts (the first one may be its icon), once the box has made them.
     std::string shown;
-    rt::test::PumpUntil([&] {
+    EXPECT_TRUE(rt::test::PumpUntil([&] {
       shown.clear();
       for (HWND s = FindWindowExW(box, nullptr, L"Static", nullptr); s; s = FindWindowExW(box, s, L"Static", nullptr))
         shown += rt::test::TextOf(s);
       return !shown.empty();
-    });
-    rt::test::ToFront(box);
+    }));
+    EXPECT_TRUE(rt::test::ToFront(box));
+    EXPECT_TRUE(rt::test::WaitReady(box));
     rt::test::Shot(shot);
     rt::test::PressKeys({VK_RETURN});
     EXPECT_TRUE(rt::test::PumpUntil([&] { return !IsWindow(box); })) << "the box stayed";
@@ -135,13 +136,13 @@ TEST_F(Utilities, AccountsExportedFromOneDataFileComeBackIntoAnEmptyOne) {
   EXPECT_EQ(imported[0].Password.Clip(), "p,a\"ss ✓");
   EXPECT_EQ(imported[1].Name.Clip(), "mary");
   EXPECT_EQ(program.Window(L"Import Failed"), nullptr);
-  rt::test::PumpUntil([&] { return program.Window(L"Processing Records") == nullptr; });
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Processing Records") == nullptr; }));
   // Back in the account list, the user sees the accounts that came in.
   HWND list = rt::test::ChildWithTitle(frame, L"Passwords");
   ASSERT_NE(list, nullptr);
   RECT r{};
   GetWindowRect(list, &r);
-  rt::test::Click(POINT{(r.left + r.right) / 2, r.bottom - 20});
+  ASSERT_TRUE(rt::test::Click(POINT{(r.left + r.right) / 2, r.bottom - 20}));
   rt::test::Shot("import-done.png");
 }
 
@@ -155,6 +156,7 @@ TEST_F(Utilities, TheRepairWindowRebuildsEveryTableWhileTheProgramRuns) {
   HWND repair = program.WaitWindow(L"Repair");
   ASSERT_NE(repair, nullptr);
   ASSERT_TRUE(rt::test::ToFront(repair));
+  ASSERT_TRUE(rt::test::WaitReady(repair));
   rt::test::PressKeys({VK_MENU, 'G'});  // Ta&g All
   rt::test::Shot("repair-tagged.png");
 
@@ -166,6 +168,7 @@ TEST_F(Utilities, TheRepairWindowRebuildsEveryTableWhileTheProgramRuns) {
   for (const wchar_t* caption : {L"File Access Error", L"Repair Error", L"Error"}) EXPECT_EQ(program.Window(caption), nullptr);
   EXPECT_EQ(ReadAccounts(folder).size(), 2u);
 
+  ASSERT_TRUE(rt::test::WaitReady(repair));
   rt::test::PressKeys({VK_MENU, 'O'});  // Cl&ose
   EXPECT_TRUE(rt::test::PumpUntil([&] { return !IsWindow(repair); }));
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 #include <string>
@@ -75,8 +74,7 @@ class WizardsOnScreen : public ::testing::Test {
   // The keyboard is in the account list (it takes it once it has loaded): the frame's shortcuts
   // work from there.
   bool KeyboardInTheList() {
-    rt::test::ToFront(frame_);
-    return rt::test::PumpUntil([&] {
+    return rt::test::ToFront(frame_) && rt::test::PumpUntil([&] {
       HWND focus = rt::test::FocusOnThreadOf(frame_);
       return focus && IsChild(list_, focus);
     });
@@ -232,13 +230,6 @@ TEST_F(WizardsOnScreen, TheAboutWindowIsAnEllipseThatTheMouseDrags) {
   // is routed by Wine's stacking alone, so it could land in the frame beneath.
   ASSERT_TRUE(rt::test::XClick(rt::test::Centre(b)));
   EXPECT_TRUE(WaitGone(L"About Qel Orvalis"));
-}
-
-// Not run by the test command: starts the program as the tests do and leaves it running for the
-// seconds in ORVALIS_E2E_HOLD, so that a person can look at it (xdotool, screenshots).
-TEST_F(WizardsOnScreen, DISABLED_HoldForAPerson) {
-  const char* hold = std::getenv("ORVALIS_E2E_HOLD");
-  rt::test::PumpUntil([] { return false; }, 1000 * (hold ? std::atoi(hold) : 60));
 }
 
 }  // namespace

@@ -59,12 +59,11 @@ TEST(Clicks, ClicksAndDoubleClicksArriveAtTheWindowUnderTheCursor) {
     // A new place for every case, so that its first click never completes a double click of
     // the case before.
     x += 25;
-    SetCursorPos(x, 300);
-    rt::test::PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(rt::test::MovePointer({x, 300}));
     received.clear();
     keys.SendString(c.text);
-    rt::test::PumpUntil([&] { return received.size() >= c.arrives.size(); });
-    rt::test::PumpUntil([] { return false; }, 50);   // nothing more arrives
+    // Nothing more arrives: a key pressed after the clicks arrives after all of them.
+    EXPECT_TRUE(rt::test::InputHandled(target)) << c.text;
     EXPECT_EQ(received, c.arrives) << c.text << ": " << Describe(received);
   }
   DestroyWindow(target);

@@ -59,8 +59,10 @@ TEST(HotKeys, WinSAndWinPArriveAtTheRegisteringWindow) {
   EXPECT_EQ(hotKeysSeen, (std::vector<WPARAM>{2, 1}));
 
   keys.Disable();
+  ASSERT_TRUE(rt::test::ToFront(frame));
   PressWith(VK_LWIN, 'P');
-  rt::test::PumpUntil([] { return false; }, 300);
+  // A key pressed after it arrives after it: Win+P has been handled as an ordinary key.
+  EXPECT_TRUE(rt::test::InputHandled(frame));
   EXPECT_EQ(hotKeysSeen.size(), 2u);
 
   keys.Kill();

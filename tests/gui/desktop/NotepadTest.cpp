@@ -34,12 +34,8 @@ class Notepad : public ::testing::Test {
     return GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(notepad->window));
   }
 
-  // What notepad holds once it stops changing into something else than expected.
-  std::string Arrived(const std::string& expected) {
-    std::string got;
-    rt::test::PumpUntil([&] { return (got = rt::test::TextOf(notepad->edit)) == expected; });
-    return got;
-  }
+  // What notepad holds once everything typed has arrived: a mark typed after it arrives after it.
+  static std::string Arrived() { return rt::test::TextBeforeMark(notepad->edit); }
 
   static std::unique_ptr<rt::test::Notepad> notepad;
 };
@@ -64,7 +60,7 @@ TEST_F(Notepad, TypedTextArrivesExactly) {
   };
   for (const TypedCase& c : cases) {
     EXPECT_TRUE(Type(c.text)) << c.text;
-    EXPECT_EQ(Arrived(c.arrives), c.arrives) << '"' << c.text << '"';
+    EXPECT_EQ(Arrived(), c.arrives) << '"' << c.text << '"';
   }
 }
 
@@ -84,9 +80,9 @@ TEST_F(Notepad, TextArrivesRightWithCapsLockOnAndCapsLockStaysOn) {
   const bool on = !wasOn;
 
   EXPECT_TRUE(Type("Ab cD"));
-  EXPECT_EQ(Arrived("Ab cD"), "Ab cD");
-  rt::test::PumpUntil([] { return false; }, 200);
-  EXPECT_EQ((GetKeyState(VK_CAPITAL) & 1) != 0, on);
+  EXPECT_EQ(Arrived(), "Ab cD");
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return ((GetKeyState(VK_CAPITAL) & 1) != 0) == on; }))
+      << "CapsLock is " << ((GetKeyState(VK_CAPITAL) & 1) != 0 ? "on" : "off");
   if (on) pressCapsLock();
 }
 
@@ -97,7 +93,8 @@ TEST_F(Notepad, NothingIsTypedWhenTheTargetIsNotInFront) {
   const std::vector<SendPart> parts{{"secret", false}};
   EXPECT_FALSE(GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(notepad->window)));
   EXPECT_FALSE(GlobalSendKeys.SendParts(parts, reinterpret_cast<rt::os::WindowHandle>(ours)));   // our own
-  rt::test::PumpUntil([] { return false; }, 200);
+  // Our window is still in front and has handled every key sent so far.
+  EXPECT_TRUE(rt::test::InputHandled(ours));
   EXPECT_EQ(rt::test::TextOf(notepad->edit), "untouched");
   DestroyWindow(ours);
 }
@@ -137,34 +134,42 @@ TEST_F(Notepad, TheWindowListerFindsNotepadAndItsEditFieldWithItsText) {
 }
 
 TEST_F(Notepad, AWindowThatDoesNotAnswerCostsTheListerAtMostItsTimeOut) {
-  // A window of ours without a title, on a thread that stops reading its messages.
+  // A window of ours without a title, on a thread that stops reading its messages until the
+  // lister is done (or, should the lister wait for it, until the test's limit has passed).
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HWND stuck = nullptr;
   HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE listed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HWND stuck = nullptr;
   std::thread blocked([&] {
     stuck = rt::test::MakeWindow(L"");
     SetEvent(created);
-    WaitForSingleObject(release, 20000);
+    WaitForSingleObject(release, INFINITE);
     DestroyWindow(stuck);
   });
-  WaitForSingleObject(created, 5000);
-  ASSERT_NE(stuck, nullptr);
+  bool waitedFor = false;
+  std::thread watchdog([&] {
+    if (WaitForSingleObject(listed, rt::test::WaitLimitMs) != WAIT_OBJECT_0) {
+      waitedFor = true;
+      SetEvent(release);
+    }
+  });
+  WaitForSingleObject(created, INFINITE);
+  EXPECT_NE(stuck, nullptr);
 
-  const DWORD start = GetTickCount();
   FillWindowQueue();
-  const DWORD took = GetTickCount() - start;
-  bool listed = false;
+  SetEvent(listed);
+  watchdog.join();
+  EXPECT_FALSE(waitedFor) << "the lister waited for the window that does not answer";
+  bool listedStuck = false;
   for (int i = 1; i <= Q_WIN->Records(); ++i) {
     Q_WIN->Get(i);
-    listed |= Q_WIN->Buffer().HANDLE == reinterpret_cast<rt::os::WindowHandle>(stuck);
+    listedStuck |= Q_WIN->Buffer().HANDLE == reinterpret_cast<rt::os::WindowHandle>(stuck);
   }
-  EXPECT_FALSE(listed);
-  EXPECT_LT(took, 1000u);
+  EXPECT_FALSE(listedStuck);
 
   SetEvent(release);
   blocked.join();
-  CloseHandle(release);
-  CloseHandle(created);
+  for (HANDLE h : {release, created, listed}) CloseHandle(h);
 }
 
 }  // namespace

@@ -87,9 +87,9 @@ TEST(SessionEndUnderWineboot, TheSessionEndsWithoutBeingHeldUp) {
 
   PROCESS_INFORMATION boot = StartOnSessionDesktop(L"wineboot.exe --end-session");
   ASSERT_NE(boot.hProcess, nullptr);
-  EXPECT_EQ(WaitForSingleObject(boot.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(boot.hProcess, rt::test::WaitLimitMs), WAIT_OBJECT_0);
   // The host answered with consent, so the session ended and the host with it.
-  EXPECT_EQ(WaitForSingleObject(host.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(host.hProcess, rt::test::WaitLimitMs), WAIT_OBJECT_0);
   for (HANDLE h : {boot.hProcess, boot.hThread, host.hProcess, host.hThread}) CloseHandle(h);
 
   EXPECT_EQ(ReadWholeFile(record),
@@ -152,7 +152,9 @@ TEST(SessionEndHost, Serve) {
   listener.Init(1, 1);
   listenerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Spy)));
   Note("ready");
-  rt::test::PumpUntil([] { return false; }, 60000);   // until wineboot ends this process
+  // Until wineboot ends this process (the test that started it waits for that no longer than its
+  // limit, and the session's end ends it at the latest).
+  rt::test::PumpUntil([] { return false; }, 5 * rt::test::WaitLimitMs);
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ TEST(Tray, TheIconComesGoesAndTurnsCallbacksIntoEvents) {
     PostMessageW(frame, TrayCallbackMessage, 101, mouse);
   }
   std::vector<Posted> posted;
-  rt::test::PumpUntil([&] {
+  EXPECT_TRUE(rt::test::PumpUntil([&] {
     for (const Posted& p : runtime.TakePosted()) posted.push_back(p);
     return posted.size() >= 4;
-  });
+  }));
   EXPECT_EQ(posted, (std::vector<Posted>{{TrayClickEvent, 1},
                                          {TrayRightClickEvent, 1},
                                          {TrayDoubleClickEvent, 1},

@@ -108,10 +108,12 @@ class ListGui : public ::testing::Test {
     RECT r{};
     ASSERT_TRUE(SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r)));
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    // The heading of the column the list is sorted by shows which way.
+    const std::string before = list_.Raw()->Get(AccountList, rt::Prop::Heading, item + 1).ToText();
     PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(header, WM_LBUTTONUP, 0, at);
-    NativeDriver::WaitFor([] { return false; }, 300);
-    ui_.Settle();
+    EXPECT_TRUE(ui_.WaitSettled([&] { return list_.Raw()->Get(AccountList, rt::Prop::Heading, item + 1).ToText() != before; }))
+        << "the click on heading " << item << " sorted nothing";
   }
 
   // Opens the kit's menu with Alt+M and chooses an item by its letter.
@@ -158,9 +160,9 @@ TEST_F(ListGui, TheAccountListSortedByAClickOnAHeading) {
 TEST_F(ListGui, TheTabsBehindTheFrontTabAreDrawnGrey) {
   EXPECT_TRUE(list_.Choose(SortSheet, 3));  // "Name" in front
   ui_.Settle();
-  NativeDriver::WaitFor([] { return false; }, 300);
   HWND tabs = list_.ControlWindow(SortSheet);
   ASSERT_NE(tabs, nullptr);
+  EXPECT_TRUE(rt::test::WaitDrawn(tabs));
   EXPECT_NE(GetWindowLongPtrW(tabs, GWL_STYLE) & TCS_OWNERDRAWFIXED, 0) << "the sheet draws its tabs itself";
   EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 2);
   RedrawWindow(tabs, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -237,9 +239,7 @@ TEST_F(ListGui, TheWheelOverTheListMovesItsSelectionAndIsActivity) {
   GetWindowRect(ListView(), &r);
   // Two notches towards the user, arriving at the list's heading (a child of the list).
   PostMessageW(header, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), MAKELPARAM(r.left + 20, r.top + 40));
-  NativeDriver::WaitFor([this] { return list_.Choice(AccountList) == 3; });
-  ui_.Settle();
-  EXPECT_EQ(list_.Choice(AccountList), 3);
+  EXPECT_TRUE(ui_.WaitSettled([this] { return list_.Choice(AccountList) == 3; })) << list_.Choice(AccountList);
   EXPECT_EQ(LastActivity.load(), ActivityMoment()) << "the wheel is the user's activity";
 }
 
@@ -255,17 +255,17 @@ TEST_F(HiddenStartListGui, TheListIsDrawnWhenTheFrameComesOnTheScreen) {
   ShowWindow(frame, SW_SHOW);
   SetForegroundWindow(frame);
   ASSERT_TRUE(NativeDriver::WaitFor([this] { return IsWindowVisible(list_.Handle()) != 0; }));
+  // Everything the list does on coming on the screen done, and on the screen.
   ui_.Settle();
-  NativeDriver::WaitFor([] { return false; }, 1000);
   RECT r{};
   ASSERT_TRUE(GetWindowRect(list_.Handle(), &r));
+  EXPECT_TRUE(rt::test::WaitStill(r));
   // The screen as it is, nothing drawn again first...
   const std::vector<std::uint32_t> shown = rt::test::ScreenPixels(r);
   EXPECT_TRUE(rt::test::SaveScreenshot(list_.Handle(), rt::test::ScreenshotFolder() + "\\account-list-hidden-start.png",
                                        false));
   // ... and once everything in the list has drawn itself again: the same.
-  RedrawWindow(list_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  NativeDriver::WaitFor([] { return false; }, 500);
+  EXPECT_TRUE(rt::test::WaitDrawn(list_.Handle()));
   const std::vector<std::uint32_t> redrawn = rt::test::ScreenPixels(r);
   // A caret may blink in between; a tab row or a frame not drawn is hundreds of pixels.
   EXPECT_LT(rt::test::Differing(shown, redrawn), 100u) << "parts of the list were not drawn";

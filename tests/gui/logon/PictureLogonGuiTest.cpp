@@ -120,7 +120,7 @@ class PictureGui : public ::testing::Test {
 
   // Clicks a control's middle and waits until the entry under the picture shows `shows`.
   void ClickAndSee(NativeProbe& w, rt::Control c, rt::Control entryText, const std::string& shows) {
-    Click(Centre(w.ScreenRect(c)));
+    ASSERT_TRUE(Click(Centre(w.ScreenRect(c))));
     EXPECT_TRUE(NativeDriver::WaitFor([&] { return w.NativeText(entryText) == shows; })) << w.NativeText(entryText);
     ui_.Settle();
   }
@@ -130,7 +130,7 @@ class PictureGui : public ::testing::Test {
     const auto images = w.Made(rt::ControlKind::Image);
     ASSERT_EQ(images.size(), 1u);
     const RECT picture = w.ScreenRect(images[0]);
-    Click(POINT{picture.left + dx, picture.top + dy});
+    ASSERT_TRUE(Click(POINT{picture.left + dx, picture.top + dy}));
     EXPECT_TRUE(NativeDriver::WaitFor([&] { return w.NativeText(LocationEntryText) == shows; }))
         << w.NativeText(LocationEntryText);
     ui_.Settle();
@@ -178,7 +178,7 @@ TEST_F(PictureGui, TheGridLogsOnOverEachKindOfPicture) {
     ClickAndSee(w, cells[0], GridEntryText, "Password:  * (1)");
     ClickAndSee(w, cells[4], GridEntryText, "Password:  ** (2)");
     Shot(w, std::string("grid-") + p.file);
-    Click(Centre(w.ScreenRect(cells[8])));
+    ASSERT_TRUE(Click(Centre(w.ScreenRect(cells[8]))));
     ASSERT_TRUE(ui_.WaitThreadEnded(thread_)) << "the last click logs on";
     thread_ = 0;
     EXPECT_EQ(result_, LogonAllowed);
@@ -193,7 +193,7 @@ TEST_F(PictureGui, TheGridRefusesAWrongSequence) {
   ClickAndSee(w, cells[0], GridEntryText, "Password:  * (1)");
   ClickAndSee(w, cells[1], GridEntryText, "Password:  ** (2)");
   ClickAndSee(w, cells[2], GridEntryText, "Password:  *** (3)");
-  Click(Centre(w.ScreenRect(OkButton)));
+  ASSERT_TRUE(Click(Centre(w.ScreenRect(OkButton))));
   ExpectAccessDenied();
   ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
   thread_ = 0;
@@ -225,7 +225,7 @@ TEST_F(PictureGui, AFittedGridFollowsTheWindowsSize) {
   EXPECT_NEAR(last.bottom, picture.bottom, 2);
   Shot(w, "grid-resized");
   ClickAndSee(w, cells[8], GridEntryText, "Password:  * (1)");
-  Click(Centre(w.ScreenRect(OkButton)));
+  ASSERT_TRUE(Click(Centre(w.ScreenRect(OkButton))));
   ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
   thread_ = 0;
   EXPECT_EQ(entry_, "J");
@@ -254,7 +254,7 @@ TEST_F(PictureGui, ClickPositionsAreCodedToThePixelClicked) {
     EXPECT_EQ(ScreenPixel(POINT{middle.x + T - 1, middle.y}), RGB(255, 255, 0));
     EXPECT_EQ(ScreenPixel(middle), inside);
     Shot(w, std::string("location-") + p.file);
-    Click(Centre(w.ScreenRect(OkButton)));
+    ASSERT_TRUE(Click(Centre(w.ScreenRect(OkButton))));
     ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
     thread_ = 0;
     const rt::Rect scale{0, 0, p.width, p.height};
@@ -273,7 +273,7 @@ TEST_F(PictureGui, ClickPositionsLogOnNearTheStoredPlacesAndRefuseOthers) {
       ClickPicture(w, 42, 28, "Password:  * (1)");
       const auto images = w.Made(rt::ControlKind::Image);
       const RECT picture = w.ScreenRect(images[0]);
-      Click(POINT{picture.left + p.width - 53, picture.top + p.height - 37});
+      ASSERT_TRUE(Click(POINT{picture.left + p.width - 53, picture.top + p.height - 37}));
       ASSERT_TRUE(ui_.WaitThreadEnded(thread_)) << "the second click, off by a few pixels, logs on";
       thread_ = 0;
       EXPECT_EQ(result_, LogonAllowed);
@@ -282,7 +282,7 @@ TEST_F(PictureGui, ClickPositionsLogOnNearTheStoredPlacesAndRefuseOthers) {
       NativeProbe w = StartCheck();
       ClickPicture(w, 42, 28, "Password:  * (1)");
       ClickPicture(w, 100, 20, "Password:  ** (2)");
-      Click(Centre(w.ScreenRect(OkButton)));
+      ASSERT_TRUE(Click(Centre(w.ScreenRect(OkButton))));
       ExpectAccessDenied();
       ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
       thread_ = 0;
@@ -319,7 +319,7 @@ TEST_F(PictureGui, APictureLargerThanTheScreenScrolls) {
   const auto cells = w.Made(rt::ControlKind::Button);
   ASSERT_EQ(cells.size(), 9u);
   ClickAndSee(w, cells[8], GridEntryText, "Password:  * (1)");
-  Click(Centre(w.ScreenRect(OkButton)));
+  ASSERT_TRUE(Click(Centre(w.ScreenRect(OkButton))));
   ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
   thread_ = 0;
   EXPECT_EQ(entry_, "J");
@@ -339,7 +339,7 @@ TEST_F(PictureGui, ClicksOnAScrolledPictureAreCodedWhereTheyLieOnIt) {
   // A place near the picture's bottom-right corner, on the screen only once scrolled.
   ClickPicture(w, 1650, 1350, "Password:  * (1)");
   Shot(w, "location-large-scrolled", true);
-  Click(Centre(w.ScreenRect(OkButton)));
+  ASSERT_TRUE(Click(Centre(w.ScreenRect(OkButton))));
   ASSERT_TRUE(ui_.WaitThreadEnded(thread_));
   thread_ = 0;
   EXPECT_EQ(entry_, PointToPositionCode({1650, 1350}, rt::Rect{0, 0, 1700, 1400}));

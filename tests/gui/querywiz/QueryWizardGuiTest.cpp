@@ -98,11 +98,13 @@ TEST_F(QueryWizardGui, DescriptionBeginsWithBFromTheAccountList) {
   ASSERT_EQ(Descriptions().size(), 5u);
   ASSERT_TRUE(list_.Press(QueryButton));
   NativeProbe queries = ui_.Shown(listThread_, "Queries");
+  ASSERT_TRUE(queries);
   EXPECT_TRUE(queries.NativeVisible(browse::QueryList));
   Shot("query-list-empty");
   ASSERT_TRUE(queries.Press(browse::NewButton));
 
   NativeProbe w = ui_.Shown(listThread_, "(New Query)");
+  ASSERT_TRUE(w);
   EXPECT_EQ(w.NativeText(wizard::NextButton), "&Next >");
   Shot("query-wizard-1-field");
   ASSERT_TRUE(w.Choose(wizard::FieldList, Rank("Description of account")));
@@ -127,11 +129,12 @@ TEST_F(QueryWizardGui, DescriptionBeginsWithBFromTheAccountList) {
   Shot("query-wizard-save-question");
   ASSERT_TRUE(ui_.Answer(rt::ButtonYes, listThread_));
   NativeProbe description = ui_.Shown(listThread_, "Add New Query");
+  ASSERT_TRUE(description);
   ASSERT_TRUE(description.Type(form::DescriptionEntry, "Begins with b"));
   Shot("query-description-form");
   ASSERT_TRUE(description.Press(form::OkButton));
-  NativeDriver::WaitFor([this] { return Top().Raw() == list_.Raw(); });
-  ui_.Settle();
+  ASSERT_TRUE(NativeDriver::WaitFor([this] { return Top().Raw() == list_.Raw(); })) << Top().Title();
+  EXPECT_TRUE(ui_.Settle());
 
   EXPECT_EQ(Descriptions(), (std::vector<std::string>{"bills", "Brokerage"})) << "the list shrank";
   EXPECT_TRUE(list_.NativeEnabled(ResetButton));
@@ -143,11 +146,12 @@ TEST_F(QueryWizardGui, DescriptionBeginsWithBFromTheAccountList) {
 
   ASSERT_TRUE(list_.Press(QueryButton));
   queries = ui_.Shown(listThread_, "Queries");
+  ASSERT_TRUE(queries);
   EXPECT_EQ(queries.Cell(browse::QueryList, 1, 1), "Begins with b");
   Shot("query-list-saved");
   ASSERT_TRUE(queries.Press(browse::SelectButton));
-  NativeDriver::WaitFor([this] { return Top().Raw() == list_.Raw(); });
-  ui_.Settle();
+  ASSERT_TRUE(NativeDriver::WaitFor([this] { return Top().Raw() == list_.Raw(); })) << Top().Title();
+  EXPECT_TRUE(ui_.Settle());
   EXPECT_EQ(Descriptions(), (std::vector<std::string>{"bills", "Brokerage"})) << "the saved query applied again";
 }
 
@@ -156,6 +160,7 @@ TEST_F(QueryWizardGui, TheOtherPagesAndDialogs) {
   ASSERT_TRUE(list_.Press(QueryButton));
   ASSERT_TRUE(ui_.Shown(listThread_, "Queries").Press(browse::NewButton));
   NativeProbe w = ui_.Shown(listThread_, "(New Query)");
+  ASSERT_TRUE(w);
   ASSERT_TRUE(w.Choose(wizard::FieldList, Rank("Watch for the target window and automatically send (true/false)")));
   ASSERT_TRUE(w.Press(wizard::NextButton));
   EXPECT_TRUE(w.NativeVisible(wizard::ValueCheck));
@@ -179,15 +184,16 @@ TEST_F(QueryWizardGui, TheOtherPagesAndDialogs) {
   EXPECT_EQ(w.Choice(wizard::Pages), 5);
   Shot("query-wizard-5-manual");
   ASSERT_TRUE(w.Close());
-  NativeDriver::WaitFor([this] { return Top().Raw() == list_.Raw(); });
-  ui_.Settle();
+  ASSERT_TRUE(NativeDriver::WaitFor([this] { return Top().Raw() == list_.Raw(); })) << Top().Title();
+  EXPECT_TRUE(ui_.Settle());
 
   // The two choice dialogs, run on a thread of their own.
   int answer = -1;
   const int t = ui_.Start([&] { answer = KQ_QWPREACTION(); });
   NativeProbe options = ui_.ActiveWindow(t);
-  NativeDriver::WaitFor([&] { return IsWindowVisible(options.Handle()) != 0; });
-  ui_.Settle();
+  ASSERT_TRUE(options);
+  ASSERT_TRUE(NativeDriver::WaitFor([&] { return IsWindowVisible(options.Handle()) != 0; }));
+  EXPECT_TRUE(ui_.Settle());
   EXPECT_EQ(options.Title(), "Query Options");
   Shot("query-options");
   ASSERT_TRUE(options.Press(choice::SecondButton));

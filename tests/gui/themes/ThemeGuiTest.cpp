@@ -67,8 +67,7 @@ class ThemeGui : public ::testing::Test {
 
   // Clicks a control's middle with the mouse and waits until `done` holds, the threads settled.
   bool ClickUntil(const NativeProbe& w, rt::Control c, const std::function<bool()>& done, int clicks = 1) {
-    Click(Centre(w.ScreenRect(c)), clicks);
-    return ui_.WaitSettled(done);
+    return Click(Centre(w.ScreenRect(c)), clicks) && ui_.WaitSettled(done);
   }
 
   // The window that became active on a thread, shown.
@@ -112,7 +111,7 @@ TEST_F(ThemeGui, AUserMakesCellsOfAShippedPictureShareACharacter) {
   Shot("theme-list");
 
   // A double click on "Harbour" opens it to change.
-  Click(RowCentre(list.ControlWindow(themelist::List), 1), 2);
+  ASSERT_TRUE(Click(RowCentre(list.ControlWindow(themelist::List), 1), 2));
   NativeProbe form = Shown(listThread_, "Change Image Theme");
   ASSERT_TRUE(form);
   EXPECT_EQ(form.NativeText(themeform::DescriptionEntry), "Harbour");
@@ -120,7 +119,7 @@ TEST_F(ThemeGui, AUserMakesCellsOfAShippedPictureShareACharacter) {
   Shot("theme-form");
 
   // "Advanced": the picture with a labelled box on each of its 12 cells.
-  Click(Centre(form.ScreenRect(themeform::AdvancedButton)));
+  ASSERT_TRUE(Click(Centre(form.ScreenRect(themeform::AdvancedButton))));
   NativeProbe editor = Shown(listThread_, "Image Theme (Advanced)");
   ASSERT_TRUE(editor);
   const auto cells = editor.Made(rt::ControlKind::Button);  // flat buttons: the theme shows hints
@@ -150,9 +149,9 @@ TEST_F(ThemeGui, AUserMakesCellsOfAShippedPictureShareACharacter) {
   ASSERT_TRUE(ClickUntil(editor, celleditor::StartButton, [&] { return editor.Text(celleditor::StartButton) == "&Start"; }));
 
   // OK in the editor, then OK in the form: the theme is stored with the new map.
-  Click(Centre(editor.ScreenRect(celleditor::OkButton)));
+  ASSERT_TRUE(Click(Centre(editor.ScreenRect(celleditor::OkButton))));
   form = Shown(listThread_, "Change Image Theme");
-  Click(Centre(form.ScreenRect(themeform::OkButton)));
+  ASSERT_TRUE(Click(Centre(form.ScreenRect(themeform::OkButton))));
   ASSERT_TRUE(ui_.WaitSettled([&] { return !form.Exists(); }));
   std::string expected = map;
   expected[static_cast<std::size_t>(CellCharacterIndex(4, 1, 4) - 1)] = sun[0];
@@ -175,7 +174,7 @@ TEST_F(ThemeGui, ThePickerPicksAThemeWithADoubleClick) {
   ASSERT_TRUE(picker);
   EXPECT_TRUE(picker.NativeVisible(themepicker::SelectButton));
   Shot("theme-picker");
-  Click(RowCentre(picker.ControlWindow(themepicker::List), 2), 2);
+  ASSERT_TRUE(Click(RowCentre(picker.ControlWindow(themepicker::List), 2), 2));
   ASSERT_TRUE(ui_.WaitThreadEnded(listThread_));
   listThread_ = 0;
   EXPECT_EQ(response_, rt::RequestCompleted);
@@ -196,7 +195,7 @@ TEST_F(ThemeGui, TheThemeInUseOpensLocked) {
   NativeProbe list = Shown(listThread_, "Image Themes");
   ASSERT_TRUE(list);
   ASSERT_TRUE(list.Choose(themelist::List, 2));
-  Click(Centre(list.ScreenRect(themelist::ChangeButton)));
+  ASSERT_TRUE(Click(Centre(list.ScreenRect(themelist::ChangeButton))));
   NativeProbe form = Shown(listThread_, "Change Image Theme");
   ASSERT_TRUE(form);
   EXPECT_FALSE(form.NativeEnabled(themeform::ImageLookupButton));

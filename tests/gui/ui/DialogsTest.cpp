@@ -272,10 +272,8 @@ TEST(PopupMenu, ChoosingAnItemGivesItsPosition) {
   ASSERT_TRUE(NativeDriver::WaitFor([&] { return (menu = FindShown(L"#32768", "")) != nullptr; }));
   rt::detail::DialogAnswered(t);
   DWORD thread = GetWindowThreadProcessId(menu, nullptr);
-  for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
-    PostThreadMessageW(thread, WM_KEYDOWN, key, 0);
-    Sleep(20);
-  }
+  // Taken by the menu's loop in the order they were posted.
+  for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) PostThreadMessageW(thread, WM_KEYDOWN, key, 0);
   EXPECT_TRUE(ui.WaitThreadEnded(t));
   EXPECT_EQ(chosen, 4);
 }

@@ -149,13 +149,17 @@ TEST_F(NativeAccess, APressOnThePictureReachesTheWindowsProcedureAndDragsTheWind
   RECT before;
   GetWindowRect(hwnd_, &before);
   POINT on{before.left + 60, before.top + (before.bottom - before.top) / 2};
-  SetCursorPos(on.x, on.y);
+  ASSERT_TRUE(rt::test::MovePointer(on));
   Mouse(MOUSEEVENTF_LEFTDOWN);
   ASSERT_TRUE(NativeDriver::WaitFor([] { return moving.load(); }));
+  // Each step of the mouse once the window has followed the one before.
   for (int step = 1; step <= 5; ++step) {
-    SetCursorPos(on.x + 10 * step, on.y + 6 * step);
+    ASSERT_TRUE(rt::test::MovePointer({on.x + 10 * step, on.y + 6 * step}));
     Mouse(MOUSEEVENTF_MOVE);
-    Sleep(20);
+    EXPECT_TRUE(NativeDriver::WaitFor([&] {
+      const RECT now = rt::test::ScreenRect(hwnd_);
+      return now.left - before.left == 10 * step && now.top - before.top == 6 * step;
+    })) << "step " << step;
   }
   Mouse(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(NativeDriver::WaitFor([] { return !moving.load(); }));

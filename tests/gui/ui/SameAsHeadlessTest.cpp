@@ -103,7 +103,7 @@ Outcome GalleryScript(Driver& ui) {
   note("restore", w.Restore());
   note("enter", w.Key(rt::EnterKey));
   note("close", w.Close());
-  ui.WaitThreadEnded(t);
+  EXPECT_TRUE(ui.WaitThreadEnded(t));
 
   out.events = log.All();
   out.state.push_back("name " + std::string(data.name.Clip()));

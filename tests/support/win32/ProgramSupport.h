@@ -170,7 +170,7 @@ class Program {
     if (!pi_.hProcess) return;
     if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
       TerminateProcess(pi_.hProcess, 1);
-      WaitForSingleObject(pi_.hProcess, 5000);
+      WaitForSingleObject(pi_.hProcess, rt::test::WaitLimitMs);
     }
     CloseHandle(pi_.hProcess);
     CloseHandle(pi_.hThread);
@@ -200,14 +200,14 @@ class Program {
     return found;
   }
   // Waits until the program's window with this title is on the screen and in front (brought
-  // there when `bring`); nullptr when it never was.
+  // there when `bring`) and ready for keys (WaitReady); nullptr when it never was.
   HWND WaitInFront(const std::wstring& title, bool bring = false) const {
     HWND w = WaitWindow(title);
     if (!w) return nullptr;
     const bool front = bring ? rt::test::ToFront(w) : rt::test::PumpUntil([&] {
       return IsWindowVisible(w) && GetForegroundWindow() == w;
     });
-    return front ? w : nullptr;
+    return front && rt::test::WaitReady(w) ? w : nullptr;
   }
   // Waits for the frame and until it is hidden in the notification area, as the program starts;
   // nullptr when it did not get there.
@@ -258,12 +258,48 @@ inline std::string PasswordShown(HWND dialog) {
 // Clicks a picture log-on and waits until it counts the click as its `count`th; false when it
 // never did.
 inline bool ClickCounted(HWND dialog, POINT at, int count) {
-  rt::test::Click(at);
+  if (!rt::test::Click(at)) return false;
   const std::string want = "(" + std::to_string(count) + ")";
   return rt::test::PumpUntil([&] {
     const std::string shown = PasswordShown(dialog);
     return shown.size() >= want.size() && shown.compare(shown.size() - want.size(), want.size(), want) == 0;
   });
+}
+
+// What the frame's status bar shows, its parts joined by " | " (for a test's message).
+inline std::string FrameStatus(HWND frame) {
+  std::string all;
+  for (const std::string& text : rt::test::StatusTexts(rt::test::ChildOfClass(frame, STATUSCLASSNAMEW)))
+    all += (all.empty() ? "" : " | ") + text;
+  return all;
+}
+
+// Waits until the frame's status bar names this window as the default target: the frame looks at
+// the window in front once a second (its timer), and has done so, with its watch, since that
+// window came in front. With `keepInFront`, the window is brought in front again whenever
+// something else took its place meanwhile (the program's own windows at its start).
+inline bool WaitDefaultTarget(HWND frame, HWND window, bool keepInFront = false) {
+  const std::string title = rt::test::TextOf(window);
+  return rt::test::PumpUntil([&] {
+    if (keepInFront && GetForegroundWindow() != window) SetForegroundWindow(window);
+    for (const std::string& text : rt::test::StatusTexts(rt::test::ChildOfClass(frame, STATUSCLASSNAMEW)))
+      if (text == "Default target: " + title) return true;
+    return false;
+  });
+}
+
+// Waits until the frame's timer has come round (it looks at the window in front and watches for
+// the accounts' windows once a second): a window of the test's own comes in front and the frame
+// notes it. With `window`, that window then comes in front again and is noted too: whatever the
+// frame does on its timer has been done at least once with `window` in front.
+inline bool WaitFrameTick(HWND frame, HWND window = nullptr) {
+  static int marks = 0;
+  const std::wstring mark = L"Orvalis test mark " + std::to_wstring(++marks);
+  HWND marker = rt::test::MakeWindow(mark.c_str(), nullptr, 600, 500, 200, 60);
+  const bool noted = marker && WaitDefaultTarget(frame, marker, true);
+  if (marker) DestroyWindow(marker);
+  if (!noted || !window) return noted;
+  return rt::test::ToFront(window) && WaitDefaultTarget(frame, window);
 }
 
 // The notification area's menu of the program's frame, opened as a right click on its icon does;

@@ -30,6 +30,11 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs) {
   }
 }
 
+bool ThreadIdle(HWND window) {
+  DWORD_PTR ignored = 0;
+  return window && SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, WaitLimitMs, &ignored) != 0;
+}
+
 namespace {
 
 std::atomic<bool> sentinelArrived{false};
@@ -54,6 +59,16 @@ bool InputHandled(HWND window) {
   return arrived;
 }
 
+std::string TextBeforeMark(HWND edit) {
+  TypeText(L"#");
+  std::string shown;
+  if (!PumpUntil([&] { return !(shown = TextOf(edit)).empty() && shown.back() == '#'; })) return shown + " (no mark)";
+  shown.pop_back();
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(shown).c_str()), SMTO_ABORTIFHUNG, WaitLimitMs,
+                      nullptr);
+  return shown;
+}
+
 // ---- the mouse and the keyboard
 
 bool MovePointer(POINT at) {
@@ -66,10 +81,18 @@ bool MovePointer(POINT at) {
 
 bool ClickWith(POINT at, DWORD down, DWORD up) {
   if (!MovePointer(at)) return false;
+  // The buttons carry the place themselves, so that they land there whatever moves the pointer
+  // meanwhile: the smallest of the system's units (65536 across the screen) at or beyond the
+  // pixel, which the system's scale, truncated or rounded, gives back as that pixel.
+  const long long w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = down;
-  in[1].mi.dwFlags = up;
+  for (INPUT& i : in) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = static_cast<LONG>((at.x * 65536LL + w - 1) / w);
+    i.mi.dy = static_cast<LONG>((at.y * 65536LL + h - 1) / h);
+  }
+  in[0].mi.dwFlags = down | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[1].mi.dwFlags = up | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   return SendInput(2, in, sizeof(INPUT)) == 2;
 }
 
@@ -138,13 +161,21 @@ HWND MakeWindow(const wchar_t* title, WNDPROC proc, int x, int y, int w, int h) 
 
 bool ToFront(HWND hwnd) {
   return PumpUntil([&] {
+    if (!IsWindowVisible(hwnd)) return false;  // a window still being made is shown first
     if (GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
     return GetForegroundWindow() == hwnd;
   });
 }
 
 bool WaitInFront(HWND hwnd) {
-  return PumpUntil([&] { return hwnd && GetForegroundWindow() == hwnd; });
+  return PumpUntil([&] { return hwnd && IsWindowVisible(hwnd) && GetForegroundWindow() == hwnd; });
+}
+
+bool WaitReady(HWND hwnd) {
+  const DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+  return WaitInFront(hwnd) &&
+         WaitFocus(hwnd, [&](HWND focus) { return GetWindowThreadProcessId(focus, nullptr) == thread; }) &&
+         ThreadIdle(hwnd);
 }
 
 DWORD ThreadFlags(HWND window) {
@@ -157,6 +188,55 @@ HWND FocusOnThreadOf(HWND window) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+bool WaitFocus(HWND window, const std::function<bool(HWND focus)>& is) {
+  return PumpUntil([&] {
+    HWND focus = FocusOnThreadOf(window);
+    return focus && is(focus);
+  });
+}
+
+bool WaitFocusShowing(HWND window, const std::string& text) {
+  return WaitFocus(window, [&](HWND focus) { return TextOf(focus) == text; });
+}
+
+HWND EntryBelow(HWND window, const std::wstring& prompt) {
+  HWND label = ChildWithTitle(window, prompt);
+  if (!label || !IsWindowVisible(label)) return nullptr;
+  struct Search {
+    RECT label;
+    HWND found;
+    LONG distance;
+  } s{ScreenRect(label), nullptr, 0};
+  EnumChildWindows(
+      window,
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(p);
+        wchar_t cls[16] = {};
+        GetClassNameW(h, cls, 16);
+        const RECT r = ScreenRect(h);
+        const LONG distance = r.top - search->label.bottom;
+        if (lstrcmpiW(cls, L"Edit") == 0 && IsWindowVisible(h) && distance >= -2 &&
+            (!search->found || distance < search->distance)) {
+          search->found = h;
+          search->distance = distance;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+bool WaitFocusBelow(HWND window, const std::wstring& prompt) {
+  return WaitFocus(window, [&](HWND focus) { return focus == EntryBelow(window, prompt); });
+}
+
+bool WaitChildShown(HWND window, const std::wstring& title) {
+  return PumpUntil([&] {
+    HWND child = ChildWithTitle(window, title);
+    return child && IsWindowVisible(child);
+  });
 }
 
 RECT ScreenRect(HWND hwnd) {
@@ -324,6 +404,30 @@ int ListRows(HWND list) {
   return static_cast<int>(n);
 }
 
+std::vector<std::string> StatusTexts(HWND statusBar) {
+  std::vector<std::string> texts;
+  DWORD_PTR parts = 0;
+  if (!statusBar || !SendMessageTimeoutW(statusBar, SB_GETPARTS, 0, 0, SMTO_ABORTIFHUNG, WaitLimitMs, &parts)) return texts;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(statusBar, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return texts;
+  constexpr int Chars = 512;
+  if (void* remote = VirtualAllocEx(process, nullptr, Chars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE)) {
+    for (DWORD_PTR i = 0; i < parts; ++i) {
+      wchar_t buffer[Chars] = {};
+      WriteProcessMemory(process, remote, buffer, sizeof buffer, nullptr);
+      DWORD_PTR n = 0;
+      SendMessageTimeoutW(statusBar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, WaitLimitMs, &n);
+      ReadProcessMemory(process, remote, buffer, sizeof buffer - sizeof(wchar_t), nullptr);
+      texts.push_back(Utf8(buffer));
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return texts;
+}
+
 RECT ToolbarButtonRect(HWND toolbar, int index) {
   RECT r{};
   DWORD pid = 0;
@@ -425,10 +529,11 @@ std::size_t Differing(const std::vector<std::uint32_t>& a, const std::vector<std
 
 namespace {
 
+// A window of another thread or process paints on its own thread before RedrawWindow returns; one
+// that does not answer at all is left as it is.
 BOOL CALLBACK Repaint(HWND h, LPARAM) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  if (pid == GetCurrentProcessId() && IsWindowVisible(h))
+  DWORD_PTR ignored = 0;
+  if (IsWindowVisible(h) && SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, WaitLimitMs, &ignored))
     RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   return TRUE;
 }
@@ -441,19 +546,24 @@ RECT PlaceOf(HWND window) {
 
 }  // namespace
 
+bool WaitStill(const RECT& r) {
+  // A caret blinking is a few pixels; drawing still going on is more.
+  constexpr std::size_t Caret = 64;
+  std::vector<std::uint32_t> last = ScreenPixels(r);
+  int same = 0;
+  return PumpUntil([&] {
+    std::vector<std::uint32_t> now = ScreenPixels(r);
+    same = Differing(now, last) <= Caret ? same + 1 : 0;
+    last = std::move(now);
+    return same >= 3;
+  });
+}
+
 bool WaitDrawn(HWND window) {
-  // A window of another thread paints on its own thread before RedrawWindow returns.
   if (window) Repaint(window, 0);
   else EnumWindows(Repaint, 0);
   GdiFlush();
-  const RECT r = PlaceOf(window);
-  std::vector<std::uint32_t> last = ScreenPixels(r);
-  return PumpUntil([&] {
-    std::vector<std::uint32_t> now = ScreenPixels(r);
-    const bool still = now == last;
-    last = std::move(now);
-    return still;
-  });
+  return WaitStill(PlaceOf(window));
 }
 
 std::string ScreenshotFolder() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/os/win32/Utf16.h"
+#include "tests/support/WaitLimit.h"
 
 namespace rt::test {
 
@@ -23,17 +24,24 @@ using rt::win32::Wide;
 
 // ---- waiting
 
-// The longest a wait of these tests waits before it counts as failed.
-constexpr int WaitLimitMs = 60000;
-
 // Pumps this thread's messages until done() holds; done()'s last answer (false: the limit passed).
 bool PumpUntil(const std::function<bool()>& done, int limitMs = WaitLimitMs);
+
+// Waits until the thread of a window (of any process) has come back to wait for messages: a
+// message sent to it is answered only there, once the thread has done all it had queued for
+// itself (a window it just opened has taken its first events). Input sent before may still wait.
+bool ThreadIdle(HWND window);
 
 // Presses and releases a key that no window of the tests or the program uses (F24) after the
 // input sent so far, and pumps until `window` of this process (which has the keyboard) has
 // received it: the input sent before it has been handled. False when it never arrived (the
 // keyboard is elsewhere).
 bool InputHandled(HWND window);
+
+// Types a mark ("#") into the window in front, waits until the edit `edit` (of any process) shows
+// it, and gives what the edit showed before it, the mark taken out again: whatever was typed
+// into the edit before the mark has arrived by then, so "nothing more arrived" is seen at once.
+std::string TextBeforeMark(HWND edit);
 
 // ---- the mouse and the keyboard, as a user's
 
@@ -57,15 +65,30 @@ void TypeText(const std::wstring& text);
 // popup without a caption, which Wine does not hand to a window manager: destroying a managed
 // window waits two seconds for a window manager that Xvfb does not have.
 HWND MakeWindow(const wchar_t* title, WNDPROC proc = nullptr, int x = 100, int y = 100, int w = 300, int h = 200);
-// Brings a window to the front and waits until it is there.
+// Waits until the window is on the screen, brings it to the front and waits until it is there.
 bool ToFront(HWND hwnd);
-// Waits until the window is the one in front.
+// Waits until the window is on the screen and the one in front.
 bool WaitInFront(HWND hwnd);
+// Waits until the window is in front, the keyboard focus is on its thread and the thread has
+// taken all it had queued (ThreadIdle): keys typed now reach the window as it stands.
+bool WaitReady(HWND hwnd);
 // The GUITHREADINFO flags of the thread of a window, of any process (GUI_INMENUMODE,
 // GUI_INMOVESIZE...); 0 when it has none.
 DWORD ThreadFlags(HWND window);
 // The window with the keyboard focus on the thread of a window, of any process.
 HWND FocusOnThreadOf(HWND window);
+// Waits until the window with the keyboard focus on the thread of `window` is one that `is` takes
+// (a key that moves the focus is handled once the focus has moved).
+bool WaitFocus(HWND window, const std::function<bool(HWND focus)>& is);
+// Waits until the focus on the thread of `window` is in a control that shows this text.
+bool WaitFocusShowing(HWND window, const std::string& text);
+// The entry (an edit field, also one inside a combo box) shown nearest below the prompt of a window
+// with this title: the entry the prompt names. nullptr when none shows.
+HWND EntryBelow(HWND window, const std::wstring& prompt);
+// Waits until the focus on the thread of `window` is in the entry below the prompt.
+bool WaitFocusBelow(HWND window, const std::wstring& prompt);
+// Waits until a child of the window with this title is on the screen (a page of a wizard shown).
+bool WaitChildShown(HWND window, const std::wstring& title);
 // A window's place on the screen, and its middle.
 RECT ScreenRect(HWND hwnd);
 POINT Centre(const RECT& r);
@@ -92,6 +115,8 @@ std::string TextOf(HWND hwnd);
 // The text of a cell (row and column from 0) of a list view, and its rows (-1: no list).
 std::string ListCell(HWND list, int row, int column);
 int ListRows(HWND list);
+// The texts of a status bar's parts, also of another process.
+std::vector<std::string> StatusTexts(HWND statusBar);
 // The rectangle of a toolbar's button (by its index), in screen coordinates; empty when none.
 RECT ToolbarButtonRect(HWND toolbar, int index);
 // True while the notification area holds the owner's icon (only an existing icon can be modified).
@@ -111,10 +136,12 @@ COLORREF ScreenPixel(HWND window, int x, int y);
 bool Near(COLORREF a, COLORREF b, int tolerance = 24);
 // How many pixels of two pictures of one rectangle differ.
 std::size_t Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
-// Every window of this process paints what it shows now (those of other threads on their
-// threads); then waits until two pictures of the window's place on the screen (the whole screen
-// for nullptr) in a row are the same: whatever draws there has finished. False when the picture
-// never came to rest.
+// Waits until what the screen shows in a rectangle has come to rest: the same picture on four
+// looks in a row (but for a caret blinking). False when it never came to rest.
+bool WaitStill(const RECT& r);
+// The window (every window on the screen for nullptr) paints what it shows now, on its own
+// thread, of this process or another; then WaitStill on its place. False when the picture never
+// came to rest.
 bool WaitDrawn(HWND window = nullptr);
 // The folder for screenshots: build/<kind>/screenshots under the test's binary folder.
 std::string ScreenshotFolder();

@@ -15,6 +15,7 @@
 #include "platform/os/SecureRandom.h"
 #include "platform/os/fake/FakeDataProtection.h"
 #include "platform/store/KeySlot.h"
+#include "tests/support/WaitLimit.h"
 #include "tests/unit/data/KeyFixture.h"
 
 namespace {
@@ -404,7 +405,8 @@ TEST_F(DataFileKey, AWrapWithAnIterationCountBeyondReasonIsRefusedAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   int asked = 0;
   EXPECT_FALSE(Unlock({Password}, &asked));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Deriving a key with that many rounds would take hours.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(rt::test::WaitLimitMs));
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(LastMessage(), "Access Denied: The password you have entered is incorrect.");
 }

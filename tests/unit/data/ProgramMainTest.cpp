@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "data/DataFileKey.h"
 #include "app/ProgramMain.h"
@@ -167,9 +168,13 @@ TEST_F(ProgramMainRun, ASecondCopyCallsTheRunningOneForwardAndEndsHavingStartedN
   const int running = ui.Start([] { ProgramMain(); });
   ASSERT_TRUE(ui.ActiveWindow(running));
 
+  // The steps of this copy only: the running copy, called forward, ends its own steps on its
+  // thread meanwhile.
   std::mutex m;
   std::vector<std::string> steps;
+  const std::thread::id secondCopy = std::this_thread::get_id();
   ObserveProgramSteps([&](std::string_view step) {
+    if (std::this_thread::get_id() != secondCopy) return;
     std::lock_guard lock(m);
     steps.emplace_back(step);
   });

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "logon/NewThemeCellMap.h"
+#include "tests/support/WaitLimit.h"
 #include "tests/unit/data/DataFixture.h"
 
 namespace {
@@ -110,6 +111,8 @@ TEST_F(TableObjects, ACategoryCheckThatCannotOpenTheCategoriesRefusesQuietly) {
   holder.SetBuffer(&r);
   ASSERT_EQ(holder.Open(rt::ReadWriteDenyAll), 0);
   ForgetMessages();
+  // An open for work would wait for the holder as long as its lock recovery says.
+  OVCATAccess->SetLockRecover(rt::test::NotWaitingSeconds);
   const auto started = std::chrono::steady_clock::now();
   OVPASAccess->PrimeRecord();
   PAS->Category = "Personal";
@@ -118,7 +121,9 @@ TEST_F(TableObjects, ACategoryCheckThatCannotOpenTheCategoriesRefusesQuietly) {
   EXPECT_EQ(Messages(), std::vector<std::string>{
                             "Field contents error: The value of Category of account must be found in the OVCAT file."});
   EXPECT_TRUE(fatal_.empty()) << "the program goes on";
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "a look-up waits for nobody";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(rt::test::WaitLimitMs))
+      << "a look-up waits for nobody";
+  OVCATAccess->SetLockRecover(10);
   EXPECT_FALSE(OVCATAccess->IsOpen());
   EXPECT_EQ(OVCATAccess->UseCount(), 0);
   EXPECT_EQ(OVPAS.Handle().Records(), 0);

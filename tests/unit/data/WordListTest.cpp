@@ -1,7 +1,6 @@
 // The word list that ships beside the program opens with the word list's password and holds
 // its words numbered 1 to their count, as the generator expects.
 
-#include <cstdlib>
 #include <set>
 
 #include "platform/os/ProgramFolder.h"
@@ -12,9 +11,8 @@ namespace {
 class ShippedWordList : public datatest::DataTest {};
 
 TEST_F(ShippedWordList, OpensAndIsNumberedFromOne) {
-  const char* binary = std::getenv("ORVALIS_BINARY_DIR");
-  if (!binary) GTEST_SKIP() << "run through ctest, which says where the build is";
-  std::filesystem::path shipped = std::filesystem::path(binary) / "bin" / "OVWRD.TPS";
+  // The build writes it before this test program (see tests/CMakeLists.txt).
+  const std::filesystem::path shipped = ORVALIS_WORD_LIST;
   ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
   std::filesystem::copy_file(shipped, "OVWRD.TPS");
 

@@ -122,7 +122,8 @@ class FrameTest : public ::testing::Test {
   // Ends every runtime thread the test left running: dialogs answered, windows over the frame
   // closed, the frame through Exit, other threads by close-down.
   void EndThreads() {
-    for (int round = 0; round < 20; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rt::test::WaitLimitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
       ui_.Backend().AnswerAllWithDefaults();
       for (int t = 2; t <= rt::MaxThreads; ++t) {
         if (rt::ThreadRunning(t)) rt::Post(rt::EventCloseDown, 0, t);

@@ -261,8 +261,8 @@ TEST_F(RoutesTest, ExitEndsAMessageBoxOnAnotherThreadAndThenTheProgram) {
   StartFrame();
   const int list = OpenCannotSendOnTheAccountList(ui_);
   ASSERT_TRUE(Frame().Press(-15));
-  // Well before the frame's time-out for the other threads.
-  EXPECT_TRUE(ui_.WaitThreadEnded(1, 5000));
+  // The list's thread ended before the frame's: the frame did not give up waiting for it.
+  EXPECT_TRUE(ui_.WaitThreadEnded(1));
   EXPECT_FALSE(rt::ThreadRunning(list));
   EXPECT_TRUE(ui_.Pending().empty());
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 
+#include "tests/support/WaitLimit.h"
 #include "tests/unit/store/StoreFixture.h"
 
 using namespace storetest;
@@ -93,10 +94,10 @@ TEST_F(Commands, IgnoreStatusReadsAHeldRecordWithoutWaitingOrHoldingIt) {
   ASSERT_EQ(reader->Open(), 0);
 
   reader->Send("IGNORESTATUS=ON");
-  reader->Hold(5);
+  reader->Hold(rt::test::NotWaitingSeconds);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(reader->Reget(at[0]), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(rt::test::WaitLimitMs));
   EXPECT_TRUE(theirs.Name == "one");
   EXPECT_EQ(reader->Send("HELD"), "ON");
   holder->Release();

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "tests/support/WaitLimit.h"
 #include "tests/unit/store/StoreFixture.h"
 
 using namespace storetest;
@@ -48,12 +49,13 @@ TEST_F(Sharing, OpenModesExcludeEachOther) {
   EXPECT_EQ(other->Open(ReadWriteDenyAll), 0);
   auto again = Handle(c);
   EXPECT_EQ(again->Open(ReadOnlyDenyNone), rt::AccessDenied);
-  // "Recover=" makes the next open wait for the exclusive opener to go.
+  // "Recover=" makes the next open wait for the exclusive opener to go: the opener goes a moment
+  // after the open has started (or before it, on a slow machine: the open then goes on at once).
   std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     exclusive->Close();
   });
-  again->Send("Recover=5");
+  again->Send("Recover=" + std::to_string(rt::test::WaitLimitMs / 1000));
   EXPECT_EQ(again->Open(ReadWriteDenyNone), 0);
   closer.join();
   // A read-only opener cannot write.

@@ -234,7 +234,7 @@ class UtilityTest : public ::testing::Test {
       }
       ui_->Advance(10);
     }
-    EXPECT_TRUE(ui_->WaitThreadEnded(thread, 5000));
+    EXPECT_TRUE(ui_->WaitThreadEnded(thread));
     return shown;
   }
 

@@ -14,6 +14,7 @@
 #include "data/BlobTransfer.h"
 #include "data/ExportImport.h"
 #include "data/FilesAside.h"
+#include "tests/support/Seed.h"
 #include "tests/unit/data/DataFixture.h"
 
 namespace {
@@ -134,9 +135,7 @@ TEST_F(FilesAsideCrash, AnExportKilledAnywhereLeavesNoAccountBesideTheExportFile
   }
   CloseAll();
 
-  const unsigned seed = std::random_device{}();
-  std::printf("seed %u\n", seed);
-  std::mt19937 random(seed);
+  std::mt19937 random(rt::test::TestSeed());
   // Each child exports on top of what the ones before left: the file grows, the work with it.
   const long long span = 3 * TimeOfOne(&Exporter);
   int kills = 0, leftovers = 0, exports = 0, rounds = 0;
@@ -176,9 +175,7 @@ TEST_F(FilesAsideCrash, ADecryptionKilledAnywhereLeavesNoByteOfTheDocumentBeside
   CloseAll();
   fs::create_directories("Documents");
 
-  const unsigned seed = std::random_device{}();
-  std::printf("seed %u\n", seed);
-  std::mt19937 random(seed);
+  std::mt19937 random(rt::test::TestSeed());
   const long long span = 2 * TimeOfOne(&Decrypter);
   fs::remove("Documents/letter.txt");
   int kills = 0, leftovers = 0, written = 0, rounds = 0;

@@ -19,6 +19,7 @@
 
 #include "data/DataFileKey.h"
 #include "data/MasterVerifier.h"
+#include "tests/support/Seed.h"
 #include "tests/unit/data/KeyFixture.h"
 
 namespace {
@@ -80,9 +81,12 @@ class KeyWrapCrash : public datatest::KeyTest {
 };
 
 TEST_F(KeyWrapCrash, AChangeKilledAnywhereLosesNothing) {
-  const unsigned seed = std::random_device{}();
-  std::printf("seed %u\n", seed);
-  std::mt19937 random(seed);
+  // Each changer is killed at a random instant: after a random number of its changes (zero to
+  // two) and then a random part of the time one change takes here, so that the kills fall
+  // anywhere in a change however fast or slow the machine is. The rounds go on until there were
+  // enough kills and changes.
+  std::mt19937 random(rt::test::TestSeed());
+  constexpr int EnoughKills = 40, EnoughChanges = 6, MostRounds = 400;
   for (bool verifier : {false, true}) {
     SCOPED_TRACE(verifier ? "kept as a verifier" : "kept in clear");
     CloseAll();
@@ -94,12 +98,13 @@ TEST_F(KeyWrapCrash, AChangeKilledAnywhereLosesNothing) {
     CloseAll();
     ASSERT_EQ(KeepDataFileKey(PasswordNumber(0)), 0);
 
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    long changeUs = 0;  // how long a change takes here, from the changes reported so far
     int stored = 0, kills = 0, rounds = 0, between = 0;
-    while (rounds < 150 && Clock::now() < deadline) {
+    while ((kills < EnoughKills || stored < EnoughChanges) && rounds < MostRounds) {
       ++rounds;
       int fds[2];
       ASSERT_EQ(pipe(fds), 0);
+      const auto started = Clock::now();
       const pid_t child = fork();
       if (child == 0) {
         close(fds[0]);
@@ -107,14 +112,22 @@ TEST_F(KeyWrapCrash, AChangeKilledAnywhereLosesNothing) {
       }
       ASSERT_GT(child, 0);
       close(fds[1]);
-      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 200000)(random)));
+      // The first round waits for a change, to learn how long one takes.
+      const int waitFor = changeUs == 0 ? 1 : std::uniform_int_distribution<int>(0, 2)(random);
+      int reported = stored, n = 0;
+      for (int i = 0; i < waitFor && read(fds[0], &n, sizeof n) == sizeof n; ++i) reported = n;
+      if (reported > stored) {
+        const long took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+        const long each = took / (reported - stored);
+        changeUs = changeUs == 0 ? each : (changeUs * 3 + each) / 4;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, changeUs)(random)));
       kill(child, SIGKILL);
       int status = 0;
       while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
       ASSERT_FALSE(WIFEXITED(status)) << "the changer failed with " << WEXITSTATUS(status);
       ++kills;
-      int reported = stored, n = 0;
       while (read(fds[0], &n, sizeof n) == sizeof n) reported = n;
       close(fds[0]);
 
@@ -137,10 +150,10 @@ TEST_F(KeyWrapCrash, AChangeKilledAnywhereLosesNothing) {
       ASSERT_EQ(OpenCopy({PasswordNumber(now)}), 1) << "round " << rounds;
       stored = now;
     }
-    std::printf("%s: %d changes, %d kills, %d between a master record and its wrap\n",
-                verifier ? "verifier" : "clear", stored, kills, between);
-    EXPECT_GE(kills, 20);
-    EXPECT_GT(stored, 5);
+    std::printf("%s: %d changes, %d kills in %d rounds, %d between a master record and its wrap; a change took %ld us\n",
+                verifier ? "verifier" : "clear", stored, kills, rounds, between, changeUs);
+    EXPECT_GE(kills, EnoughKills);
+    EXPECT_GE(stored, EnoughChanges);
   }
 }
 
@@ -160,9 +173,7 @@ TEST_F(KeyWrapCrash, AConversionKilledAnywhereLogsOnWithTheSamePassword) {
   ASSERT_EQ(KeepDataFileKey(password), 0);
   std::filesystem::copy_file("Orvalis.TPS", "earlier.bak");
 
-  const unsigned seed = std::random_device{}();
-  std::printf("seed %u\n", seed);
-  std::mt19937 random(seed);
+  std::mt19937 random(rt::test::TestSeed());
   // How long an uncut conversion takes here: the kills fall anywhere within it.
   auto convert = [&] {
     const pid_t child = fork();

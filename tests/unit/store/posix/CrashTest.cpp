@@ -1,7 +1,9 @@
 // Writer processes killed at random instants: every time, the file opens and holds exactly the
 // commits made before the kill (the one in flight either fully or not at all), and a writer
 // killed while it was making the file or its tables leaves nothing that refuses the next opener.
-// Both tests are bounded by time as well, so that they end on a loaded machine too.
+// The kills come at random instants within the time the work takes on this machine now, and the
+// tests go on until they have killed enough writers, however slow the machine is; the seed of the
+// random instants is printed, and ORVALIS_TEST_SEED replays it.
 //
 // A writer is alone with the file, so it never waits for a lock: it names the file by a relative
 // path, as the program does, and a lock that it cannot take at once ends it with an error that
@@ -25,6 +27,7 @@
 
 #include "platform/os/File.h"
 #include "platform/store/indexed/IndexedDriver.h"
+#include "tests/support/Seed.h"
 #include "tests/unit/store/StoreFixture.h"
 #include "tests/unit/store/UpgradeFixture.h"
 
@@ -141,18 +144,17 @@ bool RunAndKill(Body body, std::chrono::microseconds delay, int& exitCode) {
 
 TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   const std::string file = Path("Orvalis.TPS");
-  std::mt19937 random(std::random_device{}());
-  // Sixteen seconds of kills, longer on a loaded machine until there were enough of them. The
-  // first writer (which also makes the file) may take much longer than the later ones need for
-  // a commit, and the kills come within twice its time: writers that commit fast then get far
-  // before each kill, so up to 3,000 commits, for enough kills.
-  const auto deadline = Clock::now() + std::chrono::seconds(16);
-  const auto lastChance = Clock::now() + std::chrono::seconds(60);
+  std::mt19937 random(rt::test::TestSeed());
+  // Kills until there were enough of them, some before the writer's first commit. The first
+  // writer (which also makes the file) may take much longer than the later ones need for a
+  // commit, and the kills come within twice its time: writers that commit fast then get far
+  // before each kill, so up to 3,000 commits.
+  constexpr int EnoughKills = 30, EnoughEarly = 3, MostRounds = 1000;
   const int most = 3000;
   int done = 0, kills = 0, early = 0, rounds = 0;
   long span = 0;  // microseconds that the first writer took, start to end
   long soonSpan = 0;  // the window of a kill meant to come while the writer still opens the file
-  while (done < most && (Clock::now() < deadline || ((kills < 20 || early < 3) && Clock::now() < lastChance))) {
+  while (done < most && (kills < EnoughKills || early < EnoughEarly) && rounds < MostRounds) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     // The first writer makes the file and a few commits unhindered; how long it takes tells how
@@ -197,8 +199,8 @@ TEST_F(Crash, KilledWriterLeavesACommittedPrefix) {
   std::printf("%d commits, %d kills (%d before a commit) in %d rounds; the first writer took %ld us\n", done, kills,
               early, rounds, span);
   EXPECT_GT(done, 0);
-  EXPECT_GE(kills, 20);
-  EXPECT_GE(early, 3);
+  EXPECT_GE(kills, EnoughKills);
+  EXPECT_GE(early, EnoughEarly);
 }
 
 // Two processes with the file open commit in turn: each finds the other's journal records and
@@ -296,10 +298,8 @@ TEST_F(Crash, CommitsOfTwoProcessesFollowEachOtherInTheJournal) {
 // A writer killed while it creates the file or a table in it: the next writer opens both tables.
 TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
   const std::string file = Path("Orvalis.TPS");
-  std::mt19937 random(std::random_device{}());
-  // Eight seconds of kills, longer on a loaded machine until there were enough of them.
-  const auto deadline = Clock::now() + std::chrono::seconds(8);
-  const auto lastChance = Clock::now() + std::chrono::seconds(60);
+  std::mt19937 random(rt::test::TestSeed());
+  constexpr int EnoughKills = 30, MostRounds = 400;
   auto create = [&] {
     const std::filesystem::path path(file);
     if (chdir(path.parent_path().c_str()) != 0) _exit(9);
@@ -318,7 +318,7 @@ TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
   ASSERT_EQ(exitCode, 0);
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
   int kills = 0, rounds = 0;
-  while (rounds < 400 && (Clock::now() < deadline || (kills < 20 && Clock::now() < lastChance))) {
+  while (kills < EnoughKills && rounds < MostRounds) {
     ++rounds;
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
@@ -346,17 +346,15 @@ TEST_F(Crash, KilledWhileCreatingLeavesAFileThatOpens) {
     EXPECT_EQ(t.counter.Add(), 0);
   }
   std::printf("%d kills in %d rounds\n", kills, rounds);
-  EXPECT_GE(kills, 20);
+  EXPECT_GE(kills, EnoughKills);
 }
 
-// Runs `body` in child processes killed at random instants within the time it takes here, about
-// `seconds` long: before each child `prepare` makes the file again, after it `check` reads it.
-// On a loaded machine it goes on, up to a minute, until it has killed `enough` children.
+// Runs `body` in child processes killed at random instants within the time it takes here, until
+// it has killed `enough` of them (or ten times as many children ran): before each child `prepare`
+// makes the file again, after it `check` reads it.
 template <typename Prepare, typename Body, typename Check>
-int KillWithin(int seconds, int enough, Prepare prepare, Body body, Check check) {
-  std::mt19937 random(std::random_device{}());
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  const auto lastChance = Clock::now() + std::chrono::seconds(60);
+int KillWithin(int enough, Prepare prepare, Body body, Check check) {
+  std::mt19937 random(rt::test::TestSeed());
   prepare();
   auto started = Clock::now();
   int exitCode = 0;
@@ -365,7 +363,7 @@ int KillWithin(int seconds, int enough, Prepare prepare, Body body, Check check)
   check();
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
   int kills = 0;
-  while ((Clock::now() < deadline || (kills < enough && Clock::now() < lastChance)) && !::testing::Test::HasFailure()) {
+  for (int rounds = 0; kills < enough && rounds < enough * 10 && !::testing::Test::HasFailure(); ++rounds) {
     prepare();
     const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, span.count())(random));
     started = Clock::now();
@@ -407,7 +405,7 @@ TEST_F(Crash, KilledWhilePackingLosesNothing) {
     }
   }
   int kills = KillWithin(
-      6, 10, [&] { std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing); },
+      15, [&] { std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing); },
       [&] {
         rt::SetWriteWaitMilliseconds(0);
         Tables t(file);
@@ -428,7 +426,7 @@ TEST_F(Crash, KilledWhilePackingLosesNothing) {
         EXPECT_EQ(usage.lost, 0u);
       });
   std::printf("%d kills\n", kills);
-  EXPECT_GE(kills, 10);
+  EXPECT_GE(kills, 15);
 }
 
 // A writer killed during a small commit that follows a large rewrite, and so moves the pages above
@@ -463,7 +461,7 @@ TEST_F(Crash, KilledWhileMovingPagesDownLosesNothing) {
   ASSERT_EQ(rt::store::ExamineFile(source, "owner", rewritten), 0);
   ASSERT_GE(rewritten.free * 3, rewritten.pages) << "the rewrite left its old pages free";
   int kills = KillWithin(
-      6, 10, [&] { std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing); },
+      15, [&] { std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing); },
       [&] {
         rt::SetWriteWaitMilliseconds(0);
         Tables t(file);
@@ -494,7 +492,7 @@ TEST_F(Crash, KilledWhileMovingPagesDownLosesNothing) {
         }
       });
   std::printf("%d kills\n", kills);
-  EXPECT_GE(kills, 10);
+  EXPECT_GE(kills, 15);
 }
 
 // A writer killed during its first open of a file whose keys are padded (the first format), while
@@ -507,7 +505,7 @@ TEST_F(Crash, KilledWhileUpgradingKeysLosesNothing) {
   const std::string file = Path("Padded.TPS");
   const auto kept = PaddedKept();
   int kills = KillWithin(
-      6, 10, [&] { std::filesystem::copy_file(fixture, file, std::filesystem::copy_options::overwrite_existing); },
+      15, [&] { std::filesystem::copy_file(fixture, file, std::filesystem::copy_options::overwrite_existing); },
       [&] {
         rt::SetWriteWaitMilliseconds(0);
         Account a;
@@ -532,7 +530,7 @@ TEST_F(Crash, KilledWhileUpgradingKeysLosesNothing) {
         CheckPaddedAccounts(t, kept, "written");
       });
   std::printf("%d kills\n", kills);
-  EXPECT_GE(kills, 10);
+  EXPECT_GE(kills, 15);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/classlib/RecordProcessor.h"
 #include "platform/ui/Run.h"
 #include "platform/ui/Window.h"
+#include "tests/support/Seed.h"
 #include "tests/support/UiDriver.h"
 #include "tests/unit/data/DataFixture.h"
 #include "utilities/ImportPasswords.h"
@@ -118,10 +119,7 @@ TEST_F(ImportCrash, AnImportKilledAnywhereLeavesAPrefixOfTheFileEachAccountWhole
   fs::create_directories(templ);
   for (const char* f : {"Orvalis.TPS", "Orvalis.INI", "ExPas.BAS"}) fs::copy_file(dir_ / f, templ / f);
 
-  unsigned seed = std::random_device{}();
-  if (const char* given = std::getenv("ORVALIS_TEST_SEED")) seed = static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-  std::printf("seed %u (ORVALIS_TEST_SEED=%u replays it)\n", seed, seed);
-  std::mt19937 random(seed);
+  std::mt19937 random(rt::test::TestSeed());
   const int ticks = Accounts / SliceRecords + 1;
 
   int kills = 0, finished = 0, rounds = 0, stored = 0, partial = 0;
