@@ -27,26 +27,6 @@ constexpr const char* Password = "Tr0ub4dor&3";
 
 std::wstring BinFile(const wchar_t* name) { return e2e::BinaryDir() + L"\\bin\\" + name; }
 
-// Runs `body` in `folder` as the program does: the folder current, the tables' objects made.
-template <typename Body>
-void InFolder(const std::wstring& folder, Body body) {
-  wchar_t home[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, home);
-  SetCurrentDirectoryW(folder.c_str());
-  rt::StartRuntime();
-  ForgetInstallationKey();
-  UseSettingsFile("Orvalis.INI");
-  GlobalErrorReporter.Init();
-  BuildFileOwnerKey();
-  UseNewThemeCellMap(&NewThemeCellMap);
-  InitTables();
-  body();
-  KillTables();
-  GlobalErrorReporter.Kill();
-  ForgetInstallationKey();
-  SetCurrentDirectoryW(home);
-}
-
 // Every string that the files give away: each run of printable characters (as `strings` shows
 // them), every 40 characters in a row of those runs, and the same of what hexadecimal text in
 // them decodes to.
@@ -94,7 +74,7 @@ TEST(Installation, AFreshInstallationMakesAKeyThatNothingGivesAwayAndOpensItsFil
 
   // An encrypted file store of the installation, written by the program's own table objects.
   std::string key;
-  InFolder(folder, [&] {
+  e2e::InProgramFolder(folder, true, [&] {
     key = std::string(DataFileOwnerKey.Get().Raw());
     OVEF.SetName("letter.txt.ENC");
     ASSERT_EQ(OVEFAccess->Open(), 0);

@@ -58,15 +58,8 @@ POINT CellCentre(const RECT& picture, int column, int row) {
 
 // The installation's key, as the program in `folder` has it (the data protection of this user).
 std::string KeyOf(const std::wstring& folder) {
-  wchar_t home[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, home);
-  SetCurrentDirectoryW(folder.c_str());
-  rt::StartRuntime();
-  ForgetInstallationKey();
-  UseSettingsFile("Orvalis.INI");
-  const std::string key = InstallationOwnerKey();
-  ForgetInstallationKey();
-  SetCurrentDirectoryW(home);
+  std::string key;
+  e2e::InProgramFolder(folder, false, [&] { key = InstallationOwnerKey(); });
   return key;
 }
 

@@ -86,6 +86,32 @@ struct PictureTheme {
   std::uint32_t gridColor = 0x00FFFF;
 };
 
+// Runs `body` in `folder` as the program runs there: the folder current and its settings file in
+// use (the installation's key read afresh from it); with `tables`, the program's table objects
+// made around `body`.
+template <typename Body>
+void InProgramFolder(const std::wstring& folder, bool tables, Body body) {
+  wchar_t home[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, home);
+  SetCurrentDirectoryW(folder.c_str());
+  rt::StartRuntime();
+  ForgetInstallationKey();
+  UseSettingsFile("Orvalis.INI");
+  if (tables) {
+    GlobalErrorReporter.Init();
+    BuildFileOwnerKey();
+    UseNewThemeCellMap(&NewThemeCellMap);
+    InitTables();
+  }
+  body();
+  if (tables) {
+    KillTables();
+    GlobalErrorReporter.Kill();
+  }
+  ForgetInstallationKey();
+  SetCurrentDirectoryW(home);
+}
+
 // Writes "Orvalis.TPS" into the folder with the program's table objects: the master record (none
 // when `master` is false; on the picture log-on with `theme`, when given) and the accounts. Files
 // made here derive their keys with few rounds, so the program opens them quickly.
