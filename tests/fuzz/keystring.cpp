@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<SendPart> parts(1);
   for (char c : input) {
     if (c == '\x01') {
-      parts.push_back({std::string(), !parts.back().literal});
+      parts.push_back({rt::SecretString(), !parts.back().literal});
     } else {
       parts.back().text += c;
     }
