@@ -18,6 +18,7 @@
 #include "platform/os/win32/Utf16.h"
 #include "platform/store/Table.h"
 #include "reportwiz/ReportControls.h"
+#include "tests/gui/reportwiz/CallerWindows.h"
 #include "tests/support/win32/NativeDriver.h"
 #include "tests/support/win32/RealWindows.h"
 #include "tests/support/TempDir.h"
@@ -70,22 +71,16 @@ HWND ScrollBarBeside(HWND window) {
   return nullptr;
 }
 
-class MouseGui : public ::testing::Test {
+class MouseGui : public rwtest::CallerWindows {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(rt::StartRuntime());
-    rt::SetKeyDerivationIterations(10);
-    caller_ = std::make_unique<caller::ReportCaller>(dir_.Path().string());
-    caller_->AddLedgerRows();
-  }
+  MouseGui() : CallerWindows("reportwizmouse") {}
   void TearDown() override {
     if (HasFailure()) Xdotool("mouseup 1");  // a button a failed step left pressed
-    ui_.AnswerOpenMessages();
+    CallerWindows::TearDown();
   }
 
   NativeProbe Shown(int thread, const std::string& title) {
-    NativeProbe w = ui_.Shown(thread, title);
-    EXPECT_TRUE(w) << title;
+    NativeProbe w = CallerWindows::Shown(thread, title);
     if (w) SetForegroundWindow(w.Handle());
     return w;
   }
@@ -147,10 +142,6 @@ class MouseGui : public ::testing::Test {
     ASSERT_TRUE(NativeDriver::WaitFor([&] { return CaptureOf(w.Handle()) == nullptr; }, Patience)) << "the drag did not end";
   }
 
-  rt::test::TempDir dir_{"reportwizmouse"};
-  std::unique_ptr<caller::ReportCaller> caller_;
-  std::atomic<int> result_{-1};
-  NativeDriver ui_{rt::DayNumber(2026, 3, 14)};
 };
 
 TEST_F(MouseGui, FieldsDraggedWithTheMouseBecomeColumnsWhereTheyAreDropped) {

@@ -22,6 +22,7 @@
 #include "platform/store/Table.h"
 #include "reportwiz/ReportControls.h"
 #include "tools/reportcaller/ReportCaller.h"
+#include "tests/gui/reportwiz/CallerWindows.h"
 #include "tests/support/win32/NativeDriver.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/reportwiz/ReportFixture.h"
@@ -32,22 +33,9 @@ using rt::test::NativeDriver;
 using rt::test::NativeProbe;
 using rt::test::TextFits;
 
-class ReportGui : public ::testing::Test {
+class ReportGui : public rwtest::CallerWindows {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(rt::StartRuntime());
-    rt::SetKeyDerivationIterations(10);
-    caller_ = std::make_unique<caller::ReportCaller>(dir_.Path().string());
-    caller_->AddLedgerRows();
-  }
-  void TearDown() override { ui_.AnswerOpenMessages(); }
-
-  // A window of the thread once it is on the screen.
-  NativeProbe Shown(int thread, const std::string& title) {
-    NativeProbe w = ui_.Shown(thread, title);
-    EXPECT_TRUE(w) << title;
-    return w;
-  }
+  ReportGui() : CallerWindows("reportwizgui") {}
 
   static void Shot(HWND window, const char* name) { EXPECT_TRUE(rt::test::Shot(name, window)) << name; }
 
@@ -78,10 +66,6 @@ class ReportGui : public ::testing::Test {
     return out;
   }
 
-  rt::test::TempDir dir_{"reportwizgui"};
-  std::unique_ptr<caller::ReportCaller> caller_;
-  std::atomic<int> result_{-1};
-  NativeDriver ui_{rt::DayNumber(2026, 3, 14)};
 };
 
 // The visible controls of a window that overlap one another (group boxes, which frame others,
