@@ -13,28 +13,6 @@ namespace {
 
 using e2e::Program;
 
-// The text of the first child of a window whose text starts with `start` ("" when none).
-std::wstring TextStartingWith(HWND parent, const std::wstring& start) {
-  struct Search {
-    const std::wstring* start;
-    std::wstring found;
-  } s{&start, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t text[512] = {};
-        GetWindowTextW(h, text, 512);
-        if (std::wstring(text).rfind(*search->start, 0) == 0) {
-          search->found = text;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 TEST(ShippedWordList, AWordComesFromTheListBesideTheProgram) {
   const std::wstring folder = e2e::MakeFolder(L"shipped-word-list");
   e2e::WriteData(folder, true, "", {});
@@ -76,9 +54,9 @@ TEST(ShippedWordList, AWordComesFromTheListBesideTheProgram) {
   HWND done = nullptr;
   ASSERT_TRUE(rt::test::PumpUntil(
       [&] { return (done = program.Window(L"Generation Complete")) != nullptr && IsWindowVisible(done); }, 30000))
-      << "no password was generated: " << rt::test::Utf8(TextStartingWith(program.Window(L"Generate Password"), L"No "));
+      << "no password was generated: " << rt::test::Utf8(rt::test::ChildTextStartingWith(program.Window(L"Generate Password"), L"No "));
   const std::wstring prefix = L"The generated password is ";
-  const std::wstring text = TextStartingWith(done, prefix);
+  const std::wstring text = rt::test::ChildTextStartingWith(done, prefix);
   ASSERT_EQ(text.size(), prefix.size() + 5 + 1) << rt::test::Utf8(text);
   for (wchar_t c : text.substr(prefix.size(), 5)) EXPECT_TRUE(c < 128 && std::isalpha(static_cast<int>(c))) << rt::test::Utf8(text);
   rt::test::PressKeys({VK_RETURN});

@@ -17,28 +17,6 @@ namespace {
 using e2e::FrameTitle;
 using e2e::Program;
 
-// The text of the first child of a window whose text starts with `start` ("" when none).
-std::wstring ChildTextStartingWith(HWND parent, const std::wstring& start) {
-  struct Search {
-    const std::wstring* start;
-    std::wstring found;
-  } s{&start, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t text[512] = {};
-        GetWindowTextW(h, text, 512);
-        if (std::wstring(text).rfind(*search->start, 0) == 0) {
-          search->found = text;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 std::wstring ClipboardText() {
   std::wstring text;
   if (!OpenClipboard(nullptr)) return text;
@@ -100,7 +78,7 @@ class WizardsOnScreen : public ::testing::Test {
     HWND box = WaitShown(caption);
     EXPECT_NE(box, nullptr) << rt::test::Utf8(caption);
     if (!box) return {};
-    std::wstring text = ChildTextStartingWith(box, textStart);
+    std::wstring text = rt::test::ChildTextStartingWith(box, textStart);
     rt::test::PressKeys({VK_RETURN});
     EXPECT_TRUE(WaitGone(caption));
     return text;

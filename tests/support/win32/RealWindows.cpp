@@ -642,6 +642,27 @@ bool StartUnixProgram(const std::wstring& commandLine) {
   return true;
 }
 
+std::wstring ChildTextStartingWith(HWND parent, const std::wstring& start) {
+  struct Search {
+    const std::wstring* start;
+    std::wstring found;
+  } s{&start, {}};
+  EnumChildWindows(
+      parent,
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(p);
+        wchar_t text[512] = {};
+        GetWindowTextW(h, text, 512);
+        if (std::wstring(text).rfind(*search->start, 0) == 0) {
+          search->found = text;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
 bool Xdotool(const std::string& commands) { return StartUnixProgram(L"Z:\\usr\\bin\\xdotool " + Wide(commands)); }
 
 std::string XdotoolAt(POINT p) { return " mousemove " + std::to_string(p.x) + ' ' + std::to_string(p.y); }

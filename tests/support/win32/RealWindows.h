@@ -100,6 +100,8 @@ HWND TopWindow(DWORD process, const std::wstring& title);
 HWND ShownWindow(DWORD process, const wchar_t* cls, const std::wstring& title = {});
 // A child window of a window by its title (any depth), nullptr when none.
 HWND ChildWithTitle(HWND parent, const std::wstring& title);
+// The text of the first child of a window whose text starts with `start` ("" when none).
+std::wstring ChildTextStartingWith(HWND parent, const std::wstring& start);
 // The first descendant of a window with this class (only a visible one when asked), nullptr
 // when none.
 HWND ChildOfClass(HWND parent, const wchar_t* cls, bool visibleOnly = false);
