@@ -63,8 +63,13 @@ class Utilities : public ::testing::Test {
           return rt::test::MenuWindows().size() == 1 && (rt::test::ThreadFlags(frame) & GUI_INMENUMODE) != 0;
         }))
       return false;
-    rt::test::PressKeys({'D'});
-    return rt::test::PumpUntil([] { return rt::test::MenuWindows().size() == 2; });
+    // Under a heavy load Wine's menu loop has been seen to drop the first letter; the letter
+    // is pressed again then (the submenu has no item of its own with that letter).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      rt::test::PressKeys({'D'});
+      if (rt::test::PumpUntil([] { return rt::test::MenuWindows().size() == 2; }, rt::test::WaitLimitMs / 4)) return true;
+    }
+    return false;
   }
 
   // Database Tools > Passwords > Import (0) or Export (1).
@@ -157,20 +162,40 @@ TEST_F(Utilities, TheRepairWindowRebuildsEveryTableWhileTheProgramRuns) {
   ASSERT_NE(repair, nullptr);
   ASSERT_TRUE(rt::test::ToFront(repair));
   ASSERT_TRUE(rt::test::WaitReady(repair));
-  rt::test::PressKeys({VK_MENU, 'G'});  // Ta&g All
+  HWND results = rt::test::ChildOfClass(repair, WC_LISTVIEWW);
+  ASSERT_NE(results, nullptr);
+  ASSERT_EQ(rt::test::ListRows(results), 7);
+  // The buttons are pressed as a click does (BM_CLICK): under Xvfb with no window manager, Wine
+  // has been seen to route typed keys to the frame while the repair window was in front by its
+  // own account; a click on the button itself does not depend on that.
+  auto press = [&](const wchar_t* text) {
+    HWND button = rt::test::ChildWithTitle(repair, text);
+    return button != nullptr && PostMessageW(button, BM_CLICK, 0, 0) != 0;
+  };
+  ASSERT_TRUE(press(L"Ta&g All"));
+  ASSERT_TRUE(rt::test::ThreadIdle(repair));
   rt::test::Shot("repair-tagged.png");
 
-  rt::test::PressKeys({VK_MENU, 'B'});  // &Build
-  // The account list closes first; the run ends back in the list of tables, without a message.
-  EXPECT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") == nullptr; }));
-  EXPECT_TRUE(rt::test::PumpUntil([&] { return program.Window(L"Progress...") == nullptr && GetForegroundWindow() == repair; }));
+  ASSERT_TRUE(press(L"&Build"));
+  // The account list closes first; the run ends back in the list of tables, without a message,
+  // each table saying what was done to it.
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return rt::test::ChildWithTitle(frame, L"Passwords") == nullptr; }))
+      << program.Windows();
+  EXPECT_TRUE(rt::test::PumpUntil([&] {
+    return program.Window(L"Progress...") == nullptr && rt::test::ListCell(results, 0, 3) == "Keys built";
+  })) << program.Windows() << " the first row's result: " << rt::test::ListCell(results, 0, 3);
   rt::test::Shot("repair-built.png");
   for (const wchar_t* caption : {L"File Access Error", L"Repair Error", L"Error"}) EXPECT_EQ(program.Window(caption), nullptr);
   EXPECT_EQ(ReadAccounts(folder).size(), 2u);
+  for (int row = 0; row < 7; ++row) {
+    const std::string result = rt::test::ListCell(results, row, 3);
+    EXPECT_TRUE(result == "Keys built" || result == "No file") << "row " << row << ": " << result;
+  }
 
+  ASSERT_TRUE(rt::test::ToFront(repair));
   ASSERT_TRUE(rt::test::WaitReady(repair));
   rt::test::PressKeys({VK_MENU, 'O'});  // Cl&ose
-  EXPECT_TRUE(rt::test::PumpUntil([&] { return !IsWindow(repair); }));
+  EXPECT_TRUE(rt::test::PumpUntil([&] { return !IsWindow(repair); })) << program.Windows();
 }
 
 }  // namespace

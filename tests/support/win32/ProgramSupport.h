@@ -219,6 +219,8 @@ class Program {
 
   // The program's first top-level window with this title (visible or not), nullptr when none.
   HWND Window(const std::wstring& title) const { return pi_.hProcess ? rt::test::TopWindow(pi_.dwProcessId, title) : nullptr; }
+  // The program's top-level windows, for the message of a failed wait.
+  std::string Windows() const { return pi_.hProcess ? rt::test::DescribeTopWindows(pi_.dwProcessId) : "(not started)"; }
   // Waits for the program's window with this title; nullptr when it never came.
   HWND WaitWindow(const std::wstring& title) const {
     HWND found = nullptr;

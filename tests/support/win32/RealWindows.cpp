@@ -270,6 +270,30 @@ HWND TopWindow(DWORD process, const std::wstring& title) {
   return s.found;
 }
 
+std::string DescribeTopWindows(DWORD process) {
+  struct Walk {
+    DWORD pid;
+    HWND front;
+    std::string text;
+  } walk{process, GetForegroundWindow(), {}};
+  EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* w = reinterpret_cast<Walk*>(p);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid != w->pid) return TRUE;
+        wchar_t text[256] = {}, cls[16] = {};
+        GetWindowTextW(h, text, 256);
+        GetClassNameW(h, cls, 16);
+        // Untitled hidden windows and the input method's are the system's, not the program's.
+        if ((!IsWindowVisible(h) && !*text) || std::wstring(cls) == L"IME") return TRUE;
+        w->text += "[" + Utf8(text) + (IsWindowVisible(h) ? ": shown" : ": hidden") + (h == w->front ? ", in front]" : "]");
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&walk));
+  return walk.text.empty() ? "(no window)" : walk.text;
+}
+
 HWND ShownWindow(DWORD process, const wchar_t* cls, const std::wstring& title) {
   struct Search {
     DWORD pid;

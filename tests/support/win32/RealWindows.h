@@ -95,6 +95,9 @@ POINT Centre(const RECT& r);
 // A top-level window of a process with this title (any process when 0), visible or not; nullptr
 // when none.
 HWND TopWindow(DWORD process, const std::wstring& title);
+// What a failed wait says of a process's top-level windows: each one's title, whether it is shown,
+// and which is in front ("[Repair: shown, in front] [Progress...: hidden]").
+std::string DescribeTopWindows(DWORD process);
 // A visible top-level window of a process (0: this one) of a window class and, when one is given,
 // with this title; nullptr when none shows.
 HWND ShownWindow(DWORD process, const wchar_t* cls, const std::wstring& title = {});
