@@ -192,9 +192,7 @@ TEST_F(Utilities, TheRepairWindowRebuildsEveryTableWhileTheProgramRuns) {
     EXPECT_TRUE(result == "Keys built" || result == "No file") << "row " << row << ": " << result;
   }
 
-  ASSERT_TRUE(rt::test::ToFront(repair));
-  ASSERT_TRUE(rt::test::WaitReady(repair));
-  rt::test::PressKeys({VK_MENU, 'O'});  // Cl&ose
+  ASSERT_TRUE(press(L"Cl&ose"));
   EXPECT_TRUE(rt::test::PumpUntil([&] { return !IsWindow(repair); })) << program.Windows();
 }
 
