@@ -168,11 +168,15 @@ class Win32Desktop final : public Desktop {
   // means one more message of the queue taken and the one before it handled. An event gives at
   // most one more message (the character that the key makes), and two more round trips cover the
   // last message taken and handled.
+  // A thread answers every sent message that has come before it takes its next queued one: round
+  // trips sent back to back can all be answered while the input still waits (seen under a heavy
+  // load). A pause after each answer lets the thread go back to its queue before the next one.
   bool AwaitInput(WindowHandle window, unsigned events) override {
     const unsigned rounds = events + (events + 1) / 2 + 2;
     for (unsigned i = 0; i < rounds; ++i) {
       DWORD_PTR answer = 0;
       if (!SendMessageTimeoutW(H(window), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &answer)) return false;
+      SleepEx(1, FALSE);
     }
     return true;
   }

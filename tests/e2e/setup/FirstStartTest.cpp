@@ -107,6 +107,8 @@ TEST(FirstStart, TheSetupWizardLeadsANewUserToAStoreThatTheNewPasswordOpens) {
         {L"&Monitor for inactivity", "setup-inactivity.png"},
         {L"Label for custom field #&1:", "setup-custom.png"}};
     for (const auto& [shows, shot] : pages) {
+      // The page before has been made and its thread waits for keys.
+      ASSERT_TRUE(rt::test::WaitReady(wizard)) << shot;
       PressKeys({VK_MENU, 'N'});
       ASSERT_TRUE(rt::test::WaitChildShown(wizard, shows)) << shot;
       Shot(wizard, shot);
