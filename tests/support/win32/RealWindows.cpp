@@ -201,31 +201,56 @@ bool WaitFocusShowing(HWND window, const std::string& text) {
   return WaitFocus(window, [&](HWND focus) { return TextOf(focus) == text; });
 }
 
+namespace {
+
+// Every top-level window (for nullptr, from the top of the z-order down) or every descendant of a
+// window, as they are now.
+std::vector<HWND> AllWindows(HWND parent = nullptr) {
+  std::vector<HWND> all;
+  const WNDENUMPROC add = [](HWND h, LPARAM p) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+    return TRUE;
+  };
+  if (parent) EnumChildWindows(parent, add, reinterpret_cast<LPARAM>(&all));
+  else EnumWindows(add, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+std::wstring TitleOf(HWND h) {
+  wchar_t text[512] = {};
+  GetWindowTextW(h, text, 512);
+  return text;
+}
+
+std::wstring ClassOf(HWND h) {
+  wchar_t name[64] = {};
+  GetClassNameW(h, name, 64);
+  return name;
+}
+
+DWORD ProcessOf(HWND h) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  return pid;
+}
+
+}  // namespace
+
 HWND EntryBelow(HWND window, const std::wstring& prompt) {
   HWND label = ChildWithTitle(window, prompt);
   if (!label || !IsWindowVisible(label)) return nullptr;
-  struct Search {
-    RECT label;
-    HWND found;
-    LONG distance;
-  } s{ScreenRect(label), nullptr, 0};
-  EnumChildWindows(
-      window,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t cls[16] = {};
-        GetClassNameW(h, cls, 16);
-        const RECT r = ScreenRect(h);
-        const LONG distance = r.top - search->label.bottom;
-        if (lstrcmpiW(cls, L"Edit") == 0 && IsWindowVisible(h) && distance >= -2 &&
-            (!search->found || distance < search->distance)) {
-          search->found = h;
-          search->distance = distance;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  const LONG below = ScreenRect(label).bottom;
+  HWND found = nullptr;
+  LONG nearest = 0;
+  for (HWND h : AllWindows(window)) {
+    const LONG distance = ScreenRect(h).top - below;
+    if (lstrcmpiW(ClassOf(h).c_str(), L"Edit") == 0 && IsWindowVisible(h) && distance >= -2 &&
+        (!found || distance < nearest)) {
+      found = h;
+      nearest = distance;
+    }
+  }
+  return found;
 }
 
 bool WaitFocusBelow(HWND window, const std::wstring& prompt) {
@@ -248,132 +273,50 @@ RECT ScreenRect(HWND hwnd) {
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 HWND TopWindow(DWORD process, const std::wstring& title) {
-  struct Search {
-    DWORD pid;
-    const std::wstring* title;
-    HWND found;
-  } s{process, &title, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(h, &pid);
-        wchar_t text[256] = {};
-        GetWindowTextW(h, text, 256);
-        if ((search->pid == 0 || pid == search->pid) && *search->title == text) {
-          search->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  for (HWND h : AllWindows())
+    if ((process == 0 || ProcessOf(h) == process) && TitleOf(h) == title) return h;
+  return nullptr;
 }
 
 std::string DescribeTopWindows(DWORD process) {
-  struct Walk {
-    DWORD pid;
-    HWND front;
-    std::string text;
-  } walk{process, GetForegroundWindow(), {}};
-  EnumWindows(
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* w = reinterpret_cast<Walk*>(p);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(h, &pid);
-        if (pid != w->pid) return TRUE;
-        wchar_t text[256] = {}, cls[16] = {};
-        GetWindowTextW(h, text, 256);
-        GetClassNameW(h, cls, 16);
-        // Untitled hidden windows and the input method's are the system's, not the program's.
-        if ((!IsWindowVisible(h) && !*text) || std::wstring(cls) == L"IME") return TRUE;
-        w->text += "[" + Utf8(text) + (IsWindowVisible(h) ? ": shown" : ": hidden") + (h == w->front ? ", in front]" : "]");
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&walk));
-  return walk.text.empty() ? "(no window)" : walk.text;
+  const HWND front = GetForegroundWindow();
+  std::string text;
+  for (HWND h : AllWindows()) {
+    if (ProcessOf(h) != process) continue;
+    const std::wstring title = TitleOf(h);
+    // Untitled hidden windows and the input method's are the system's, not the program's.
+    if ((!IsWindowVisible(h) && title.empty()) || ClassOf(h) == L"IME") continue;
+    text += "[" + Utf8(title) + (IsWindowVisible(h) ? ": shown" : ": hidden") + (h == front ? ", in front]" : "]");
+  }
+  return text.empty() ? "(no window)" : text;
 }
 
 HWND ShownWindow(DWORD process, const wchar_t* cls, const std::wstring& title) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* cls;
-    const std::wstring* title;
-    HWND found;
-  } s{process != 0 ? process : GetCurrentProcessId(), cls, &title, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(h, &pid);
-        wchar_t name[64] = {};
-        GetClassNameW(h, name, 64);
-        if (pid != search->pid || !IsWindowVisible(h) || lstrcmpiW(name, search->cls) != 0) return TRUE;
-        if (!search->title->empty() && Wide(rt::win32::WindowText(h)) != *search->title) return TRUE;
-        search->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  const DWORD pid = process != 0 ? process : GetCurrentProcessId();
+  for (HWND h : AllWindows()) {
+    if (ProcessOf(h) != pid || !IsWindowVisible(h) || lstrcmpiW(ClassOf(h).c_str(), cls) != 0) continue;
+    if (title.empty() || Wide(rt::win32::WindowText(h)) == title) return h;
+  }
+  return nullptr;
 }
 
 HWND ChildWithTitle(HWND parent, const std::wstring& title) {
-  struct Search {
-    const std::wstring* title;
-    HWND found;
-  } s{&title, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t text[256] = {};
-        GetWindowTextW(h, text, 256);
-        if (*search->title == text) {
-          search->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  for (HWND h : AllWindows(parent))
+    if (TitleOf(h) == title) return h;
+  return nullptr;
 }
 
 HWND ChildOfClass(HWND parent, const wchar_t* cls, bool visibleOnly) {
-  struct Search {
-    const wchar_t* cls;
-    bool visibleOnly;
-    HWND found;
-  } s{cls, visibleOnly, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t name[64] = {};
-        GetClassNameW(h, name, 64);
-        if (lstrcmpiW(name, search->cls) == 0 && (!search->visibleOnly || IsWindowVisible(h))) {
-          search->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  for (HWND h : AllWindows(parent))
+    if (lstrcmpiW(ClassOf(h).c_str(), cls) == 0 && (!visibleOnly || IsWindowVisible(h))) return h;
+  return nullptr;
 }
 
 std::vector<HWND> MenuWindows() {
   std::vector<HWND> found;
-  EnumWindows(
-      [](HWND h, LPARAM p) -> BOOL {
-        wchar_t cls[16] = {};
-        GetClassNameW(h, cls, 16);
-        // EnumWindows goes from the top of the z-order down: the newest menu first.
-        if (std::wstring(cls) == L"#32768" && IsWindowVisible(h)) {
-          auto* all = reinterpret_cast<std::vector<HWND>*>(p);
-          all->insert(all->begin(), h);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  // From the top of the z-order down: the newest menu first.
+  for (HWND h : AllWindows())
+    if (ClassOf(h) == L"#32768" && IsWindowVisible(h)) found.insert(found.begin(), h);
   return found;
 }
 
@@ -667,24 +610,11 @@ bool StartUnixProgram(const std::wstring& commandLine) {
 }
 
 std::wstring ChildTextStartingWith(HWND parent, const std::wstring& start) {
-  struct Search {
-    const std::wstring* start;
-    std::wstring found;
-  } s{&start, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM p) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(p);
-        wchar_t text[512] = {};
-        GetWindowTextW(h, text, 512);
-        if (std::wstring(text).rfind(*search->start, 0) == 0) {
-          search->found = text;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  for (HWND h : AllWindows(parent)) {
+    std::wstring text = TitleOf(h);
+    if (text.rfind(start, 0) == 0) return text;
+  }
+  return {};
 }
 
 bool Xdotool(const std::string& commands) { return StartUnixProgram(L"Z:\\usr\\bin\\xdotool " + Wide(commands)); }
