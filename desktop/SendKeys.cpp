@@ -60,6 +60,10 @@ constexpr Modifier SendModifiers[] = {{0x100, rt::os::vk::Shift}, {0x200, rt::os
 
 // One send: the working text, which of its bytes belong to literal values, and the target.
 class KeySender {
+  // The keys and characters of a password: their storage is wiped whenever it is freed, also as
+  // it grows.
+  using Events = rt::SecretVector<InputEvent>;
+
  public:
   KeySender(const SendKeysClass& keys, WindowHandle target)
       : keys_(keys), desktop_(rt::os::CurrentDesktop()), target_(target) {}
@@ -152,16 +156,11 @@ class KeySender {
   // Injects the events; with a target, waits until the target has taken them and handled what
   // they gave, so that the next look at the front sees what they did: keystrokes that a window
   // had not taken yet would go wherever its focus has moved meanwhile.
-  void Inject(const std::vector<InputEvent>& events) {
+  void Inject(const Events& events) {
     if (events.empty()) return;
     typedAny_ = true;
     desktop_.SendInput(events);
     if (target_ != 0 && !desktop_.AwaitInput(target_, static_cast<unsigned>(events.size()))) stopped_ = true;
-  }
-
-  // Keys and characters of a password: nothing of them stays in the freed events.
-  static void Forget(std::vector<InputEvent>& events) {
-    rt::WipeBytes(events.data(), events.capacity() * sizeof(InputEvent));
   }
 
   bool InFront() {
@@ -176,13 +175,13 @@ class KeySender {
     desktop_.Sleep(static_cast<unsigned>(delay) * 10);
   }
 
-  void Press(unsigned virtualKey, std::vector<InputEvent>& events) {
+  void Press(unsigned virtualKey, Events& events) {
     const unsigned scan = desktop_.ScanCode(virtualKey);
     events.push_back(InputEvent::KeyDown(virtualKey, scan));
     events.push_back(InputEvent::KeyUp(virtualKey, scan));
   }
 
-  void Click(MouseButton button, int times, std::vector<InputEvent>& events) {
+  void Click(MouseButton button, int times, Events& events) {
     for (int i = 0; i < times; ++i) {
       events.push_back(InputEvent::MouseDown(button));
       events.push_back(InputEvent::MouseUp(button));
@@ -191,7 +190,7 @@ class KeySender {
 
   // Presses a key code: its modifiers, the key or click, the modifiers released.
   void SendCode(int code) {
-    std::vector<InputEvent> events;
+    Events events;
     for (const Modifier& m : SendModifiers) {
       if (code & m.bit) events.push_back(InputEvent::KeyDown(m.virtualKey, desktop_.ScanCode(m.virtualKey)));
     }
@@ -210,12 +209,11 @@ class KeySender {
       if (code & m.bit) events.push_back(InputEvent::KeyUp(m.virtualKey, desktop_.ScanCode(m.virtualKey)));
     }
     Inject(events);
-    Forget(events);
   }
 
   // A character with no key of its own on the layout (or outside ASCII) is typed as itself.
   void TypeUnicode(char32_t c) {
-    std::vector<InputEvent> events;
+    Events events;
     auto unit = [&](char16_t u) {
       events.push_back(InputEvent::CharDown(u));
       events.push_back(InputEvent::CharUp(u));
@@ -227,7 +225,6 @@ class KeySender {
       unit(static_cast<char16_t>(c));
     }
     Inject(events);
-    Forget(events);
   }
 
   void TypeChar(char32_t c) {
@@ -247,7 +244,7 @@ class KeySender {
     const std::string_view text = std::string_view(text_).substr(from, to - from);
     if (rt::IsBlank(text) || !InFront()) return;
     const bool capsLock = desktop_.CapsLockOn();
-    std::vector<InputEvent> caps;
+    Events caps;
     if (capsLock) {
       Press(rt::os::vk::Capital, caps);
       Inject(caps);
